@@ -1,0 +1,23 @@
+# A plug-in library: its own copy of the frame, hidden symbols, and exactly
+# the five entry points exported. Lands in <build>/plugins/<name>.so.
+set(GLIDING_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
+
+function(add_gliding_plugin name)
+  add_library(${name} MODULE ${ARGN})
+  target_link_libraries(${name} PRIVATE frame frame_platform gliding_warnings)
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${GLIDING_PLUGIN_DIR}
+    RUNTIME_OUTPUT_DIRECTORY ${GLIDING_PLUGIN_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(NOT WIN32)
+    target_link_options(${name} PRIVATE
+      -Wl,--version-script=${PROJECT_SOURCE_DIR}/frame/exports.map -Wl,--no-undefined)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Unique symbols would keep a library loaded after dlclose; a fresh load
+    # must give fresh plug-in state.
+    target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  endif()
+endfunction()

@@ -1,0 +1,41 @@
+// Memory the host hands to plug-ins: zero-filled, owned by the plug-in that
+// asked until it gives it back, and accounted for so that a leak, a double
+// free or a free of foreign memory is seen.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace host {
+
+class Memory {
+ public:
+  Memory() = default;
+  Memory(const Memory&) = delete;
+  Memory& operator=(const Memory&) = delete;
+  ~Memory();
+
+  // Zero-filled; null for a negative size. `owner` is the plug-in's reference number.
+  void* Allocate(int size, int owner);
+
+  enum class FreeResult { Freed, Null, DoubleFree, Foreign };
+  FreeResult Free(void* pointer);
+
+  std::size_t Outstanding() const { return blocks_.size(); }
+  std::size_t OutstandingBytes() const;
+  std::size_t OutstandingFor(int owner) const;
+  // The reference number of the plug-in a living block was given to.
+  std::optional<int> OwnerOf(const void* pointer) const;
+
+ private:
+  struct Block {
+    std::size_t size;
+    int owner;
+  };
+  std::map<const void*, Block> blocks_;
+  std::set<const void*> freed_;
+};
+
+}  // namespace host

@@ -1,0 +1,47 @@
+#include "host/world/geometry.h"
+
+#include <cmath>
+
+namespace host::world {
+
+double HorizontalDistanceFeet(const frame::Position& a, const frame::Position& b) {
+  return std::hypot(b.x - a.x, b.y - a.y) * kFeetPerArcSecond;
+}
+
+double SlantDistanceFeet(const frame::Position& a, const frame::Position& b) {
+  return std::hypot(HorizontalDistanceFeet(a, b), b.altitude - a.altitude);
+}
+
+double NormalizeRadians(double radians) {
+  if (!std::isfinite(radians)) return 0.0;
+  double angle = std::fmod(radians, kTwoPi);
+  if (angle < 0.0) angle += kTwoPi;
+  // A tiny negative angle rounds up to 2π when shifted; that is 0. Also turns -0 into +0.
+  if (angle >= kTwoPi || angle == 0.0) return 0.0;
+  return angle;
+}
+
+frame::Position OffsetPosition(const frame::Position& from, const frame::PolarOffset& offset) {
+  const double horizontalArcSeconds = offset.range * std::cos(offset.elevation) / kFeetPerArcSecond;
+  return {from.x + horizontalArcSeconds * std::cos(offset.bearing),
+          from.y + horizontalArcSeconds * std::sin(offset.bearing),
+          from.altitude - offset.range * std::sin(offset.elevation)};
+}
+
+frame::PolarOffset PolarOffsetBetween(const frame::Position& from, const frame::Position& to) {
+  const double northFeet = (to.x - from.x) * kFeetPerArcSecond;
+  const double eastFeet = (to.y - from.y) * kFeetPerArcSecond;
+  const double climbFeet = to.altitude - from.altitude;
+  if (northFeet == 0.0 && eastFeet == 0.0 && climbFeet == 0.0) return {0.0, 0.0, 0.0};
+  const double horizontalFeet = std::hypot(northFeet, eastFeet);
+  return {-std::atan2(climbFeet, horizontalFeet), NormalizeRadians(std::atan2(eastFeet, northFeet)),
+          std::hypot(horizontalFeet, climbFeet)};
+}
+
+frame::Position Advance(const frame::Position& from, double headingRadians, double pitchRadians, double distanceFeet) {
+  return OffsetPosition(from, {pitchRadians, headingRadians, distanceFeet});
+}
+
+double KnotsToFeetPerSecond(double knots) { return knots * kFeetPerNauticalMile / 3600.0; }
+
+}  // namespace host::world

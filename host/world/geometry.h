@@ -1,0 +1,37 @@
+// Flat-earth geometry of the world. Horizontal coordinates are arc-seconds
+// (x grows to the north, y to the east); altitudes and distances are feet.
+// Headings and bearings run clockwise from north in [0, 2π); pitch and
+// elevation are negative nose-up.
+#pragma once
+
+#include "frame/records.h"
+
+namespace host::world {
+
+inline constexpr double kFeetPerArcSecond = 6076.0 / 60.0;
+inline constexpr double kFeetPerNauticalMile = 6076.0;
+inline constexpr double kTwoPi = 6.283185307179586;
+
+// Distance in feet over the ground, ignoring altitude.
+double HorizontalDistanceFeet(const frame::Position& a, const frame::Position& b);
+// Straight-line distance in feet, altitude difference included.
+double SlantDistanceFeet(const frame::Position& a, const frame::Position& b);
+
+// The same angle in [0, 2π); NaN and infinities give 0.
+double NormalizeRadians(double radians);
+
+// The point `offset.range` feet from `from` along `offset.bearing`, climbing at
+// `offset.elevation` (negative = up).
+frame::Position OffsetPosition(const frame::Position& from, const frame::PolarOffset& offset);
+// The offset that leads from `from` to `to`: bearing in [0, 2π), negative
+// elevation when `to` is higher, range the slant distance. Identical positions
+// give {0, 0, 0}.
+frame::PolarOffset PolarOffsetBetween(const frame::Position& from, const frame::Position& to);
+
+// Moves `from` by `distanceFeet` along the heading, climbing when the pitch is
+// negative.
+frame::Position Advance(const frame::Position& from, double headingRadians, double pitchRadians, double distanceFeet);
+
+double KnotsToFeetPerSecond(double knots);
+
+}  // namespace host::world

@@ -1,0 +1,49 @@
+#include "host/world/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/world/geometry.h"
+
+namespace host::world {
+
+frame::WeatherRecord DefaultWeather() {
+  frame::WeatherRecord weather{};
+  weather.visibility = 20.0;
+  weather.surfaceTemperature = 59;
+  weather.dewPoint = 45;
+  weather.altimeter = 29.92;
+  weather.windSpeed = 5;
+  weather.gustSpeed = 7;
+  weather.windDirection = 270;
+  return weather;
+}
+
+void World::Advance(double seconds) {
+  if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
+  for (auto& [id, object] : objects.All()) {
+    if (object->speedKnots != 0.0 && std::isfinite(object->speedKnots)) {
+      const double distance = KnotsToFeetPerSecond(object->speedKnots) * seconds;
+      object->position = world::Advance(object->position, object->orientation.heading, object->orientation.pitch, distance);
+    }
+    object->position = OnOrAboveGround(*object, object->position);
+  }
+  clock.Advance(seconds);
+}
+
+double World::HeightAboveGroundFeet(const WorldObject& object) const {
+  return std::max(0.0, object.position.altitude - GroundFeet(object.position) - object.restHeightFeet);
+}
+
+GroundState World::StateOf(const WorldObject& object) const {
+  if (HeightAboveGroundFeet(object) > 0.0) return kAirborne;
+  return object.speedKnots > 0.0 ? kRolling : kAtRest;
+}
+
+frame::Position World::OnOrAboveGround(const WorldObject& object, frame::Position position) const {
+  const double lowest = GroundFeet(position) + object.restHeightFeet;
+  if (!(position.altitude >= lowest)) position.altitude = lowest;  // NaN lands on the ground too
+  return position;
+}
+
+}  // namespace host::world

@@ -1,0 +1,122 @@
+#include "host/world/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace host::world {
+namespace {
+
+constexpr double kPi = kTwoPi / 2.0;
+constexpr double kTolerance = 1e-9;
+
+TEST(NormalizeRadians, WrapsIntoOneTurn) {
+  struct Case {
+    double radians;
+    double expected;
+  };
+  const Case cases[] = {
+      {-0.5, kTwoPi - 0.5}, {0.0, 0.0},       {-0.0, 0.0}, {kTwoPi, 0.0},
+      {7.0, 7.0 - kTwoPi},  {-7.0, 2 * kTwoPi - 7.0},      {3 * kTwoPi + 1.0, 1.0},
+      {std::numeric_limits<double>::quiet_NaN(), 0.0},     {std::numeric_limits<double>::infinity(), 0.0},
+      {-std::numeric_limits<double>::infinity(), 0.0},
+  };
+  for (const Case& c : cases) {
+    const double result = NormalizeRadians(c.radians);
+    EXPECT_NEAR(result, c.expected, kTolerance) << "radians " << c.radians;
+    EXPECT_FALSE(std::signbit(result)) << "radians " << c.radians;
+  }
+}
+
+TEST(NormalizeRadians, TinyNegativeStaysBelowOneTurn) {
+  for (const double radians : {-1e-300, -1e-17, -std::numeric_limits<double>::denorm_min()}) {
+    const double result = NormalizeRadians(radians);
+    EXPECT_GE(result, 0.0) << radians;
+    EXPECT_LT(result, kTwoPi) << radians;
+  }
+}
+
+TEST(Distances, HorizontalIgnoresAltitudeSlantIncludesIt) {
+  const frame::Position a{0.0, 0.0, 1000.0};
+  const frame::Position b{3.0 * 60.0 / 6076.0, 4.0 * 60.0 / 6076.0, 1012.0};  // 3 ft north, 4 ft east, 12 ft up
+  EXPECT_NEAR(HorizontalDistanceFeet(a, b), 5.0, kTolerance);
+  EXPECT_NEAR(SlantDistanceFeet(a, b), 13.0, kTolerance);
+  EXPECT_NEAR(SlantDistanceFeet(b, a), 13.0, kTolerance);
+}
+
+TEST(OffsetPosition, KnownValues) {
+  const frame::Position origin{10.0, -20.0, 500.0};
+
+  const frame::Position north = OffsetPosition(origin, {0.0, 0.0, 6076.0});
+  EXPECT_NEAR(north.x, 70.0, kTolerance);
+  EXPECT_NEAR(north.y, -20.0, kTolerance);
+  EXPECT_NEAR(north.altitude, 500.0, kTolerance);
+
+  const frame::Position east = OffsetPosition(origin, {0.0, kPi / 2, 6076.0});
+  EXPECT_NEAR(east.x, 10.0, kTolerance);
+  EXPECT_NEAR(east.y, 40.0, kTolerance);
+
+  // Negative elevation is up: 45° up over a 100 ft range.
+  const frame::Position up = OffsetPosition(origin, {-kPi / 4, kPi, 100.0 * std::sqrt(2.0)});
+  EXPECT_NEAR(up.x, 10.0 - 100.0 / kFeetPerArcSecond, kTolerance);
+  EXPECT_NEAR(up.y, -20.0, kTolerance);
+  EXPECT_NEAR(up.altitude, 600.0, kTolerance);
+}
+
+TEST(PolarOffsetBetween, KnownValues) {
+  struct Case {
+    const char* name;
+    frame::Position to;
+    frame::PolarOffset expected;
+  };
+  const double oneFoot = 1.0 / kFeetPerArcSecond;
+  const Case cases[] = {
+      {"north", {60.0, 0.0, 0.0}, {0.0, 0.0, 6076.0}},
+      {"east", {0.0, 1.0, 0.0}, {0.0, kPi / 2, kFeetPerArcSecond}},
+      {"south", {-1.0, 0.0, 0.0}, {0.0, kPi, kFeetPerArcSecond}},
+      {"west", {0.0, -1.0, 0.0}, {0.0, 3 * kPi / 2, kFeetPerArcSecond}},
+      {"north-west", {1.0, -1.0, 0.0}, {0.0, 7 * kPi / 4, std::sqrt(2.0) * kFeetPerArcSecond}},
+      {"above", {100.0 * oneFoot, 0.0, 100.0}, {-kPi / 4, 0.0, 100.0 * std::sqrt(2.0)}},
+      {"below", {0.0, 100.0 * oneFoot, -100.0}, {kPi / 4, kPi / 2, 100.0 * std::sqrt(2.0)}},
+      {"straight up", {0.0, 0.0, 50.0}, {-kPi / 2, 0.0, 50.0}},
+      {"same place", {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
+  };
+  for (const Case& c : cases) {
+    const frame::PolarOffset offset = PolarOffsetBetween({0.0, 0.0, 0.0}, c.to);
+    EXPECT_NEAR(offset.elevation, c.expected.elevation, kTolerance) << c.name;
+    EXPECT_NEAR(offset.bearing, c.expected.bearing, kTolerance) << c.name;
+    EXPECT_NEAR(offset.range, c.expected.range, 1e-6) << c.name;
+  }
+}
+
+TEST(PolarOffsetBetween, InvertsOffsetPosition) {
+  const frame::Position from{-123.5, 4567.25, 3500.0};
+  const frame::PolarOffset offsets[] = {
+      {0.0, 0.0, 1.0},   {-0.3, 1.0, 25000.0}, {0.7, 2.5, 800.0},
+      {-1.2, 4.0, 12.0}, {0.1, 6.2, 250000.0},
+  };
+  for (const frame::PolarOffset& offset : offsets) {
+    const frame::PolarOffset back = PolarOffsetBetween(from, OffsetPosition(from, offset));
+    EXPECT_NEAR(back.elevation, offset.elevation, 1e-9) << offset.bearing;
+    EXPECT_NEAR(back.bearing, offset.bearing, 1e-9) << offset.bearing;
+    EXPECT_NEAR(back.range, offset.range, 1e-6 * offset.range) << offset.bearing;
+  }
+}
+
+TEST(Advance, MovesAlongHeadingAndClimbsNoseUp) {
+  const frame::Position from{0.0, 0.0, 1000.0};
+  // Heading south, nose 30° up, 200 ft: 100 ft up, 173 ft south.
+  const frame::Position to = Advance(from, kPi, -kPi / 6, 200.0);
+  EXPECT_NEAR(to.altitude, 1100.0, kTolerance);
+  EXPECT_NEAR(to.x * kFeetPerArcSecond, -200.0 * std::cos(kPi / 6), kTolerance);
+  EXPECT_NEAR(to.y, 0.0, kTolerance);
+}
+
+TEST(KnotsToFeetPerSecond, OneNauticalMilePerHour) {
+  EXPECT_DOUBLE_EQ(KnotsToFeetPerSecond(3600.0), 6076.0);
+  EXPECT_DOUBLE_EQ(KnotsToFeetPerSecond(-120.0), -120.0 * 6076.0 / 3600.0);
+}
+
+}  // namespace
+}  // namespace host::world

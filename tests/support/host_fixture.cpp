@@ -1,0 +1,46 @@
+#include "tests/support/host_fixture.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <string>
+
+namespace testing_support {
+
+std::string PluginPath(const std::string& name) { return std::string(GLIDING_PLUGIN_DIR) + "/" + name + ".so"; }
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "gliding-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::filesystem::path& relative, const std::string& text) {
+  if (relative.has_parent_path()) std::filesystem::create_directories(relative.parent_path());
+  std::ofstream(relative, std::ios::binary) << text;
+}
+
+HostTest::HostTest() : host_(std::make_unique<host::Host>(scratch_.Path().string())) {
+  probe_.path = "probe";
+  probe_.referenceNumber = 99;
+}
+
+HostTest::~HostTest() { host_.reset(); }
+
+host::Plugin& HostTest::Load(const std::string& name) {
+  std::string error;
+  host::Plugin* plugin = host_->Load(PluginPath(name), &error);
+  if (plugin == nullptr) throw std::runtime_error(error);
+  return *plugin;
+}
+
+void HostTest::ExpectNoBreaches() const {
+  for (const std::string& breach : host_->ledger.breaches) ADD_FAILURE() << "breach: " << breach;
+}
+
+}  // namespace testing_support
