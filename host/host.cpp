@@ -150,7 +150,8 @@ Instance* Host::RequestInstance(Plugin& plugin, frame::Tag kind, frame::Tag type
     frame::StreamRecord stream{};
     std::snprintf(stream.path, sizeof stream.path, "parameter %s", TagText(parameter).c_str());
     std::snprintf(stream.mode, sizeof stream.mode, "rt");
-    streams.OpenText(&stream, text);
+    // The whole text is the parameter's one item, blanks and all.
+    streams.OpenText(&stream, '"' + text + '"');
     Call(plugin, plugin.callbacks.onReadParameter, record, &stream, parameter);
     streams.Close(&stream);
   }

@@ -85,6 +85,14 @@ std::optional<std::string_view> StreamTable::NextItem(const frame::StreamRecord*
   const std::string& text = open.text;
   std::size_t start = open.next;
   while (start < text.size() && IsSpace(text[start])) ++start;
+  // A text in double quotes is one item, blanks and all.
+  if (start < text.size() && text[start] == '"') {
+    const std::size_t close = text.find('"', start + 1);
+    if (close != std::string::npos) {
+      open.next = close + 1;
+      return std::string_view(text).substr(start + 1, close - start - 1);
+    }
+  }
   std::size_t end = start;
   while (end < text.size() && !IsSpace(text[end])) ++end;
   open.next = end;

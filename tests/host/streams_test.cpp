@@ -244,5 +244,19 @@ TEST(StreamTable, TextIsCutToFitAndConsumedWhole) {
   EXPECT_STREQ(out.data(), "next");  // "none" went with the zero-size read
 }
 
+TEST(StreamTable, TextInQuotesIsOneItem) {
+  StreamTable table;
+  frame::StreamRecord record = Record("parameter");
+  table.OpenText(&record, "\"ASK 21\" 7 \"unclosed");
+  char text[16] = {};
+  EXPECT_TRUE(table.ReadText(&record, text, sizeof text));
+  EXPECT_STREQ(text, "ASK 21");
+  std::int32_t value = 0;
+  EXPECT_TRUE(table.ReadInt(&record, &value));
+  EXPECT_EQ(value, 7);
+  EXPECT_TRUE(table.ReadText(&record, text, sizeof text));
+  EXPECT_STREQ(text, "\"unclosed");  // no closing quote: an ordinary item
+}
+
 }  // namespace
 }  // namespace host::files
