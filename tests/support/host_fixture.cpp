@@ -8,6 +8,9 @@
 namespace testing_support {
 
 std::string PluginPath(const std::string& name) { return std::string(GLIDING_PLUGIN_DIR) + "/" + name + ".so"; }
+std::string TestPluginPath(const std::string& name) {
+  return std::string(GLIDING_TEST_PLUGIN_DIR) + "/" + name + ".so";
+}
 
 ScratchFolder::ScratchFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "gliding-test-XXXXXX").string();
@@ -32,9 +35,11 @@ HostTest::HostTest() : host_(std::make_unique<host::Host>(scratch_.Path().string
 
 HostTest::~HostTest() { host_.reset(); }
 
-host::Plugin& HostTest::Load(const std::string& name) {
+host::Plugin& HostTest::Load(const std::string& name) { return LoadPath(PluginPath(name)); }
+
+host::Plugin& HostTest::LoadPath(const std::string& path) {
   std::string error;
-  host::Plugin* plugin = host_->Load(PluginPath(name), &error);
+  host::Plugin* plugin = host_->Load(path, &error);
   if (plugin == nullptr) throw std::runtime_error(error);
   return *plugin;
 }

@@ -14,6 +14,8 @@ namespace testing_support {
 
 // "<build>/plugins/<name>.so"
 std::string PluginPath(const std::string& name);
+// "<build>/test-plugins/<name>.so": plug-ins made for the host's tests.
+std::string TestPluginPath(const std::string& name);
 
 // A scratch folder that removes itself.
 class ScratchFolder {
@@ -38,6 +40,7 @@ class HostTest : public ::testing::Test {
 
   // Loads "<name>.so" and fails the test when it cannot.
   host::Plugin& Load(const std::string& name);
+  host::Plugin& LoadPath(const std::string& path);
   // Runs `code` with the probe plug-in as the caller, as a callback would.
   template <class Fn>
   void AsPlugin(Fn code) {
