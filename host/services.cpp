@@ -58,6 +58,20 @@ Host& Enter(int slotNumber, const char* name) {
   Host& h = Enter(slot::name, #name);   \
   (void)h
 
+std::string TagText(Tag tag) {
+  const char text[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), '\0'};
+  return text;
+}
+
+// One line of the call trace, formatted only while the host traces.
+template <class... Args>
+void TraceCall(Host& h, const char* format, Args... args) {
+  if (!h.ledger.tracing) return;
+  char line[512];
+  std::snprintf(line, sizeof line, format, args...);
+  h.ledger.Trace(line);
+}
+
 void Refuse(Host& h, const char* service, const std::string& why) {
   h.ledger.Breach(CallerName(h) + ": " + service + " " + why);
 }
@@ -84,6 +98,7 @@ void CheckReference(Host& h, int referenceNumber, const char* service) {
 
 InstanceRecord* FRAME_CALL NewInstanceRecord(int referenceNumber) {
   ENTER(HostNewInstanceRecord);
+  TraceCall(h, "NewInstanceRecord");
   CheckReference(h, referenceNumber, "HostNewInstanceRecord");
   Plugin* caller = h.Caller();
   return caller ? h.NewInstanceRecord(*caller) : nullptr;
@@ -91,12 +106,14 @@ InstanceRecord* FRAME_CALL NewInstanceRecord(int referenceNumber) {
 
 int FRAME_CALL RegisterType(int registrationHandle, Tag kind, Tag type) {
   ENTER(HostRegisterType);
+  TraceCall(h, "RegisterType %s %s", TagText(kind).c_str(), TagText(type).c_str());
   h.Register(registrationHandle, kind, type);
   return 0;
 }
 
 void* FRAME_CALL AllocateMemory(int size) {
   ENTER(HostAllocateMemory);
+  TraceCall(h, "AllocateMemory %d", size);
   if (size < 0) {
     Refuse(h, "HostAllocateMemory", "with a negative size");
     return nullptr;
@@ -106,6 +123,7 @@ void* FRAME_CALL AllocateMemory(int size) {
 
 int FRAME_CALL FreeMemory(void* memory) {
   ENTER(HostFreeMemory);
+  TraceCall(h, "FreeMemory%s", memory == nullptr ? " null" : "");
   if (const std::optional<int> owner = h.memory.OwnerOf(memory); owner && *owner != CallerReference(h)) {
     Refuse(h, "HostFreeMemory", "frees memory given to another plug-in");
   }
@@ -141,6 +159,11 @@ int FRAME_CALL SendMessage(const MessageRecord* message) {
     gauge.text = TextArgument(copy.value.text);
   } else {
     Refuse(h, "HostSendMessage", "with a data kind other than real or cptr");
+  }
+  if (copy.kind == tag::real) {
+    TraceCall(h, "SendMessage %s real %g", TagText(copy.sender).c_str(), gauge.real);
+  } else {
+    TraceCall(h, "SendMessage %s cptr %s", TagText(copy.sender).c_str(), gauge.text.c_str());
   }
   h.ledger.messages.push_back(std::move(gauge));
   return 0;
@@ -222,12 +245,14 @@ int FRAME_CALL DestroyWorldObject(ObjectRecord* record) {
 
 int FRAME_CALL ActivateObject(const ObjectHandle* handle) {
   ENTER(HostActivateObject);
+  TraceCall(h, "ActivateObject");
   if (world::WorldObject* object = ObjectOf(h, handle, "HostActivateObject")) object->active = true;
   return 0;
 }
 
 int FRAME_CALL SetObjectName(const ObjectHandle* handle, const char* name) {
   ENTER(HostSetObjectName);
+  TraceCall(h, "SetObjectName %s", TextArgument(name, 256).c_str());
   if (world::WorldObject* object = ObjectOf(h, handle, "HostSetObjectName")) object->name = TextArgument(name, 256);
   return 0;
 }
@@ -243,6 +268,7 @@ int FRAME_CALL SetObjectLabels(const ObjectHandle* handle, const char* a, const 
 
 int FRAME_CALL SetObjectOption(const ObjectHandle* handle, int value) {
   ENTER(HostSetObjectOption);
+  TraceCall(h, "SetObjectOption %d", value);
   if (world::WorldObject* object = ObjectOf(h, handle, "HostSetObjectOption")) object->option = value;
   return 0;
 }
@@ -422,6 +448,7 @@ int FRAME_CALL GetWeather(WeatherRecord* out) {
 
 int FRAME_CALL SetWeather(const WeatherRecord* weather) {
   ENTER(HostSetWeather);
+  if (weather != nullptr) TraceCall(h, "SetWeather %d", int(weather->surfaceTemperature));
   if (weather == nullptr) return 0;
   h.world.weather = *weather;
   h.ledger.weatherChanges.push_back(WeatherChange{h.ledger.frame, h.ledger.simSeconds, *weather});
@@ -435,6 +462,7 @@ CalendarDate FRAME_CALL GetDate() {
 
 int FRAME_CALL SetDate(CalendarDate date) {
   ENTER(HostSetDate);
+  TraceCall(h, "SetDate %d %d %d", int(date.month), int(date.day), int(date.year));
   h.world.clock.date = date;
   return 0;
 }
@@ -446,6 +474,7 @@ TimeOfDay FRAME_CALL GetTimeOfDay() {
 
 int FRAME_CALL SetTimeOfDay(TimeOfDay time) {
   ENTER(HostSetTimeOfDay);
+  TraceCall(h, "SetTimeOfDay %d %d %d", int(time.hour), int(time.minute), int(time.second));
   h.world.clock.SetTimeOfDay(time);
   return 0;
 }
@@ -459,6 +488,7 @@ double FRAME_CALL GetFrameTime() {
 
 int FRAME_CALL ShowStatusText(const char* text, int seconds) {
   ENTER(HostShowStatusText);
+  TraceCall(h, "ShowStatusText %d %s", seconds, TextArgument(text, 1024).c_str());
   std::string shown = TextArgument(text, 1024);
   h.ledger.statusTexts.push_back(StatusText{h.ledger.frame, h.ledger.simSeconds, shown, seconds});
   h.statusLine.Show(std::move(shown), seconds);
@@ -467,6 +497,7 @@ int FRAME_CALL ShowStatusText(const char* text, int seconds) {
 
 int FRAME_CALL ShowMessage(const char* text) {
   ENTER(HostShowMessage);
+  TraceCall(h, "ShowMessage %s", TextArgument(text).c_str());
   h.lastMessage = TextArgument(text);
   h.ledger.shownMessages.push_back(h.lastMessage);
   return 0;
@@ -482,12 +513,14 @@ int FRAME_CALL GetKeyBinding(Tag command, std::int32_t* key, std::int32_t* modif
 
 int FRAME_CALL AddKeyCommand(Tag command, const char* label, int key, int modifiers) {
   ENTER(HostAddKeyCommand);
+  TraceCall(h, "AddKeyCommand %s %s %d %d", TagText(command).c_str(), TextArgument(label, 256).c_str(), key, modifiers);
   h.keys.Define(command, TextArgument(label, 256), ui::KeyBinding{key, modifiers}, CallerReference(h));
   return 0;
 }
 
 int FRAME_CALL ReportKeyCommand(Tag command) {
   ENTER(HostReportKeyCommand);
+  TraceCall(h, "ReportKeyCommand %s", TagText(command).c_str());
   h.ledger.reportedCommands.push_back(command);
   return 0;
 }
@@ -508,11 +541,13 @@ int FRAME_CALL OpenWindow(Tag window, const char* file, InstanceRecord* record) 
     return 0;
   }
   h.windows.Open(ui::OpenWindow{window, name, std::move(*definition), record, CallerReference(h)});
+  TraceCall(h, "OpenWindow %s %s", TagText(window).c_str(), name.c_str());
   return 1;
 }
 
 int FRAME_CALL CloseWindow(Tag window) {
   ENTER(HostCloseWindow);
+  TraceCall(h, "CloseWindow %s", TagText(window).c_str());
   return h.CloseWindow(window, true) ? 1 : 0;
 }
 
@@ -523,18 +558,21 @@ int FRAME_CALL IsWindowOpen(Tag window) {
 
 int FRAME_CALL AddMenu(int zero, Tag bar, Tag menu, const char* title) {
   ENTER(HostAddMenu);
+  TraceCall(h, "AddMenu %s %s %s", TagText(bar).c_str(), TagText(menu).c_str(), TextArgument(title, 256).c_str());
   if (zero != 0) Refuse(h, "HostAddMenu", "with a first argument other than 0");
   return h.menus.AddMenu(bar, menu, TextArgument(title, 256), CallerReference(h)) ? 1 : 0;
 }
 
 int FRAME_CALL AddMenuItem(int zero, Tag bar, Tag menu, Tag item, const char* text) {
   ENTER(HostAddMenuItem);
+  TraceCall(h, "AddMenuItem %s %s %s", TagText(menu).c_str(), TagText(item).c_str(), TextArgument(text, 256).c_str());
   if (zero != 0) Refuse(h, "HostAddMenuItem", "with a first argument other than 0");
   return h.menus.AddItem(bar, menu, item, TextArgument(text, 256)) ? 1 : 0;
 }
 
 int FRAME_CALL CheckMenuItem(int zero, Tag bar, Tag menu, Tag item, int marked) {
   ENTER(HostCheckMenuItem);
+  TraceCall(h, "CheckMenuItem %s %s %d", TagText(menu).c_str(), TagText(item).c_str(), marked);
   if (zero != 0) Refuse(h, "HostCheckMenuItem", "with a first argument other than 0");
   return h.menus.Check(bar, menu, item, marked != 0) ? 1 : 0;
 }

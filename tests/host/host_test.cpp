@@ -47,6 +47,7 @@ TEST_F(HostContract, LoadNamesWhatIsMissing) {
 }
 
 TEST_F(HostContract, CallsComeInTheHostsOrder) {
+  host_->ledger.tracing = true;
   LoadProbe();
   host_->Start();
   host_->CreateInstance(frame::tag::subs, kProbe, {{frame::tag::user, "ASK 21"}});
@@ -54,6 +55,11 @@ TEST_F(HostContract, CallsComeInTheHostsOrder) {
   const std::vector<std::string> expected = {"startup", "menu setup", "initialize", "create",
                                              "start",   "parameter ASK 21", "destroy"};
   EXPECT_EQ(Said(), expected);
+  const std::vector<std::string>& calls = host_->ledger.calls;
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(calls[0], "RegisterType subs prbe");
+  EXPECT_EQ(calls[1], "ShowStatusText 1 startup");
+  EXPECT_EQ(calls[2], "AddKeyCommand prbk Probe 20 0");
   ExpectNoBreaches();
 }
 
