@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -64,11 +65,13 @@ std::string TagText(Tag tag) {
 }
 
 // One line of the call trace, formatted only while the host traces.
-template <class... Args>
-void TraceCall(Host& h, const char* format, Args... args) {
+[[gnu::format(printf, 2, 3)]] void TraceCall(Host& h, const char* format, ...) {
   if (!h.ledger.tracing) return;
   char line[512];
-  std::snprintf(line, sizeof line, format, args...);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
   h.ledger.Trace(line);
 }
 
