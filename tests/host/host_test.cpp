@@ -128,6 +128,7 @@ TEST_F(HostContract, EnteringATileReportsTheTilesAroundIt) {
 }
 
 TEST_F(HostContract, RuleBreakingPluginIsReported) {
+  breachesExpected_ = true;
   LoadPath(TestPluginPath("rogue"));
   host_->Start();
   ASSERT_NE(host_->CreateInstance(frame::tag::subs, MakeTag("rogu")), nullptr);

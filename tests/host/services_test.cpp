@@ -49,6 +49,7 @@ TEST_F(Services, MemoryComesZeroFilledAndNullFreeIsAccepted) {
 }
 
 TEST_F(Services, DoubleAndForeignFreesAreBreaches) {
+  breachesExpected_ = true;
   int local = 0;
   AsPlugin([&] {
     void* block = HostAllocateMemory(8);
@@ -133,6 +134,7 @@ TEST_F(Services, UnreadableOrMalformedObjectFilesGiveNoObject) {
 }
 
 TEST_F(Services, DestroyingAnObjectWithItsFirstWordSetIsABreach) {
+  breachesExpected_ = true;
   WriteFile("m.boy", "<bgno>\n<modl>\nnorm\nm\n<endo>\n");
   AsPlugin([] {
     ObjectRecord* record = HostCreateWorldObject("m.boy");
@@ -209,6 +211,7 @@ TEST_F(Services, TimeOfDayAndDateRoundTrip) {
 }
 
 TEST_F(Services, UnusedServicesAreTrapped) {
+  breachesExpected_ = true;
   AsPlugin([] { reinterpret_cast<int (*)()>(host::ServiceTable()[1])(); });
   ASSERT_EQ(host_->ledger.breaches.size(), 1u);
   EXPECT_NE(host_->ledger.breaches[0].find("unexpected service 1"), std::string::npos);
@@ -217,6 +220,7 @@ TEST_F(Services, UnusedServicesAreTrapped) {
 }
 
 TEST_F(Services, CallsOutsideACallbackAreBreaches) {
+  breachesExpected_ = true;
   HostGetFrameTime();
   ASSERT_EQ(host_->ledger.breaches.size(), 1u);
   EXPECT_NE(host_->ledger.breaches[0].find("outside a callback"), std::string::npos);

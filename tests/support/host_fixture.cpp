@@ -35,6 +35,11 @@ HostTest::HostTest() : host_(std::make_unique<host::Host>(scratch_.Path().string
 
 HostTest::~HostTest() { host_.reset(); }
 
+void HostTest::TearDown() {
+  host_->Unload();
+  if (!breachesExpected_) ExpectNoBreaches();
+}
+
 host::Plugin& HostTest::Load(const std::string& name) { return LoadPath(PluginPath(name)); }
 
 host::Plugin& HostTest::LoadPath(const std::string& path) {

@@ -37,6 +37,9 @@ class HostTest : public ::testing::Test {
  protected:
   HostTest();
   ~HostTest() override;
+  // Unloads everything; a breach the test did not ask for fails it, so a
+  // plug-in that leaks memory or objects fails the test that caused it.
+  void TearDown() override;
 
   // Loads "<name>.so" and fails the test when it cannot.
   host::Plugin& Load(const std::string& name);
@@ -51,6 +54,7 @@ class HostTest : public ::testing::Test {
   ScratchFolder scratch_;
   std::unique_ptr<host::Host> host_;
   host::Plugin probe_;
+  bool breachesExpected_ = false;  // set by tests that provoke breaches
 };
 
 }  // namespace testing_support
