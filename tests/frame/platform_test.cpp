@@ -1,11 +1,13 @@
 // The frame's platform layer: the generator and host-relative file paths.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "frame/numeric.h"
 #include "frame/platform.h"
 #include "tests/support/host_fixture.h"
 
@@ -71,6 +73,22 @@ TEST_F(HostPaths, WriteThenDeleteThroughHostPaths) {
   EXPECT_FALSE(std::filesystem::exists("data/mk.txt"));
   EXPECT_FALSE(frame::DeleteHostFile("data//mk.txt"));
   EXPECT_EQ(frame::OpenHostFile("missing\\folder\\x.txt", "w"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A bare cast of an out-of-range double is undefined; the frame saturates.
+TEST(TruncateToInt32, TruncatesTowardZeroAndSaturates) {
+  const struct {
+    double value;
+    std::int32_t expected;
+  } cases[] = {
+      {10.9, 10},         {-10.9, -10},       {0.9, 0},          {-0.9, 0},
+      {2147483647.5, 2147483647}, {1e12, 2147483647}, {-1e12, -2147483647 - 1}, {std::nan(""), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(frame::TruncateToInt32(c.value), c.expected) << c.value;
 }
 
 }  // namespace
