@@ -32,10 +32,10 @@ enum class CallbackSlot : int {
 inline constexpr int kCallbackTableSlots = 64;
 
 inline constexpr CallbackSlot kCallbackSlots[] = {
-    CallbackSlot::OnStartup,       CallbackSlot::OnReset,     CallbackSlot::OnDestroyInstance,
-    CallbackSlot::OnCreateInstance, CallbackSlot::OnInitialize, CallbackSlot::OnFrame,
-    CallbackSlot::OnReadParameter, CallbackSlot::OnInstanceStart, CallbackSlot::OnTimeSlice,
-    CallbackSlot::OnInterfaceEvent, CallbackSlot::OnAreaEvent, CallbackSlot::OnKey,
+    CallbackSlot::OnStartup,        CallbackSlot::OnReset,         CallbackSlot::OnDestroyInstance,
+    CallbackSlot::OnCreateInstance, CallbackSlot::OnInitialize,    CallbackSlot::OnFrame,
+    CallbackSlot::OnReadParameter,  CallbackSlot::OnInstanceStart, CallbackSlot::OnTimeSlice,
+    CallbackSlot::OnInterfaceEvent, CallbackSlot::OnAreaEvent,     CallbackSlot::OnKey,
     CallbackSlot::OnMenuSetup,
 };
 

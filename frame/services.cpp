@@ -48,9 +48,7 @@ ObjectRecord* HostCreateWorldObject(const char* fileName) {
 }
 int HostDestroyWorldObject(ObjectRecord* record) { return SERVICE(HostDestroyWorldObject)(record); }
 int HostActivateObject(const ObjectHandle* object) { return SERVICE(HostActivateObject)(object); }
-int HostSetObjectName(const ObjectHandle* object, const char* name) {
-  return SERVICE(HostSetObjectName)(object, name);
-}
+int HostSetObjectName(const ObjectHandle* object, const char* name) { return SERVICE(HostSetObjectName)(object, name); }
 int HostSetObjectLabels(const ObjectHandle* object, const char* a, const char* b) {
   return SERVICE(HostSetObjectLabels)(object, a, b);
 }
@@ -139,9 +137,7 @@ int HostOpenWindow(Tag window, const char* file, InstanceRecord* record) {
 }
 int HostCloseWindow(Tag window) { return SERVICE(HostCloseWindow)(window); }
 int HostIsWindowOpen(Tag window) { return SERVICE(HostIsWindowOpen)(window); }
-int HostAddMenu(int zero, Tag bar, Tag menu, const char* title) {
-  return SERVICE(HostAddMenu)(zero, bar, menu, title);
-}
+int HostAddMenu(int zero, Tag bar, Tag menu, const char* title) { return SERVICE(HostAddMenu)(zero, bar, menu, title); }
 int HostAddMenuItem(int zero, Tag bar, Tag menu, Tag item, const char* text) {
   return SERVICE(HostAddMenuItem)(zero, bar, menu, item, text);
 }

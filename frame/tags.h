@@ -11,8 +11,8 @@ namespace frame {
 using Tag = std::uint32_t;
 
 constexpr Tag MakeTag(const char (&text)[5]) {
-  return (Tag(std::uint8_t(text[0])) << 24) | (Tag(std::uint8_t(text[1])) << 16) |
-         (Tag(std::uint8_t(text[2])) << 8) | Tag(std::uint8_t(text[3]));
+  return (Tag(std::uint8_t(text[0])) << 24) | (Tag(std::uint8_t(text[1])) << 16) | (Tag(std::uint8_t(text[2])) << 8) |
+         Tag(std::uint8_t(text[3]));
 }
 
 // The vocabulary every plug-in and the host share.

@@ -83,8 +83,8 @@ Plugin* Host::Load(const std::string& libraryPath, std::string* error) {
 
   p.callbackTable.fill(nullptr);
   initialising_ = &p;
-  const int initialised = Call(p, p.init, static_cast<void*>(p.callbackTable.data()), static_cast<void*>(&p.info),
-                               p.referenceNumber);
+  const int initialised =
+      Call(p, p.init, static_cast<void*>(p.callbackTable.data()), static_cast<void*>(&p.info), p.referenceNumber);
   initialising_ = nullptr;
   p.initialised = true;
   if (initialised != 1) ledger.Breach(p.Name() + ": DLLInit returned " + std::to_string(initialised) + ", not 1");
@@ -279,7 +279,8 @@ bool Host::CloseWindow(frame::Tag window, bool deferEvent) {
   windows.Close(window);
   ReleaseRecord(record);
   auto notify = [this, ownerReference, window] {
-    if (Plugin* owner = PluginByReference(ownerReference)) DeliverInterfaceEvent(*owner, window, 0, frame::tag::clos, 0);
+    if (Plugin* owner = PluginByReference(ownerReference))
+      DeliverInterfaceEvent(*owner, window, 0, frame::tag::clos, 0);
   };
   if (deferEvent) {
     Defer(notify);

@@ -142,8 +142,7 @@ class Host {
   };
   void DrainDeferred();
   void ReleaseRecord(frame::InstanceRecord* record);
-  void DeliverInterfaceEvent(Plugin& plugin, frame::Tag window, frame::Tag control, frame::Tag event,
-                             frame::Tag item);
+  void DeliverInterfaceEvent(Plugin& plugin, frame::Tag window, frame::Tag control, frame::Tag event, frame::Tag item);
 
   std::string folder_;
   std::string previousFolder_;

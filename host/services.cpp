@@ -54,9 +54,9 @@ Host& Enter(int slotNumber, const char* name) {
   return h;
 }
 
-#define ENTER(name)                     \
-  meter::HostCode hostCode_;            \
-  Host& h = Enter(slot::name, #name);   \
+#define ENTER(name)                   \
+  meter::HostCode hostCode_;          \
+  Host& h = Enter(slot::name, #name); \
   (void)h
 
 std::string TagText(Tag tag) {
@@ -131,10 +131,15 @@ int FRAME_CALL FreeMemory(void* memory) {
     Refuse(h, "HostFreeMemory", "frees memory given to another plug-in");
   }
   switch (h.memory.Free(memory)) {
-    case Memory::FreeResult::DoubleFree: Refuse(h, "HostFreeMemory", "frees a block twice"); break;
-    case Memory::FreeResult::Foreign: Refuse(h, "HostFreeMemory", "frees memory the host never gave out"); break;
+    case Memory::FreeResult::DoubleFree:
+      Refuse(h, "HostFreeMemory", "frees a block twice");
+      break;
+    case Memory::FreeResult::Foreign:
+      Refuse(h, "HostFreeMemory", "frees memory the host never gave out");
+      break;
     case Memory::FreeResult::Freed:
-    case Memory::FreeResult::Null: break;
+    case Memory::FreeResult::Null:
+      break;
   }
   return 0;
 }
@@ -312,8 +317,7 @@ int FRAME_CALL SetObjectOrientation(const ObjectHandle* handle, const Orientatio
   ENTER(HostSetObjectOrientation);
   world::WorldObject* object = ObjectOf(h, handle, "HostSetObjectOrientation");
   if (object == nullptr || orientation == nullptr) return 0;
-  if (!std::isfinite(orientation->pitch) || !std::isfinite(orientation->heading) ||
-      !std::isfinite(orientation->bank)) {
+  if (!std::isfinite(orientation->pitch) || !std::isfinite(orientation->heading) || !std::isfinite(orientation->bank)) {
     Refuse(h, "HostSetObjectOrientation", "with an angle that is not a finite number");
     return 0;
   }
@@ -603,7 +607,6 @@ ServiceEntry Entry(Signature implementation) {
   return reinterpret_cast<ServiceEntry>(implementation);
 }
 
-
 }  // namespace
 
 // The implementations under their service names, for the table above.
@@ -674,8 +677,8 @@ struct Table {
   std::array<const char*, kServiceCount> names{};
   Table() : entries(Traps(std::make_integer_sequence<int, kServiceCount>())) {
     // Each implementation must have exactly the service's signature.
-#define FRAME_SERVICE_ENTRY(number, name, result, params)                               \
-  entries[number] = Entry<signature::name>(::host::implementation::name);              \
+#define FRAME_SERVICE_ENTRY(number, name, result, params)                 \
+  entries[number] = Entry<signature::name>(::host::implementation::name); \
   names[number] = #name;
     FRAME_SERVICES(FRAME_SERVICE_ENTRY)
 #undef FRAME_SERVICE_ENTRY

@@ -12,8 +12,8 @@ struct NeedleState {
   double previousAltitude = 0.0;
   double targetRate = 0.0;  // truncated altitude change times 60: feet per minute
   double displayedValue = 1.0;
-  bool stepping = true;         // the displayed value has not yet been found equal to the target
-  char aircraftName[64] = {};   // from the last `user` parameter
+  bool stepping = true;        // the displayed value has not yet been found equal to the target
+  char aircraftName[64] = {};  // from the last `user` parameter
   frame::ObjectHandle userHandle{};
   frame::Position userPosition{};
   char userTitle[64] = {};

@@ -25,8 +25,8 @@ void FRAME_CALL OnInitialize() { frame::ClearMessage(Needle().message); }
 int FRAME_CALL OnReadParameter(frame::InstanceRecord* record, frame::StreamRecord* stream, frame::Tag parameter) {
   if (parameter != frame::tag::user) return 0;
   char spare[kInstanceMemoryBytes] = {};
-  char* text = (record != nullptr && record->instanceMemory != nullptr) ? static_cast<char*>(record->instanceMemory)
-                                                                         : spare;
+  char* text =
+      (record != nullptr && record->instanceMemory != nullptr) ? static_cast<char*>(record->instanceMemory) : spare;
   frame::HostReadStreamString(text, 64, stream);
   text[63] = '\0';  // the host writes at most 63 characters; a host that does not still ends here
   SetAircraftName(text);

@@ -24,7 +24,8 @@ void World::Advance(double seconds) {
   for (auto& [id, object] : objects.All()) {
     if (object->speedKnots != 0.0 && std::isfinite(object->speedKnots)) {
       const double distance = KnotsToFeetPerSecond(object->speedKnots) * seconds;
-      object->position = world::Advance(object->position, object->orientation.heading, object->orientation.pitch, distance);
+      object->position =
+          world::Advance(object->position, object->orientation.heading, object->orientation.pitch, distance);
     }
     object->position = OnOrAboveGround(*object, object->position);
   }

@@ -1,4 +1,6 @@
 // The frame's platform layer: the generator and host-relative file paths.
+#include "frame/platform.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "frame/numeric.h"
-#include "frame/platform.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
@@ -85,8 +86,14 @@ TEST(TruncateToInt32, TruncatesTowardZeroAndSaturates) {
     double value;
     std::int32_t expected;
   } cases[] = {
-      {10.9, 10},         {-10.9, -10},       {0.9, 0},          {-0.9, 0},
-      {2147483647.5, 2147483647}, {1e12, 2147483647}, {-1e12, -2147483647 - 1}, {std::nan(""), 0},
+      {10.9, 10},
+      {-10.9, -10},
+      {0.9, 0},
+      {-0.9, 0},
+      {2147483647.5, 2147483647},
+      {1e12, 2147483647},
+      {-1e12, -2147483647 - 1},
+      {std::nan(""), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(frame::TruncateToInt32(c.value), c.expected) << c.value;
 }

@@ -54,8 +54,8 @@ TEST(AirportsRunwayList, LaidOutAtTheBoundaryOffsets) {
     // Every byte the list does not name is zero.
     unsigned char rest[sizeof(frame::RunwayRecord)];
     std::memcpy(rest, record, sizeof rest);
-    for (const auto& [offset, size] : {std::pair<std::size_t, std::size_t>{20, 4}, {60, 4}, {72, 24}, {180, 4},
-                                       {192, 24}, {300, sizeof(void*)}}) {
+    for (const auto& [offset, size] :
+         {std::pair<std::size_t, std::size_t>{20, 4}, {60, 4}, {72, 24}, {180, 4}, {192, 24}, {300, sizeof(void*)}}) {
       std::memset(rest + offset, 0, size);
     }
     const unsigned char zero[sizeof rest]{};

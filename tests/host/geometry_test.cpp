@@ -17,9 +17,15 @@ TEST(NormalizeRadians, WrapsIntoOneTurn) {
     double expected;
   };
   const Case cases[] = {
-      {-0.5, kTwoPi - 0.5}, {0.0, 0.0},       {-0.0, 0.0}, {kTwoPi, 0.0},
-      {7.0, 7.0 - kTwoPi},  {-7.0, 2 * kTwoPi - 7.0},      {3 * kTwoPi + 1.0, 1.0},
-      {std::numeric_limits<double>::quiet_NaN(), 0.0},     {std::numeric_limits<double>::infinity(), 0.0},
+      {-0.5, kTwoPi - 0.5},
+      {0.0, 0.0},
+      {-0.0, 0.0},
+      {kTwoPi, 0.0},
+      {7.0, 7.0 - kTwoPi},
+      {-7.0, 2 * kTwoPi - 7.0},
+      {3 * kTwoPi + 1.0, 1.0},
+      {std::numeric_limits<double>::quiet_NaN(), 0.0},
+      {std::numeric_limits<double>::infinity(), 0.0},
       {-std::numeric_limits<double>::infinity(), 0.0},
   };
   for (const Case& c : cases) {
@@ -93,8 +99,7 @@ TEST(PolarOffsetBetween, KnownValues) {
 TEST(PolarOffsetBetween, InvertsOffsetPosition) {
   const frame::Position from{-123.5, 4567.25, 3500.0};
   const frame::PolarOffset offsets[] = {
-      {0.0, 0.0, 1.0},   {-0.3, 1.0, 25000.0}, {0.7, 2.5, 800.0},
-      {-1.2, 4.0, 12.0}, {0.1, 6.2, 250000.0},
+      {0.0, 0.0, 1.0}, {-0.3, 1.0, 25000.0}, {0.7, 2.5, 800.0}, {-1.2, 4.0, 12.0}, {0.1, 6.2, 250000.0},
   };
   for (const frame::PolarOffset& offset : offsets) {
     const frame::PolarOffset back = PolarOffsetBetween(from, OffsetPosition(from, offset));

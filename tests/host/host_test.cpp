@@ -23,7 +23,8 @@ class HostContract : public testing_support::HostTest {
   // The probe's status texts since the last call.
   std::vector<std::string> Said() {
     std::vector<std::string> said;
-    for (std::size_t i = seen_; i < host_->ledger.statusTexts.size(); ++i) said.push_back(host_->ledger.statusTexts[i].text);
+    for (std::size_t i = seen_; i < host_->ledger.statusTexts.size(); ++i)
+      said.push_back(host_->ledger.statusTexts[i].text);
     seen_ = host_->ledger.statusTexts.size();
     return said;
   }
@@ -52,7 +53,7 @@ TEST_F(HostContract, CallsComeInTheHostsOrder) {
   host_->Start();
   host_->CreateInstance(frame::tag::subs, kProbe, {{frame::tag::user, "ASK 21"}});
   host_->Unload();
-  const std::vector<std::string> expected = {"startup", "menu setup", "initialize", "create",
+  const std::vector<std::string> expected = {"startup", "menu setup",       "initialize", "create",
                                              "start",   "parameter ASK 21", "destroy"};
   EXPECT_EQ(Said(), expected);
   const std::vector<std::string>& calls = host_->ledger.calls;

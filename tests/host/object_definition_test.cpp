@@ -101,8 +101,8 @@ TEST(ObjectDefinition, AcceptsWellFormedAndRefusesMalformedText) {
 }
 
 TEST(ObjectDefinition, NumbersThatDoNotParseAreLeftOut) {
-  const std::optional<ObjectDefinition> definition = ParseObjectDefinition(
-      "<bgno>\n<modl>\nm\n<size>\nbig\n<rest>\n4.5m\n<flag>\n12x\n<size>\n2\n<endo>\n");
+  const std::optional<ObjectDefinition> definition =
+      ParseObjectDefinition("<bgno>\n<modl>\nm\n<size>\nbig\n<rest>\n4.5m\n<flag>\n12x\n<size>\n2\n<endo>\n");
   ASSERT_TRUE(definition);
   EXPECT_FALSE(definition->size);  // only the first <size> counts
   EXPECT_FALSE(definition->restHeight);

@@ -1,5 +1,7 @@
 // The host's services as a plug-in calls them: through the frame's
 // forwarding functions and the host's table, from inside a callback.
+#include "frame/services.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <fstream>
 
 #include "frame/entry.h"
-#include "frame/services.h"
 #include "host/services.h"
 #include "tests/support/host_fixture.h"
 
@@ -159,8 +160,7 @@ TEST_F(Services, NoAirportLeavesTheRecordCleared) {
 
 TEST_F(Services, NearestAirportHandsOutItsRunwayList) {
   host_->world.airports.Add(host::world::Airport{
-      "TEST",
-      {{1, {90.0f, {0, 0, 500}}, {270.0f, {0, 20, 500}}}, {4, {180.0f, {0, 0, 500}}, {0.0f, {-20, 0, 500}}}}});
+      "TEST", {{1, {90.0f, {0, 0, 500}}, {270.0f, {0, 20, 500}}}, {4, {180.0f, {0, 0, 500}}, {0.0f, {-20, 0, 500}}}}});
   AsPlugin([] {
     AirportRecord airport{};
     const Position here{5, 5, 1000};

@@ -103,8 +103,9 @@ TEST_F(StreamFiles, RefusesWhatCannotBeOpenedForReading) {
   std::filesystem::create_directory("folder");
   frame::StreamRecord unterminated = Record("present.txt");
   std::memset(unterminated.path, 'a', sizeof unterminated.path);
-  frame::StreamRecord records[] = {Record("absent.txt"), Record("present.txt", "wt"), Record("present.txt", ""),
-                                   Record("folder"), Record(""), unterminated};
+  frame::StreamRecord records[] = {
+      Record("absent.txt"), Record("present.txt", "wt"), Record("present.txt", ""), Record("folder"), Record(""),
+      unterminated};
   for (frame::StreamRecord& record : records) {
     SCOPED_TRACE(std::string(record.path, std::find(record.path, std::end(record.path), '\0')) + " / " + record.mode);
     EXPECT_FALSE(table_.Open(&record));
@@ -172,19 +173,32 @@ struct NumberRow {
 
 TEST(StreamTable, NumbersMustBeTheWholeItem) {
   const NumberRow rows[] = {
-      {"2147483647", 'i', true, 2147483647.0}, {"-2147483648", 'i', true, -2147483648.0},
-      {"+12", 'i', true, 12},                  {"007", 'i', true, 7},
-      {"2147483648", 'i', false, 0},           {"-2147483649", 'i', false, 0},
-      {"12x", 'i', false, 0},                  {"1.5", 'i', false, 0},
-      {"0x10", 'i', false, 0},                 {"+-1", 'i', false, 0},
-      {"++1", 'i', false, 0},                  {"-", 'i', false, 0},
-      {"+1.5", 'f', true, 1.5},                {".5", 'f', true, 0.5},
-      {"-2e3", 'f', true, -2000},              {"1e50", 'f', false, 0},
-      {"1.5.2", 'f', false, 0},                {"inf", 'f', false, 0},
-      {"nan", 'f', false, 0},                  {"1e300", 'd', true, 1e300},
-      {"3", 'd', true, 3},                     {"1e400", 'd', false, 0},
-      {"-infinity", 'd', false, 0},            {"0x1p3", 'd', false, 0},
-      {"1,5", 'd', false, 0},                  {"abc", 'd', false, 0},
+      {"2147483647", 'i', true, 2147483647.0},
+      {"-2147483648", 'i', true, -2147483648.0},
+      {"+12", 'i', true, 12},
+      {"007", 'i', true, 7},
+      {"2147483648", 'i', false, 0},
+      {"-2147483649", 'i', false, 0},
+      {"12x", 'i', false, 0},
+      {"1.5", 'i', false, 0},
+      {"0x10", 'i', false, 0},
+      {"+-1", 'i', false, 0},
+      {"++1", 'i', false, 0},
+      {"-", 'i', false, 0},
+      {"+1.5", 'f', true, 1.5},
+      {".5", 'f', true, 0.5},
+      {"-2e3", 'f', true, -2000},
+      {"1e50", 'f', false, 0},
+      {"1.5.2", 'f', false, 0},
+      {"inf", 'f', false, 0},
+      {"nan", 'f', false, 0},
+      {"1e300", 'd', true, 1e300},
+      {"3", 'd', true, 3},
+      {"1e400", 'd', false, 0},
+      {"-infinity", 'd', false, 0},
+      {"0x1p3", 'd', false, 0},
+      {"1,5", 'd', false, 0},
+      {"abc", 'd', false, 0},
   };
   for (const NumberRow& row : rows) {
     SCOPED_TRACE(std::string(row.item) + " as " + row.type);

@@ -20,9 +20,8 @@ TEST(TerrainKeyAt, FloorsIntoTiles) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {0.0, 0.0, {0, 0}},       {59.999, 60.0, {0, 1}},     {-0.001, -60.0, {-1, -1}},
-      {-60.001, 119.9, {-2, 1}}, {600.0, -600.0, {10, -10}}, {1e300, -1e300, {kMax, kMin}},
-      {inf, -inf, {kMax, kMin}}, {nan, 61.0, {0, 1}},
+      {0.0, 0.0, {0, 0}},         {59.999, 60.0, {0, 1}},        {-0.001, -60.0, {-1, -1}}, {-60.001, 119.9, {-2, 1}},
+      {600.0, -600.0, {10, -10}}, {1e300, -1e300, {kMax, kMin}}, {inf, -inf, {kMax, kMin}}, {nan, 61.0, {0, 1}},
   };
   const Terrain terrain;
   for (const Case& c : cases) {
@@ -78,8 +77,8 @@ TEST(TerrainCorners, SpanTheTileAtItsElevation) {
 
 TEST(TerrainDefinedAround, RowMajorWithinTheBlock) {
   Terrain terrain;
-  for (const TileKey key : {TileKey{1, 1}, TileKey{-1, 0}, TileKey{0, -1}, TileKey{0, 0}, TileKey{2, 0}, TileKey{0, 2},
-                            TileKey{-1, 1}}) {
+  for (const TileKey key :
+       {TileKey{1, 1}, TileKey{-1, 0}, TileKey{0, -1}, TileKey{0, 0}, TileKey{2, 0}, TileKey{0, 2}, TileKey{-1, 1}}) {
     terrain.SetTile(key, {});
   }
   const std::vector<TileKey> expected{{-1, 0}, {-1, 1}, {0, -1}, {0, 0}, {1, 1}};

@@ -28,7 +28,8 @@ class Needle : public testing_support::HostTest {
     const std::size_t before = host_->ledger.messages.size();
     host_->Step(seconds);
     std::vector<double> values;
-    for (std::size_t i = before; i < host_->ledger.messages.size(); ++i) values.push_back(host_->ledger.messages[i].real);
+    for (std::size_t i = before; i < host_->ledger.messages.size(); ++i)
+      values.push_back(host_->ledger.messages[i].real);
     return values;
   }
 
@@ -109,8 +110,8 @@ TEST_F(Needle, LevelFlightAfterAClimbStepsDownOneUnitPerFrame) {
   SampleAt(110.0);
   EXPECT_EQ(Settle(), 600.0);
   SampleAt(110.0);  // level: the target is 0 again
-  const std::vector<double> first = host_->ledger.messages.empty() ? std::vector<double>{}
-                                                                    : std::vector<double>{host_->ledger.messages.back().real};
+  const std::vector<double> first =
+      host_->ledger.messages.empty() ? std::vector<double>{} : std::vector<double>{host_->ledger.messages.back().real};
   ASSERT_EQ(first, std::vector<double>{599.0});
   double expected = 598.0;
   for (; expected >= 0.0; expected -= 1.0) {
