@@ -53,8 +53,14 @@ Host::CallerScope::~CallerScope() {
 }
 
 Plugin* Host::Load(const std::string& libraryPath, std::string* error) {
+  // A relative path means the folder the host was started from, not the
+  // host's folder it has since moved into; a bare name is the loader's search.
+  std::string path = libraryPath;
+  if (path.find('/') != std::string::npos && std::filesystem::path(path).is_relative()) {
+    path = (std::filesystem::path(previousFolder_) / path).string();
+  }
   std::string openError;
-  std::unique_ptr<Plugin> opened = OpenPlugin(libraryPath, &openError);
+  std::unique_ptr<Plugin> opened = OpenPlugin(path, &openError);
   if (!opened) {
     if (error != nullptr) *error = openError;
     return nullptr;

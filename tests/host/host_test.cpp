@@ -3,6 +3,7 @@
 // misbehaving plug-in earns.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,16 @@ TEST_F(HostContract, LoadNamesWhatIsMissing) {
   EXPECT_EQ(host_->Load("libm.so.6", &error), nullptr);
   EXPECT_NE(error.find("DLLInit"), std::string::npos);
   EXPECT_NE(error.find("DLLKill"), std::string::npos);
+}
+
+TEST(HostLoading, RelativePathsMeanTheFolderTheHostStartedIn) {
+  const std::filesystem::path relative =
+      std::filesystem::relative(testing_support::PluginPath("vexilo"), std::filesystem::current_path());
+  ASSERT_TRUE(relative.is_relative());
+  testing_support::ScratchFolder folder;
+  host::Host host(folder.Path().string());
+  std::string error;
+  EXPECT_NE(host.Load(relative.string(), &error), nullptr) << error;
 }
 
 TEST_F(HostContract, CallsComeInTheHostsOrder) {
