@@ -15,6 +15,14 @@ constexpr Tag MakeTag(const char (&text)[5]) {
          Tag(std::uint8_t(text[3]));
 }
 
+// A tag's four characters and a terminator, for traces and texts.
+struct TagText {
+  char chars[5];
+};
+constexpr TagText TextOf(Tag tag) {
+  return TagText{{char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), '\0'}};
+}
+
 // The vocabulary every plug-in and the host share.
 namespace tag {
 inline constexpr Tag subs = MakeTag("subs");  // instance kind: subsystem

@@ -13,11 +13,6 @@ namespace {
 
 Host* gCurrent = nullptr;
 
-std::string TagText(frame::Tag tag) {
-  char text[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), '\0'};
-  return text;
-}
-
 }  // namespace
 
 Host::Host(const std::string& hostFolder) : folder_(hostFolder) {
@@ -154,7 +149,7 @@ Instance* Host::RequestInstance(Plugin& plugin, frame::Tag kind, frame::Tag type
   for (const auto& [parameter, text] : parameters) {
     if (!plugin.callbacks.onReadParameter) break;
     frame::StreamRecord stream{};
-    std::snprintf(stream.path, sizeof stream.path, "parameter %s", TagText(parameter).c_str());
+    std::snprintf(stream.path, sizeof stream.path, "parameter %s", frame::TextOf(parameter).chars);
     std::snprintf(stream.mode, sizeof stream.mode, "rt");
     // The whole text is the parameter's one item, blanks and all.
     streams.OpenText(&stream, '"' + text + '"');

@@ -59,11 +59,6 @@ Host& Enter(int slotNumber, const char* name) {
   Host& h = Enter(slot::name, #name); \
   (void)h
 
-std::string TagText(Tag tag) {
-  const char text[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), '\0'};
-  return text;
-}
-
 // One line of the call trace, formatted only while the host traces.
 [[gnu::format(printf, 2, 3)]] void TraceCall(Host& h, const char* format, ...) {
   if (!h.ledger.tracing) return;
@@ -109,7 +104,7 @@ InstanceRecord* FRAME_CALL NewInstanceRecord(int referenceNumber) {
 
 int FRAME_CALL RegisterType(int registrationHandle, Tag kind, Tag type) {
   ENTER(HostRegisterType);
-  TraceCall(h, "RegisterType %s %s", TagText(kind).c_str(), TagText(type).c_str());
+  TraceCall(h, "RegisterType %s %s", TextOf(kind).chars, TextOf(type).chars);
   h.Register(registrationHandle, kind, type);
   return 0;
 }
@@ -169,9 +164,9 @@ int FRAME_CALL SendMessage(const MessageRecord* message) {
     Refuse(h, "HostSendMessage", "with a data kind other than real or cptr");
   }
   if (copy.kind == tag::real) {
-    TraceCall(h, "SendMessage %s real %g", TagText(copy.sender).c_str(), gauge.real);
+    TraceCall(h, "SendMessage %s real %g", TextOf(copy.sender).chars, gauge.real);
   } else {
-    TraceCall(h, "SendMessage %s cptr %s", TagText(copy.sender).c_str(), gauge.text.c_str());
+    TraceCall(h, "SendMessage %s cptr %s", TextOf(copy.sender).chars, gauge.text.c_str());
   }
   h.ledger.messages.push_back(std::move(gauge));
   return 0;
@@ -520,14 +515,14 @@ int FRAME_CALL GetKeyBinding(Tag command, std::int32_t* key, std::int32_t* modif
 
 int FRAME_CALL AddKeyCommand(Tag command, const char* label, int key, int modifiers) {
   ENTER(HostAddKeyCommand);
-  TraceCall(h, "AddKeyCommand %s %s %d %d", TagText(command).c_str(), TextArgument(label, 256).c_str(), key, modifiers);
+  TraceCall(h, "AddKeyCommand %s %s %d %d", TextOf(command).chars, TextArgument(label, 256).c_str(), key, modifiers);
   h.keys.Define(command, TextArgument(label, 256), ui::KeyBinding{key, modifiers}, CallerReference(h));
   return 0;
 }
 
 int FRAME_CALL ReportKeyCommand(Tag command) {
   ENTER(HostReportKeyCommand);
-  TraceCall(h, "ReportKeyCommand %s", TagText(command).c_str());
+  TraceCall(h, "ReportKeyCommand %s", TextOf(command).chars);
   h.ledger.reportedCommands.push_back(command);
   return 0;
 }
@@ -548,13 +543,13 @@ int FRAME_CALL OpenWindow(Tag window, const char* file, InstanceRecord* record) 
     return 0;
   }
   h.windows.Open(ui::OpenWindow{window, name, std::move(*definition), record, CallerReference(h)});
-  TraceCall(h, "OpenWindow %s %s", TagText(window).c_str(), name.c_str());
+  TraceCall(h, "OpenWindow %s %s", TextOf(window).chars, name.c_str());
   return 1;
 }
 
 int FRAME_CALL CloseWindow(Tag window) {
   ENTER(HostCloseWindow);
-  TraceCall(h, "CloseWindow %s", TagText(window).c_str());
+  TraceCall(h, "CloseWindow %s", TextOf(window).chars);
   return h.CloseWindow(window, true) ? 1 : 0;
 }
 
@@ -565,21 +560,21 @@ int FRAME_CALL IsWindowOpen(Tag window) {
 
 int FRAME_CALL AddMenu(int zero, Tag bar, Tag menu, const char* title) {
   ENTER(HostAddMenu);
-  TraceCall(h, "AddMenu %s %s %s", TagText(bar).c_str(), TagText(menu).c_str(), TextArgument(title, 256).c_str());
+  TraceCall(h, "AddMenu %s %s %s", TextOf(bar).chars, TextOf(menu).chars, TextArgument(title, 256).c_str());
   if (zero != 0) Refuse(h, "HostAddMenu", "with a first argument other than 0");
   return h.menus.AddMenu(bar, menu, TextArgument(title, 256), CallerReference(h)) ? 1 : 0;
 }
 
 int FRAME_CALL AddMenuItem(int zero, Tag bar, Tag menu, Tag item, const char* text) {
   ENTER(HostAddMenuItem);
-  TraceCall(h, "AddMenuItem %s %s %s", TagText(menu).c_str(), TagText(item).c_str(), TextArgument(text, 256).c_str());
+  TraceCall(h, "AddMenuItem %s %s %s", TextOf(menu).chars, TextOf(item).chars, TextArgument(text, 256).c_str());
   if (zero != 0) Refuse(h, "HostAddMenuItem", "with a first argument other than 0");
   return h.menus.AddItem(bar, menu, item, TextArgument(text, 256)) ? 1 : 0;
 }
 
 int FRAME_CALL CheckMenuItem(int zero, Tag bar, Tag menu, Tag item, int marked) {
   ENTER(HostCheckMenuItem);
-  TraceCall(h, "CheckMenuItem %s %s %d", TagText(menu).c_str(), TagText(item).c_str(), marked);
+  TraceCall(h, "CheckMenuItem %s %s %d", TextOf(menu).chars, TextOf(item).chars, marked);
   if (zero != 0) Refuse(h, "HostCheckMenuItem", "with a first argument other than 0");
   return h.menus.Check(bar, menu, item, marked != 0) ? 1 : 0;
 }

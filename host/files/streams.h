@@ -29,10 +29,11 @@ class StreamTable {
   std::size_t OpenCount() const { return streams_.size(); }
 
   // Each read consumes the next whitespace-separated item, whether or not it
-  // parses; a text in double quotes is one item without its quotes. The whole item must be the number: a decimal int32
-  // for ReadInt, a finite decimal floating number for ReadFloat and ReadDouble; a leading
-  // '+' is taken. False, leaving *out unchanged, when no item is left, the
-  // item does not parse or is out of range, or the stream is not open.
+  // parses; a text in double quotes is one item without its quotes. The whole
+  // item must be the number: a decimal int32 for ReadInt, a finite decimal
+  // floating number for ReadFloat and ReadDouble; a leading '+' is taken.
+  // False, leaving *out unchanged, when no item is left, the item does not
+  // parse or is out of range, or the stream is not open.
   bool ReadInt(frame::StreamRecord* stream, std::int32_t* out);
   bool ReadFloat(frame::StreamRecord* stream, float* out);
   bool ReadDouble(frame::StreamRecord* stream, double* out);
