@@ -394,11 +394,11 @@ double FRAME_CALL GetGroundElevation(const Position* where) {
   return where != nullptr ? h.world.GroundFeet(*where) : 0.0;
 }
 
-// Runway headings are true headings here, so the conversion only brings the
-// angle into [0, 2 pi).
+// A runway end's heading points out of the runway at that end; the heading
+// to take off or land from that end is its reciprocal, in [0, 2 pi).
 double FRAME_CALL ConvertHeading(float radians) {
   ENTER(HostConvertHeading);
-  return world::NormalizeRadians(radians);
+  return world::NormalizeRadians(double(radians) + world::kTwoPi / 2.0);
 }
 
 double FRAME_CALL NormalizeAngle(float radians) {

@@ -13,6 +13,9 @@
 namespace host::world {
 
 struct RunwayEndDefinition {
+  // Points out of the runway at this end, from the other end toward this
+  // one; HostConvertHeading gives the reciprocal, the heading along the
+  // runway from this end.
   float headingDegrees;
   frame::Position position;
 };
