@@ -1,0 +1,118 @@
+// The launch site: the runway walk, the circuit points and the placed gliders.
+#include "towlane/launch_site.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "tests/towlane/launch_fixture.h"
+
+namespace {
+
+using namespace towlane;
+using towlane_road::kFieldElevation;
+
+constexpr double kPi = std::numbers::pi;
+
+class Site : public towlane_test::Launch {};
+
+TEST(RunwayEnd, FirstEndWhenTheUserHeadingDiffersByMoreThanAQuarterTurn) {
+  struct Case {
+    double userDegrees;
+    float endDegrees;
+    bool first;
+  };
+  const Case cases[] = {
+      {0, 180, true},   {0, 0, false},    {0, 90, false},  {0, 91, true},  {350, 10, false},
+      {-170, 170, false},  // the user's heading may come negative
+      {10, 279, true},  {10, 281, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TakesFirstEnd(c.userDegrees * kPi / 180.0, c.endDegrees), c.first) << c.userDegrees << " " << c.endDegrees;
+  }
+}
+
+TEST_F(Site, OneGliderStandsAtTheReferenceWithTheCircuitAroundIt) {
+  Build(1);
+  const LaunchState& s = State();
+  // The user faces north, away from end 1 (pointing south): end 1, reciprocal north.
+  EXPECT_EQ(s.runwayReference.x, 0.0);
+  EXPECT_EQ(s.runwayReference.altitude, kFieldElevation);
+  EXPECT_NEAR(s.runwayOrientation.heading, 0.0, 1e-6);
+  EXPECT_FLOAT_EQ(s.userSize, 0.2f);
+
+  const host::world::WorldObject& g = ObjectNamed("GLD1");
+  EXPECT_EQ(g.sourceFile, "buddy_gglider0.boy");
+  EXPECT_EQ(g.position.x, 0.0);
+  EXPECT_EQ(g.position.y, 0.0);
+  EXPECT_EQ(g.position.altitude, kFieldElevation + 4.5);
+  EXPECT_EQ(g.orientation.heading, s.runwayOrientation.heading);
+  EXPECT_EQ(g.labelA, "GLD1");
+  EXPECT_TRUE(g.active);
+
+  // Base 75 back and 25 to the side away from the side heading; touchdown 2.25 ahead.
+  const double west = -25.0;  // east is +y with a north runway; side 1 lies west
+  EXPECT_NEAR(s.basePoint.x, -75.0, 1e-5);
+  EXPECT_NEAR(s.basePoint.y, s.circuitSide == 1 ? west : -west, 1e-5);
+  EXPECT_NEAR(s.touchdownPoint.x, 2.25, 1e-6);
+  EXPECT_NEAR(s.touchdownPoint.y, 0.0, 1e-6);
+  EXPECT_EQ(s.touchdownPoint.altitude, kFieldElevation);
+  EXPECT_EQ(Pilot(0).objectHandle, Glider(0).objectHandle);
+  EXPECT_EQ(Pilot(0).heightAboveGround, 10000.0f);
+}
+
+TEST_F(Site, FurtherGlidersStandBackAlongTheTurnedHeadingAndOnlyThreeGetObjects) {
+  Build(4);
+  const LaunchState& s = State();
+  EXPECT_EQ(host_->world.objects.CreatedCount(), 3u);
+  for (int i = 1; i < 4; ++i) {
+    const double heading = s.runwayOrientation.heading + 5.0;
+    EXPECT_NEAR(Glider(i).position.x, -i * std::cos(heading), 1e-9);
+    EXPECT_NEAR(Glider(i).position.y, -i * std::sin(heading), 1e-9);
+    EXPECT_EQ(Glider(i).orientation.heading, heading);
+  }
+  EXPECT_EQ(Glider(3).objectRecord, nullptr);
+  EXPECT_STREQ(Glider(3).name, "GLD4");
+  std::int32_t v[3];
+  std::copy(std::begin(s.modelVariants), std::end(s.modelVariants), v);
+  std::sort(v, v + 3);
+  EXPECT_EQ(v[0], 1);
+  EXPECT_EQ(v[1], 2);
+  EXPECT_EQ(v[2], 3);
+}
+
+TEST_F(Site, TheRunwayWalkStopsAfterTheFirstRecordOfKindFour) {
+  // A second airport nearer the user: records of kinds 1, 4 and 1.
+  auto runway = [](std::int32_t kind, double x) {
+    return host::world::RunwayDefinition{kind,
+                                         {180.0f, frame::Position{x, -3.0, kFieldElevation}},
+                                         {0.0f, frame::Position{x + 30.0, -3.0, kFieldElevation}}};
+  };
+  host_->world.airports.Add(host::world::Airport{"NEAR", {runway(1, -1.0), runway(4, -2.0), runway(1, -4.0)}});
+  Build(1);
+  EXPECT_EQ(State().runwayReference.x, -2.0);
+}
+
+TEST_F(Site, TheSameCountAgainChangesNothingAndZeroRemovesAll) {
+  Build(1);
+  const std::uint32_t seeded = frame::PluginRandom().State();
+  Build(1);
+  EXPECT_EQ(frame::PluginRandom().State(), seeded);
+  EXPECT_EQ(host_->world.objects.CreatedCount(), 1u);
+  Build(0);
+  EXPECT_EQ(host_->world.objects.CreatedCount(), 0u);
+  EXPECT_EQ(GliderTable::count, 0);
+  EXPECT_EQ(Controller().pilots, nullptr);
+  EXPECT_EQ(host_->memory.Outstanding(), 0u);
+}
+
+TEST_F(Site, NoAirportKeepsTheLastReference) {
+  User().position.x = 1e6;  // far beyond every airport
+  Build(1);
+  EXPECT_EQ(State().runwayReference.altitude, 0.0);
+  EXPECT_EQ(ObjectNamed("GLD1").position.x, 0.0);
+}
+
+}  // namespace
