@@ -1,12 +1,14 @@
 // The whole aerotow through the reference host and the real library: menu,
 // window, start, attach, take-off, tow, release, the glider's circuit and
-// landing roll, and nothing left behind.
+// landing roll, and nothing left behind. The main job flies this road.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "frame/tags.h"
+#include "host/alloc_meter.h"
+#include "host/world/geometry.h"
 #include "tests/support/host_fixture.h"
 #include "tests/towlane/launch_road.h"
 
@@ -14,6 +16,9 @@ namespace {
 
 using namespace frame::tag;
 using namespace towlane_road;
+
+constexpr double kReleaseAboveField = 1600.0;
+constexpr int kFlightFrames = 20 * 60 * 30;  // 20 minutes
 
 class Flight : public testing_support::HostTest {
  protected:
@@ -24,41 +29,81 @@ class Flight : public testing_support::HostTest {
     host_->Start();
     host_->CreateInstance(subs, mtwl);
   }
+  const host::world::WorldObject* Tug() { return host_->world.objects.FindByName("GLD1"); }
+  // One frame; the event texts (not the tow readout) it showed go to `events`.
+  void Fly() {
+    for (const std::string& text : Frame(*host_, pilot_)) {
+      if (text.rfind("dist=", 0) != 0) events_.push_back(text);
+    }
+  }
+  bool Shown(const std::string& prefix) const {
+    for (const std::string& e : events_) {
+      if (e.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  }
   host::pilot::UserPilot pilot_;
+  std::vector<std::string> events_;
 };
 
 TEST_F(Flight, FliesTheWholeRoad) {
+  const long allocationsBefore = host::meter::PluginAllocations();
   ASSERT_TRUE(host_->ChooseMenuItem("Plugins", "Towlane"));
-  ASSERT_TRUE(host_->windows.IsOpen(twln));
   ASSERT_TRUE(host_->ClickControl(twln, sbtn));
-  Frame(*host_, pilot_);
+  Fly();
+  const host::world::WorldObject* tug = Tug();
+  ASSERT_NE(tug, nullptr);
+  EXPECT_EQ(tug->position.altitude, kFieldElevation + 4.5);
   ASSERT_TRUE(host_->ClickControl(twln, lbtn));
+  EXPECT_FALSE(host_->windows.IsOpen(twln));
+
   ASSERT_TRUE(host_->PressCommand(atch));
   pilot_.KeepStationBehind("GLD1");
+  Fly();
+  EXPECT_EQ(events_.back(), "GLIDER #0 ATTACHED");
+  Fly();  // the tow starts ahead of the user at the rope's length
+  EXPECT_NEAR(host::world::HorizontalDistanceFeet(tug->position, host_->world.objects.User().position),
+              1000.0 * kUserSize, 1.0);
 
-  std::string last;
-  bool released = false;
-  int frames = 0;
-  for (; frames < 30 * 60 * 30 && host_->world.objects.FindByName("GLD1") != nullptr; ++frames) {
-    for (const std::string& text : Frame(*host_, pilot_)) {
-      if (text.rfind("dist=", 0) == 0 && frames % 150 != 0) continue;
-      const host::world::WorldObject* g = host_->world.objects.FindByName("GLD1");
-      const auto& u = host_->world.objects.User();
-      std::printf("%7.1f %-40s gld %8.1f %8.1f %7.1f hdg %5.2f spd %5.1f | usr %7.1f %7.1f %7.1f\n", host_->ledger.simSeconds, text.c_str(),
-                  g ? g->position.x : 0, g ? g->position.y : 0, g ? g->position.altitude : 0, g ? g->orientation.heading : 0,
-                  g ? g->speedKnots : 0, u.position.x, u.position.y, u.position.altitude);
-      last = text;
+  int frame = 0;
+  for (; frame < kFlightFrames && tug->speedKnots < 110.0; ++frame) Fly();
+  EXPECT_NEAR(frame * kFrameSeconds, 30.0, 0.1);
+
+  // Climb on tow to the release height; the tow holds all the way.
+  for (; frame < kFlightFrames && tug->position.altitude < kFieldElevation + kReleaseAboveField; ++frame) Fly();
+  ASSERT_LT(frame, kFlightFrames);
+  EXPECT_GT(host_->world.objects.User().position.altitude, kFieldElevation + kReleaseAboveField - 85.0);
+  ASSERT_TRUE(host_->PressCommand(dtch));
+  pilot_.Glide();
+  Fly();
+  EXPECT_EQ(events_.back(), "GLIDER DETACHED");
+
+  // Back over the base point to the touchdown point, then the roll out.
+  bool nearBase = false;
+  for (; frame < kFlightFrames && Tug() != nullptr; ++frame) {
+    Fly();
+    if (Tug() != nullptr && host_->ledger.frame % 30 == 0) {
+      frame::Position base{-75.0, 0.0, Tug()->position.altitude};
+      nearBase = nearBase || host::world::HorizontalDistanceFeet(Tug()->position, base) < 30.0 * 101.0;
     }
-    const host::world::WorldObject* g = host_->world.objects.FindByName("GLD1");
-    if (!released && g != nullptr && g->position.altitude > kFieldElevation + 1600.0) {
-      host_->PressCommand(dtch);
-      pilot_.Glide();
-      released = true;
-    }
-    if (frames % 300 == 0 && g) std::printf("  t=%7.1f gld %8.1f %8.1f %7.1f hdg %5.2f bank %5.2f pitch %6.3f\n", host_->ledger.simSeconds, g->position.x, g->position.y, g->position.altitude, g->orientation.heading, g->orientation.bank, g->orientation.pitch);
   }
-  EXPECT_TRUE(released);
-  EXPECT_EQ(host_->world.objects.FindByName("GLD1"), nullptr);
+  ASSERT_LT(frame, kFlightFrames) << "the tow aircraft never stopped";
+  EXPECT_TRUE(nearBase);
+  EXPECT_TRUE(Shown("STOPPED ! "));
+  EXPECT_EQ(host_->world.objects.CreatedCount(), 0u);
+
+  // Dormant: the buttons change nothing any more.
+  const std::size_t texts = host_->ledger.statusTexts.size();
+  host_->ChooseMenuItem("Plugins", "Towlane");
+  host_->ClickControl(twln, lbtn);
+  for (int i = 0; i < 30; ++i) Fly();
+  EXPECT_EQ(host_->ledger.statusTexts.size(), texts);
+  EXPECT_EQ(host_->world.objects.CreatedCount(), 0u);
+  EXPECT_EQ(host::meter::PluginAllocations(), allocationsBefore);
+
+  host_->Unload();
+  EXPECT_EQ(host_->memory.Outstanding(), 0u);
+  ExpectNoBreaches();
 }
 
 }  // namespace
