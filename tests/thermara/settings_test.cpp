@@ -79,6 +79,7 @@ TEST_F(Settings, FilesThatGiveNoMarkersLeaveThePluginWorking) {
       {"missing file", nullptr, true, false},
       {"zero names", "2 75 5330 0.5 0 cloud", true, true},
       {"negative names", "2 75 5330 0.5 -3 cloud", true, true},
+      {"more names than a table can hold", "2 75 5330 0.5 2000000000 cloud", true, true},
       {"nothing parses", "lift warm high wide many cloud", true, false},
       {"no data folder: no object can be made", kSettings, false, true},
   };
