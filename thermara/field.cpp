@@ -50,8 +50,10 @@ frame::Position CentreOf(const ThermalSlot& slot) { return frame::Position{slot.
 void WriteSlotText(int i, const ThermalSlot& slot) {
   char(&text)[128] = Field().thermalText;
   const std::size_t used = i == 0 ? 0 : std::strlen(text);
-  if (slot.ceiling != 0.0) std::snprintf(text + used, sizeof text - used, "%.2f %.2f ", slot.x, slot.y);
-  else std::snprintf(text + used, sizeof text - used, "0 0 ");
+  if (slot.ceiling != 0.0)
+    std::snprintf(text + used, sizeof text - used, "%.2f %.2f ", slot.x, slot.y);
+  else
+    std::snprintf(text + used, sizeof text - used, "0 0 ");
 }
 
 void LiftUserTo(double altitudeStep) {

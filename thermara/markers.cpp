@@ -30,7 +30,7 @@ frame::Orientation markerOrientation = {};
 const frame::Triple orientationInputs[2] = {};
 
 const char* const kDefinitionLines[] = {
-    "<bgno>", "<wobj>", "mobj", "<bgno>", "<flag>", "307509", "<detl>", "1", "<kmmd>", "<bgno>", "<modl>", "norm",
+    "<bgno>", "<wobj>", "mobj",   "<bgno>", "<flag>", "307509", "<detl>", "1", "<kmmd>", "<bgno>", "<modl>", "norm",
     nullptr,  // the model name
     "<endo>", "<endo>", "<endo>",
 };

@@ -45,8 +45,10 @@ void ReadThermalSettings() {
   if (s.nameCount > kMaxNameCount) s.nameCount = 0;
   if (s.nameCount > 0) {
     s.markerNames = static_cast<char**>(frame::HostAllocateMemory(s.nameCount * int(sizeof(char*))));
-    if (s.markerNames == nullptr) s.nameCount = 0;
-    else AllocateMarkerTable(kMarkersPerName * s.nameCount);
+    if (s.markerNames == nullptr)
+      s.nameCount = 0;
+    else
+      AllocateMarkerTable(kMarkersPerName * s.nameCount);
   }
   for (std::int32_t i = 0; i < s.nameCount; ++i) {
     frame::HostReadStreamString(name, kNameReadSize, &stream);

@@ -24,7 +24,7 @@ TEST_F(Flight, TheGliderClimbsInsideTheThermalOfTheShippedSettings) {
   host_->world.terrain.SetTile({104, 105}, host::world::Tile{61, 40000.0f, 0.0});  // centre (6270, 6330)
   host::world::WorldObject& glider = host_->world.objects.User();
   glider.position = frame::Position{6365.0, 6330.0, 3000.0};  // the tile north of its neighbour
-  glider.orientation = frame::Orientation{0.0, kPi, 0.0};       // south
+  glider.orientation = frame::Orientation{0.0, kPi, 0.0};     // south
   glider.speedKnots = 60.0;
 
   StartInstance();

@@ -46,8 +46,12 @@ TEST_F(Markers, ActiveSlotsCarryTheirGroupsAtTheCeiling) {
   struct Expected {
     double x, y, altitude;
   };
-  const Expected expected[] = {{5000.0, 5000.0, kCeiling}, {5001.0, 5001.0, kCeiling}, {102.0, 202.0, kCeiling},
-                               {105.0, 205.0, kCeiling},   {0.0, 0.0, 0.0},            {0.0, 0.0, 0.0}};
+  const Expected expected[] = {{5000.0, 5000.0, kCeiling},
+                               {5001.0, 5001.0, kCeiling},
+                               {102.0, 202.0, kCeiling},
+                               {105.0, 205.0, kCeiling},
+                               {0.0, 0.0, 0.0},
+                               {0.0, 0.0, 0.0}};
   const std::vector<const host::world::WorldObject*> markers = CreatedObjects();
   ASSERT_EQ(markers.size(), 6u);
   for (std::size_t m = 0; m < markers.size(); ++m) {
@@ -65,9 +69,14 @@ TEST_F(Markers, UnsafeNamesAreRefused) {
     const char* reached;
   };
   const Case cases[] = {
-      {"\"\"", "data/.txt"},           {"../victim", "victim.txt"},  {"..\\victim", "victim.txt"},
-      {"sub/victim", "data/sub/victim.txt"}, {"sub\\victim", "data/sub/victim.txt"}, {"c:victim", "data/c:victim.txt"},
-      {"..", "data/...txt"},           {"a..b", "data/a..b.txt"},
+      {"\"\"", "data/.txt"},
+      {"../victim", "victim.txt"},
+      {"..\\victim", "victim.txt"},
+      {"sub/victim", "data/sub/victim.txt"},
+      {"sub\\victim", "data/sub/victim.txt"},
+      {"c:victim", "data/c:victim.txt"},
+      {"..", "data/...txt"},
+      {"a..b", "data/a..b.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,8 +94,9 @@ TEST_F(Markers, UnsafeNamesAreRefused) {
 
 // Markers of a model the host ships take its size and rest height.
 TEST_F(Markers, AShippedModelFileGivesItsRestHeight) {
-  testing_support::WriteFile("cloud.boy", "<bgno>\n<wobj>\nmobj\n<bgno>\n<modl>\nnorm\ncloud\n<size>\n0.02\n<rest>\n12\n"
-                                          "<endo>\n<endo>\n");
+  testing_support::WriteFile("cloud.boy",
+                             "<bgno>\n<wobj>\nmobj\n<bgno>\n<modl>\nnorm\ncloud\n<size>\n0.02\n<rest>\n12\n"
+                             "<endo>\n<endo>\n");
   WriteSettings(kSettings);
   StartInstance();
   const std::vector<const host::world::WorldObject*> markers = CreatedObjects();
