@@ -18,6 +18,7 @@
 
 #include "frame/platform.h"
 #include "host/alloc_meter.h"
+#include "host/files/model_files.h"
 #include "host/files/object_definition.h"
 #include "host/host.h"
 #include "host/ui/window_definition.h"
@@ -215,8 +216,9 @@ ObjectRecord* FRAME_CALL CreateWorldObject(const char* fileName, int referenceNu
   CheckReference(h, referenceNumber, "HostCreateWorldObject");
   const std::string file = TextArgument(fileName, 260);
   const std::optional<std::string> text = ReadWholeFile(file);
-  const std::optional<files::ObjectDefinition> definition =
+  std::optional<files::ObjectDefinition> definition =
       text ? files::ParseObjectDefinition(*text) : std::optional<files::ObjectDefinition>();
+  if (definition) definition = files::WithModelFile(*definition);
   if (!definition) {
     h.ledger.Trace("CreateWorldObject " + file + (text ? " (malformed)" : " (unreadable)"));
     return nullptr;

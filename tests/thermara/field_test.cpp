@@ -1,0 +1,220 @@
+// The thermal field through the host: area events filling the three slots,
+// the texts of each time slice, the lift pass, the variation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/alloc_meter.h"
+#include "tests/thermara/thermara_fixture.h"
+
+namespace thermara_test {
+namespace {
+
+class Field : public Thermara {
+ protected:
+  Field() {
+    WriteSettings(kSettings);
+    StartInstance();
+    PutUser(5000.0, 5000.0, 3000.0);
+  }
+  // The thermal text of one frame; empty when only the zero text came.
+  std::string ThermalText() {
+    const std::vector<std::string> texts = Frame(0.0);
+    EXPECT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], "0 0 0 0 0 0");
+    return texts.size() > 1 ? texts[1] : std::string();
+  }
+};
+
+TEST_F(Field, OnlyTheThirteenAreaCodesAreTaken) {
+  const std::set<int> thermalCodes = {61, 123, 125, 131, 138, 139, 147, 151, 176, 180, 183, 184, 191};
+  for (int code = -1; code <= 256; ++code) {
+    const int taken = Area(10.0, 20.0, 14.0, 28.0, code);
+    EXPECT_EQ(taken, thermalCodes.count(code) ? 1 : 0) << code;
+    if (!taken) continue;
+    EXPECT_EQ(ThermalText(), "12.00 24.00 0 0 0 0 ") << code;
+    Area(0.0, 0.0, 0.0, 0.0);  // back to the origin, far from the user
+  }
+  EXPECT_EQ(Area(10.0, 20.0, 14.0, 28.0, 62), 0);
+  EXPECT_EQ(ThermalText(), "0.00 0.00 0 0 0 0 ");
+}
+
+TEST_F(Field, TheCentreLiesHalfTheSpanBeyondTheFirstCorner) {
+  struct Case {
+    double ax, ay, bx, by;
+    const char* text;
+  };
+  const Case cases[] = {{10, 20, 14, 28, "12.00 24.00 0 0 0 0 "},
+                        {14, 28, 10, 20, "16.00 32.00 0 0 0 0 "},
+                        {-3, 1.5, -3, 1.5, "-3.00 1.50 0 0 0 0 "},
+                        {1.5, 2.25, 1.5, 2.25, "1.50 2.25 0 0 0 0 "}};
+  for (const Case& c : cases) {
+    Area(c.ax, c.ay, c.bx, c.by);
+    EXPECT_EQ(ThermalText(), c.text);
+  }
+}
+
+// Slots within five miles of the user stay, inactive ones too; the first
+// one beyond is taken.
+TEST_F(Field, AnEventReplacesOnlyTheFirstFarSlot) {
+  PlaceAt(5000.0, 5000.0);
+  EXPECT_EQ(ThermalText(), "5000.00 5000.00 0 0 0 0 ");
+  PlaceAt(5100.0, 5000.0);
+  PlaceAt(5200.0, 5000.0);
+  EXPECT_EQ(ThermalText(), "5000.00 5000.00 5100.00 5000.00 5200.00 5000.00 ");
+  EXPECT_EQ(Area(0.0, 0.0, 0.0, 0.0, 123), 1);  // all three within: nothing changes
+  EXPECT_EQ(ThermalText(), "5000.00 5000.00 5100.00 5000.00 5200.00 5000.00 ");
+
+  PutUser(4750.0, 5000.0, 3000.0);  // slot 0 within 250 arc-seconds, slots 1 and 2 beyond 300
+  PlaceAt(4700.0, 5000.0);
+  EXPECT_EQ(ThermalText(), "5000.00 5000.00 4700.00 5000.00 5200.00 5000.00 ");
+}
+
+TEST_F(Field, AnAreaAtFiveMilesOrLessGivesAnInactiveSlot) {
+  PlaceAt(5000.0, 5000.0);
+  PutUser(0.0, 0.0, 3000.0);
+  SetPositionValue(30380.0f);
+  PlaceAt(100.0, 100.0);  // replaces slot 0, far from the user now
+  EXPECT_EQ(ThermalText(), "");
+  PutUser(100.0, 100.0, 3000.0);
+  EXPECT_EQ(ClimbOfFrame(), 0.0);
+}
+
+TEST_F(Field, ACeilingIsTheBaseTimesTheFactorOverSinglePrecision1066) {
+  PlaceAt(5000.0, 5000.0);
+  Frame();
+  const std::vector<const host::world::WorldObject*> markers = CreatedObjects();
+  ASSERT_EQ(markers.size(), 6u);
+  EXPECT_EQ(markers[0]->position.altitude, 5330.0 / 1.065999984741211);
+  EXPECT_NEAR(markers[0]->position.altitude, 5000.00007157, 1e-8);
+}
+
+TEST_F(Field, EveryCoordinateTextIsCutAt127Characters) {
+  PlaceAt(1e100, 1e100);
+  const std::string text = ThermalText();
+  EXPECT_EQ(text.size(), 127u);
+  char whole[512];
+  std::snprintf(whole, sizeof whole, "%.2f %.2f 0 0 0 0 ", 1e100, 1e100);
+  EXPECT_EQ(text, std::string(whole, 127));
+}
+
+TEST_F(Field, TheZeroTextKeepsItsPointerValidAfterTheCall) {
+  Frame();
+  const host::GaugeMessage& message = host_->ledger.messages.back();
+  EXPECT_EQ(message.sender, frame::tag::thra);
+  EXPECT_EQ(message.kind, frame::tag::cptr);
+  EXPECT_EQ(message.text, "0 0 0 0 0 0");
+}
+
+// A fixed step per pass inside a thermal, above 750 ft over the ground and
+// below the ceiling; the frame time does not scale it.
+TEST_F(Field, TheLiftPassRaisesByAFixedStep) {
+  struct Case {
+    const char* name;
+    double offset;  // arc-seconds from the centre
+    double altitude;
+    double seconds;
+    double climb;
+  };
+  const Case cases[] = {
+      {"inside", 0.0, 3000.0, 0.02, 2.0},
+      {"a long frame", 10.0, 3000.0, 0.5, 2.0},
+      {"just above 750 ft", 0.0, 750.5, 0.02, 2.0},
+      {"exactly 750 ft", 0.0, 750.0, 0.02, 0.0},
+      {"at the ceiling", 0.0, kCeiling, 0.02, 0.0},
+      {"above the ceiling", 0.0, 6000.0, 0.02, 0.0},
+      {"outside the radius", 31.0, 3000.0, 0.02, 0.0},
+      {"no lift pass in a frame of 0 s", 0.0, 3000.0, 0.0, 0.0},
+  };
+  PlaceAt(5000.0, 5000.0);
+  for (const Case& c : cases) {
+    User() = frame::Position{5000.0 + c.offset, 5000.0, c.altitude};
+    EXPECT_EQ(ClimbOfFrame(c.seconds), c.climb) << c.name;
+  }
+  User().altitude = 3000.0;
+  EXPECT_EQ(ClimbOfFrame(0.0), 0.0);
+  EXPECT_EQ(ClimbOfFrame(0.02), 2.0) << "the frame after one of 0 s";
+}
+
+TEST_F(Field, OverlappingThermalsDoNotAddUp) {
+  PlaceAt(5000.0, 5000.0);
+  Area(5000.0, 5000.0, 5000.0, 5000.0);  // slot 0 is near: slot 1
+  EXPECT_EQ(ThermalText(), "5000.00 5000.00 5000.00 5000.00 0 0 ");
+  EXPECT_EQ(ClimbOfFrame(), 2.0);
+}
+
+// Thermals placed near (1000, 1000), the user then inside the last one: the
+// others count the variation time, once each per pass (PutUser's frame of
+// 0.02 s counts too, so 45 frames of 1 s pass 45 s).
+TEST_F(Field, TheVariationRefreshesTheFactorFromTheWeather) {
+  struct Case {
+    const char* name;
+    int outsideSlots;
+    const char* settings;
+    std::int32_t surfaceTemperature;
+    int firstFrame;  // of 1 s, the one that brings the new factor
+    double climbAfter;
+  };
+  const Case cases[] = {
+      {"twice the reference", 1, "2 75 5330 0.5 0", 150, 45, 4.0},
+      {"timer runs twice as fast", 2, "2 75 5330 0.5 0", 150, 23, 4.0},
+      {"below zero", 1, "2 75 5330 0.5 0", -75, 45, -2.0},
+      {"reference 0 keeps the factor", 1, "2 0 5330 0.5 0", 150, 45, 2.0},
+      {"0 over 0 keeps the factor", 1, "2 0 5330 0.5 0", 0, 45, 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reload();
+    WriteSettings(c.settings);
+    StartInstance();
+    host_->world.weather.surfaceTemperature = c.surfaceTemperature;
+    PutUser(1000.0, 1000.0, 3000.0);
+    for (int i = 0; i < c.outsideSlots; ++i) PlaceAt(1000.0 + 100.0 * i, 1000.0);
+    PlaceAt(9000.0, 9000.0);
+    PutUser(9000.0, 9000.0, 3000.0);
+    for (int frame = 1; frame < c.firstFrame; ++frame) ASSERT_EQ(ClimbOfFrame(1.0), 2.0) << frame;
+    EXPECT_EQ(ClimbOfFrame(1.0), c.climbAfter);
+    EXPECT_EQ(ClimbOfFrame(1.0), c.climbAfter);
+  }
+}
+
+// Outside every thermal: nothing before the first variation, then one of
+// 0.1 to 0.4 times the lift (or none) per pass until the next, never a sink.
+TEST_F(Field, BackgroundLiftComesOnlyWithAVariation) {
+  host_->world.weather.surfaceTemperature = 150;  // the background lift ignores the factor
+  PlaceAt(1000.0, 1000.0);
+  for (int frame = 0; frame < 45; ++frame) ASSERT_EQ(ClimbOfFrame(1.0), 0.0) << frame;
+  const double background = ClimbOfFrame(1.0);
+  bool possible = false;
+  for (double r = 0.0; r <= 4.0; ++r) possible = possible || std::fabs(background - 0.2 * r) < 1e-9;
+  EXPECT_TRUE(possible) << background;
+  for (int frame = 0; frame < 40; ++frame) ASSERT_NEAR(ClimbOfFrame(1.0), background, 1e-9) << frame;
+}
+
+TEST_F(Field, AfterTheInstanceEndsNoMessageIsSent) {
+  PlaceAt(5000.0, 5000.0);
+  EXPECT_EQ(Frame().size(), 2u);
+  host_->DestroyInstance(instance_);
+  const std::size_t before = host_->ledger.messages.size();
+  host_->Call(*plugin_, plugin_->callbacks.onTimeSlice, nullptr, 0.02f);
+  EXPECT_EQ(host_->ledger.messages.size(), before);
+}
+
+TEST_F(Field, TheFramePathAllocatesNothing) {
+  PlaceAt(5000.0, 5000.0);
+  PlaceAt(100.0, 100.0);
+  const long before = host::meter::PluginAllocations();
+  for (int frame = 0; frame < 200; ++frame) {
+    Frame(0.5);
+    Area(0.0, 0.0, 10.0, 10.0, 61);
+    Area(0.0, 0.0, 10.0, 10.0, 62);
+  }
+  EXPECT_EQ(host::meter::PluginAllocations(), before);
+}
+
+}  // namespace
+}  // namespace thermara_test

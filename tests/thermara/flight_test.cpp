@@ -1,0 +1,63 @@
+// A whole flight through the reference host with the shipped host folder:
+// the user's glider flies south past the one thermal tile, thermals are
+// placed at the tile's centre, and the glider climbs while inside them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "tests/thermara/thermara_fixture.h"
+
+namespace thermara_test {
+namespace {
+
+using Flight = Thermara;
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr double kPi = 3.141592653589793;
+
+TEST_F(Flight, TheGliderClimbsInsideTheThermalOfTheShippedSettings) {
+  std::filesystem::copy(std::string(GLIDING_SOURCE_DIR) + "/tools/simhost/session", ".",
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  host_->world.weather.surfaceTemperature = 75;
+  host_->world.terrain.SetTile({104, 105}, host::world::Tile{61, 40000.0f, 0.0});  // centre (6270, 6330)
+  host::world::WorldObject& glider = host_->world.objects.User();
+  glider.position = frame::Position{6365.0, 6330.0, 3000.0};  // the tile north of its neighbour
+  glider.orientation = frame::Orientation{0.0, kPi, 0.0};     // south
+  glider.speedKnots = 60.0;
+
+  StartInstance();
+  ASSERT_EQ(CreatedObjects().size(), 6u);
+  EXPECT_EQ(CreatedObjects()[1]->model, "thermal_ring");
+  EXPECT_EQ(CreatedObjects()[0]->size, 0.3) << "from thermal_cloud.boy";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data"), {}), 1) << "only .keep";
+
+  const frame::Position centre{6270.0, 6330.0, 0.0};
+  int framesInside = 0;
+  double gainedInside = 0.0;
+  for (int frame = 0; frame < 150 * 60; ++frame) {
+    const double before = glider.position.altitude;
+    host_->Step(kFrameSeconds);
+    const double climb = glider.position.altitude - before;
+    // The lift only changes the altitude: where the glider is now is where the pass saw it.
+    const double fromCentre = std::hypot(glider.position.x - centre.x, glider.position.y - centre.y);
+    if (fromCentre < 29.9) {
+      ++framesInside;
+      gainedInside += climb;
+      ASSERT_NEAR(climb, 0.08, 1e-9) << frame;
+    } else if (fromCentre > 30.1) {
+      ASSERT_GE(climb, 0.0) << frame;  // at most a background lift
+      ASSERT_LE(climb, 0.4 * 0.08 + 1e-9) << frame;
+    }
+  }
+  EXPECT_GT(framesInside, 50 * 60);
+  EXPECT_GT(gainedInside, 240.0);
+  // Each new tile around the thermal tile reports it again, into the next far (empty) slot.
+  EXPECT_EQ(host_->ledger.messages.back().text, "6270.00 6330.00 6270.00 6330.00 6270.00 6330.00 ");
+  EXPECT_EQ(CreatedObjects()[1]->position.x, 6271.0);
+  EXPECT_EQ(CreatedObjects()[1]->position.altitude, 5330.0 / double(1.066f));
+}
+
+}  // namespace
+}  // namespace thermara_test

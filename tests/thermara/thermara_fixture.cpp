@@ -1,0 +1,67 @@
+#include "tests/thermara/thermara_fixture.h"
+
+#include <memory>
+
+namespace thermara_test {
+
+Thermara::Thermara() {
+  testing_support::WriteFile("data/.keep", "");
+  plugin_ = &Load("thermara");
+  host_->Start();
+  SetPositionValue(40000.0f);
+}
+
+void Thermara::Reload() {
+  host_->Unload();
+  ExpectNoBreaches();
+  host_ = nullptr;  // one host at a time
+  host_ = std::make_unique<host::Host>(scratch_.Path().string());
+  plugin_ = &Load("thermara");
+  host_->Start();
+  SetPositionValue(40000.0f);
+  instance_ = nullptr;
+}
+
+void Thermara::WriteSettings(const std::string& text) { testing_support::WriteFile("modules/pc/Thermara.txt", text); }
+
+host::Instance* Thermara::StartInstance() {
+  instance_ = host_->CreateInstance(frame::tag::subs, frame::tag::thra);
+  return instance_;
+}
+
+void Thermara::SetPositionValue(float value) { host_->world.terrain.SetDefaultTile({0, value, 0.0}); }
+
+int Thermara::Area(double ax, double ay, double bx, double by, int code) {
+  const frame::Position a{ax, ay, 0.0}, b{bx, by, 0.0};
+  return host_->Call(*plugin_, plugin_->callbacks.onAreaEvent, &a, &b, code);
+}
+
+void Thermara::PutUser(double x, double y, double altitude) {
+  User() = frame::Position{x, y, altitude};
+  Frame();
+  User() = frame::Position{x, y, altitude};
+}
+
+std::vector<std::string> Thermara::Frame(double seconds) {
+  const std::size_t before = host_->ledger.messages.size();
+  host_->Step(seconds);
+  std::vector<std::string> texts;
+  for (std::size_t i = before; i < host_->ledger.messages.size(); ++i) texts.push_back(host_->ledger.messages[i].text);
+  return texts;
+}
+
+double Thermara::ClimbOfFrame(double seconds) {
+  const double before = User().altitude;
+  Frame(seconds);
+  return User().altitude - before;
+}
+
+std::vector<const host::world::WorldObject*> Thermara::CreatedObjects() const {
+  std::vector<const host::world::WorldObject*> markers;
+  for (const auto& [id, object] : host_->world.objects.All()) {
+    if (!object->isUser) markers.push_back(object.get());
+  }
+  return markers;
+}
+
+}  // namespace thermara_test
