@@ -23,6 +23,12 @@ void UserPilot::KeepStationBehind(std::string towObjectName) {
 
 void UserPilot::Glide() { mode_ = UserPilotMode::kGliding; }
 
+void UserPilot::CircleAround(frame::Position centre, double radiansPerFrame) {
+  circleCentre_ = centre;
+  turnPerFrame_ = radiansPerFrame;
+  mode_ = UserPilotMode::kCircling;
+}
+
 void UserPilot::Fly() {
   world::WorldObject& user = world_.objects.User();
   switch (mode_) {
@@ -33,6 +39,9 @@ void UserPilot::Fly() {
       break;
     case UserPilotMode::kGliding:
       FlyGlide(user);
+      break;
+    case UserPilotMode::kCircling:
+      FlyCircle(user);
       break;
   }
 }
@@ -63,6 +72,20 @@ void UserPilot::FlyGlide(world::WorldObject& user) {
   user.orientation.bank = 0.0;
   user.orientation.pitch = kGlidePitch;
   user.speedKnots = kGlideKnots;
+}
+
+void UserPilot::FlyCircle(world::WorldObject& user) {
+  FlyGlide(user);
+  const double distance = world::HorizontalDistanceFeet(user.position, circleCentre_);
+  const double toCentre = world::PolarOffsetBetween(user.position, circleCentre_).bearing;
+  // On the circle the centre lies a quarter turn to the left; off it, aim
+  // that much closer to (or farther from) the centre.
+  const double offCircle = std::clamp((distance - kCircleRadiusFeet) / kCircleRadiusFeet, -1.0, 1.0);
+  const double wanted = toCentre + (world::kTwoPi / 4.0) * (1.0 - offCircle);
+  const double error = HeadingError(user.orientation.heading, wanted);
+  const double turn = std::clamp(error, -turnPerFrame_, turnPerFrame_);
+  user.orientation.heading = world::NormalizeRadians(user.orientation.heading + turn);
+  user.orientation.bank = turn < 0.0 ? kBankLimit : (turn > 0.0 ? -kBankLimit : 0.0);
 }
 
 }  // namespace host::pilot

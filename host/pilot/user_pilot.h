@@ -13,13 +13,14 @@ enum class UserPilotMode {
   kHandsOff,        // leaves the controls as they are
   kStationKeeping,  // on tow: banks toward the tow aircraft, pitches to hold its altitude
   kGliding,         // wings level, a gentle glide at a set speed
+  kCircling,        // flies to a point and circles around it at glide speed, turning left
 };
 
 class UserPilot {
  public:
   static constexpr double kLiftOffKnots = 50.0;  // below it a rolling aircraft keeps its nose down
   static constexpr double kBankLimit = 0.5;      // radians
-  static constexpr double kGlidePitch = 0.05;    // nose down
+  static constexpr double kGlidePitch = 0.03;    // nose down: about 3 ft/s of sink at glide speed
   static constexpr double kGlideKnots = 55.0;
 
   explicit UserPilot(world::World& world) : world_(world) {}
@@ -27,6 +28,11 @@ class UserPilot {
   // The tow link sets the speed; the pilot only steers and holds altitude.
   void KeepStationBehind(std::string towObjectName);
   void Glide();
+  static constexpr double kCircleRadiusFeet = 500.0;
+
+  // Flies to `centre` and circles it at kCircleRadiusFeet with the centre on
+  // the left, turning at most `radiansPerFrame` at every Fly.
+  void CircleAround(frame::Position centre, double radiansPerFrame);
   void HandsOff() { mode_ = UserPilotMode::kHandsOff; }
   UserPilotMode Mode() const { return mode_; }
 
@@ -36,10 +42,13 @@ class UserPilot {
  private:
   void FlyStation(world::WorldObject& user);
   void FlyGlide(world::WorldObject& user);
+  void FlyCircle(world::WorldObject& user);
 
   world::World& world_;
   UserPilotMode mode_ = UserPilotMode::kHandsOff;
   std::string towObjectName_;
+  frame::Position circleCentre_{};
+  double turnPerFrame_ = 0.0;
 };
 
 }  // namespace host::pilot

@@ -16,6 +16,7 @@ using Flight = Thermara;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kPi = 3.141592653589793;
+constexpr double kShippedLift = 0.15;  // the first item of the shipped Thermara.txt
 
 TEST_F(Flight, TheGliderClimbsInsideTheThermalOfTheShippedSettings) {
   std::filesystem::copy(std::string(GLIDING_SOURCE_DIR) + "/tools/simhost/session", ".",
@@ -45,14 +46,14 @@ TEST_F(Flight, TheGliderClimbsInsideTheThermalOfTheShippedSettings) {
     if (fromCentre < 29.9) {
       ++framesInside;
       gainedInside += climb;
-      ASSERT_NEAR(climb, 0.08, 1e-9) << frame;
+      ASSERT_NEAR(climb, kShippedLift, 1e-9) << frame;
     } else if (fromCentre > 30.1) {
       ASSERT_GE(climb, 0.0) << frame;  // at most a background lift
-      ASSERT_LE(climb, 0.4 * 0.08 + 1e-9) << frame;
+      ASSERT_LE(climb, 0.4 * kShippedLift + 1e-9) << frame;
     }
   }
   EXPECT_GT(framesInside, 50 * 60);
-  EXPECT_GT(gainedInside, 240.0);
+  EXPECT_GT(gainedInside, 3000 * kShippedLift);
   // Each new tile around the thermal tile reports it again, into the next far (empty) slot.
   EXPECT_EQ(host_->ledger.messages.back().text, "6270.00 6330.00 6270.00 6330.00 6270.00 6330.00 ");
   EXPECT_EQ(CreatedObjects()[1]->position.x, 6271.0);

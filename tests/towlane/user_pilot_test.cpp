@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include "host/world/geometry.h"
 
 namespace {
 
@@ -60,6 +63,26 @@ TEST(UserPilot, StaysOnTheGroundWhileSlowAndGlidesLevelAfterRelease) {
   EXPECT_EQ(user.orientation.bank, 0.0);
   EXPECT_EQ(user.orientation.pitch, UserPilot::kGlidePitch);
   EXPECT_EQ(user.speedKnots, UserPilot::kGlideKnots);
+}
+
+TEST(UserPilot, FliesToAPointAndStaysCirclingIt) {
+  host::world::World world;
+  host::world::WorldObject& user = world.objects.User();
+  user.position = {0, 0, 3000};
+  user.orientation.heading = 3.0;  // flying away from it
+  user.speedKnots = UserPilot::kGlideKnots;
+  const frame::Position centre{60, 30, 0};  // about 1.2 nm away
+  UserPilot pilot(world);
+  pilot.CircleAround(centre, 0.19 / 60);
+  double farthestLate = 0.0;
+  for (int frame = 0; frame < 20 * 60 * 60; ++frame) {
+    pilot.Fly();
+    world.Advance(1.0 / 60);
+    if (frame > 10 * 60 * 60) farthestLate = std::max(farthestLate, host::world::HorizontalDistanceFeet(user.position, centre));
+  }
+  EXPECT_GT(farthestLate, 0.5 * UserPilot::kCircleRadiusFeet);
+  EXPECT_LT(farthestLate, 2.0 * UserPilot::kCircleRadiusFeet);
+  EXPECT_GT(user.orientation.bank, 0.0) << "the centre on the left: turning toward decreasing heading";
 }
 
 }  // namespace
