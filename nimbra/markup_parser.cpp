@@ -11,7 +11,8 @@ void MarkupParser::Parse(const char* text, std::size_t length) {
 
 // An element whose content holds a '<' is a container. An empty name gives
 // no notification, but a container's content is still read and lands in the
-// enclosing container.
+// enclosing container. A container whose content ends with a self-closing
+// element is read like any other, and its level goes on after it.
 void MarkupParser::ParseLevel(std::string_view span, int level) {
   if (level > kMaxLevels) return;
   const TagScanner scanner(span);

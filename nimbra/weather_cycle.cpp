@@ -12,6 +12,8 @@
 namespace nimbra {
 namespace {
 
+// Relative to the host's folder; each folder and the file name match an
+// existing entry that differs only in case, as on the host's platform.
 constexpr const char* kSettingsPath = "MODULES\\PC\\Nimbra.xml";
 constexpr std::int32_t kSettingsMonth = 8;
 

@@ -1,12 +1,12 @@
 // Value texts read as numbers: what a classic-locale stream read takes.
+#include "nimbra/number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "nimbra/number_text.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The settings document reader: scanning, levels, tree building and lookup,
 // on small documents, on the shipped settings file and on hostile ones.
+#include "nimbra/settings_document.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "nimbra/markup_parser.h"
-#include "nimbra/settings_document.h"
 #include "nimbra/weather_settings.h"
 #include "tests/support/host_fixture.h"
 
@@ -19,8 +20,8 @@ namespace {
 using nimbra::MarkupParser;
 using nimbra::SettingsDocument;
 
-constexpr std::int32_t kHeld = -1;     // what the out value holds before a lookup
-constexpr std::int32_t kFallback = -2; // the default a lookup is given
+constexpr std::int32_t kHeld = -1;      // what the out value holds before a lookup
+constexpr std::int32_t kFallback = -2;  // the default a lookup is given
 
 struct LookupCase {
   const char* what;
@@ -34,8 +35,8 @@ const LookupCase kLookups[] = {
     {"white space around the number", "<PARAMS><TIME_HOUR> 13 </TIME_HOUR></PARAMS>", "PARAMS:TIME_HOUR", true, 13},
     {"an integer lookup stops at the '.'", "<PARAMS><WEATHER><VISIBILITY>29.5abc</VISIBILITY></WEATHER></PARAMS>",
      "PARAMS:WEATHER:VISIBILITY", true, 29},
-    {"the later of two leaves", "<PARAMS><TIME_HOUR>1</TIME_HOUR><TIME_HOUR>2</TIME_HOUR></PARAMS>",
-     "PARAMS:TIME_HOUR", true, 2},
+    {"the later of two leaves", "<PARAMS><TIME_HOUR>1</TIME_HOUR><TIME_HOUR>2</TIME_HOUR></PARAMS>", "PARAMS:TIME_HOUR",
+     true, 2},
     {"only the first of two containers is searched",
      "<PARAMS><WEATHER><A>1</A></WEATHER><WEATHER><A>2</A><B>3</B></WEATHER></PARAMS>", "PARAMS:WEATHER:B", false,
      kFallback},
@@ -50,22 +51,21 @@ const LookupCase kLookups[] = {
      "PARAMS:B", false, kFallback},
     {"... but what came before it stays", "<PARAMS><A>1</A><TIME_HOUR>13</TIME_HOUR ><B>2</B></PARAMS>", "PARAMS:A",
      true, 1},
-    {"attribute text is not interpreted", "<PARAMS><WEATHER id=1><A>4</A></WEATHER></PARAMS>", "PARAMS:WEATHER:A",
-     true, 4},
+    {"attribute text is not interpreted", "<PARAMS><WEATHER id=1><A>4</A></WEATHER></PARAMS>", "PARAMS:WEATHER:A", true,
+     4},
     {"an attribute on a leaf", "<PARAMS><A unit=\"s\">4</A></PARAMS>", "PARAMS:A", true, 4},
     {"only a space ends a name", "<PARAMS><A\tx>4</A\tx></PARAMS>", "PARAMS:A", false, kFallback},
-    {"a declaration first gives an empty tree", "<?xml version=\"1.0\"?>\n<PARAMS><A>4</A></PARAMS>", "PARAMS:A",
-     false, kFallback},
+    {"a declaration first gives an empty tree", "<?xml version=\"1.0\"?>\n<PARAMS><A>4</A></PARAMS>", "PARAMS:A", false,
+     kFallback},
     {"so does a comment", "<!-- settings --><PARAMS><A>4</A></PARAMS>", "PARAMS:A", false, kFallback},
     {"a '<' in a value makes a container", "<PARAMS><TIME_HOUR>1<2</TIME_HOUR></PARAMS>", "PARAMS:TIME_HOUR", false,
      kFallback},
     {"the first closing tag ends an element", "<PARAMS><A><A>1</A>2</A></PARAMS>", "PARAMS:A:A", false, kFallback},
-    {"a second top-level container renames the root", "<OTHER><A>1</A></OTHER><PARAMS><B>2</B></PARAMS>",
-     "PARAMS:A", true, 1},
-    {"... and the old name is gone", "<OTHER><A>1</A></OTHER><PARAMS><B>2</B></PARAMS>", "OTHER:A", false,
-     kFallback},
-    {"an unnamed container's content lands in the enclosing one",
-     "<PARAMS><><TIME_HOUR>5</TIME_HOUR></></PARAMS>", "PARAMS:TIME_HOUR", true, 5},
+    {"a second top-level container renames the root", "<OTHER><A>1</A></OTHER><PARAMS><B>2</B></PARAMS>", "PARAMS:A",
+     true, 1},
+    {"... and the old name is gone", "<OTHER><A>1</A></OTHER><PARAMS><B>2</B></PARAMS>", "OTHER:A", false, kFallback},
+    {"an unnamed container's content lands in the enclosing one", "<PARAMS><><TIME_HOUR>5</TIME_HOUR></></PARAMS>",
+     "PARAMS:TIME_HOUR", true, 5},
     {"a leaf outside every container is ignored", "<TIME_HOUR>5</TIME_HOUR><PARAMS><A>1</A></PARAMS>",
      "PARAMS:TIME_HOUR", false, kFallback},
     {"text between elements is ignored", "junk <PARAMS> x <A>7</A> y </PARAMS> z", "PARAMS:A", true, 7},

@@ -1,7 +1,7 @@
 // The wind's random walk wraps the direction and floors the speed.
-#include <gtest/gtest.h>
-
 #include "nimbra/wind.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -12,9 +12,7 @@ TEST(WindWalk, DirectionWrapsOnceSpeedStopsAtCalm) {
   for (const auto& d : directions) {
     EXPECT_EQ(nimbra::StepWindDirection(d.from, d.step), d.direction) << d.from << " + " << d.step;
   }
-  const struct {
-    int from, step, speed;
-  } speeds[] = {{1, -3, 0}, {0, -3, 0}, {3, -3, 0}, {10, 2, 12}, {4, -1, 3}};
+  const struct { int from, step, speed; } speeds[] = {{1, -3, 0}, {0, -3, 0}, {3, -3, 0}, {10, 2, 12}, {4, -1, 3}};
   for (const auto& s : speeds) {
     EXPECT_EQ(nimbra::StepWindSpeed(s.from, s.step), s.speed) << s.from << " + " << s.step;
   }
