@@ -69,7 +69,7 @@ void BuildWorld(host::world::World& world) {
   user.speedKnots = 0.0;
 }
 
-const char* kPluginNames[] = {"thermara", "towlane", "vexilo"};
+const char* kPluginNames[] = {"nimbra", "thermara", "towlane", "vexilo"};
 
 // What happened, for the summary.
 struct Session {
