@@ -179,6 +179,10 @@ int main() {
     for (; weatherSeen < host.ledger.weatherChanges.size(); ++weatherSeen) {
       PrintWeather(t, host.ledger.weatherChanges[weatherSeen].weather);
     }
+    if (f == 1) {
+      const frame::TimeOfDay clock = host.world.clock.TimeOfDay();
+      std::printf("%8.1f  clock: %02d:%02d:%02d\n", t, clock.hour, clock.minute, clock.second);
+    }
     for (; statusSeen < host.ledger.statusTexts.size(); ++statusSeen) {
       const std::string& text = host.ledger.statusTexts[statusSeen].text;
       const bool readout = text.rfind("dist=", 0) == 0 || text.rfind("STOPPED !", 0) == 0;
@@ -231,8 +235,9 @@ int main() {
     if (f % 60 == 0) previousAltitude = glider.position.altitude;
 
     if (f % 1800 == 0) {
-      std::printf("%8.1f  progress: %-16s altitude %6.0f ft, needle %+5.0f, %5.1f nm north of the runway\n", t,
-                  Phase(s, host.world), glider.position.altitude, s.needle,
+      const frame::TimeOfDay clock = host.world.clock.TimeOfDay();
+      std::printf("%8.1f  progress: %02d:%02d %-16s altitude %6.0f ft, needle %+5.0f, %5.1f nm north of the runway\n",
+                  t, clock.hour, clock.minute, Phase(s, host.world), glider.position.altitude, s.needle,
                   (glider.position.x - kFieldX) * host::world::kFeetPerArcSecond / host::world::kFeetPerNauticalMile);
     }
   }
@@ -242,12 +247,13 @@ int main() {
               s.releaseAltitude - kFieldElevation, s.releaseTime - s.towStart);
   std::printf("  tow aircraft: touched down at %.0f s, stopped at %.0f s\n", s.tugTouchdown, s.tugStopped);
   std::printf("  best climb in lift: %.0f ft\n", s.bestThermalClimbFeet);
-  std::printf("  %zu weather changes\n", host.ledger.weatherChanges.size());
+  std::printf("  weather:\n");
+  for (const host::WeatherChange& change : host.ledger.weatherChanges) PrintWeather(change.simSeconds, change.weather);
   std::printf("  %ld needle values received\n", s.needleValues);
 
   host.Unload();
   for (const std::string& breach : host.ledger.breaches) std::fprintf(stderr, "breach: %s\n", breach.c_str());
   const bool completed = s.releaseTime >= 0.0 && s.tugStopped >= 0.0 && s.bestThermalClimbFeet > 100.0;
-  if (!completed) std::fprintf(stderr, "simhost: the session did not complete\n");
+  std::printf(completed ? "session complete\n" : "session incomplete\n");
   return host.ledger.breaches.empty() && completed ? 0 : 1;
 }
