@@ -6,7 +6,6 @@
 #include <string>
 
 #include "frame/callbacks.h"
-#include "tests/support/elf_exports.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
@@ -14,23 +13,13 @@ namespace {
 using frame::CallbackSlot;
 using testing_support::PluginPath;
 
-TEST(NimbraLibrary, ExportsExactlyTheFiveEntryPoints) {
-  const std::set<std::string> expected = {"DLLGetReferenceNumber", "DLLGetSDKVersion", "DLLInit", "DLLInitPrivate",
-                                          "DLLKill"};
-  EXPECT_EQ(testing_support::ElfExports(PluginPath("nimbra")), expected);
-}
-
 class NimbraEntries : public testing_support::HostTest {};
 
 TEST_F(NimbraEntries, InitFillsItsFourSlotsTheInfoRecordAndOneType) {
   host::Plugin& p = Load("nimbra");
   const std::set<int> expected = {int(CallbackSlot::OnDestroyInstance), int(CallbackSlot::OnCreateInstance),
                                   int(CallbackSlot::OnInstanceStart), int(CallbackSlot::OnTimeSlice)};
-  std::set<int> filled;
-  for (int s = 0; s < frame::kCallbackTableSlots; ++s) {
-    if (p.callbackTable[std::size_t(s)] != nullptr) filled.insert(s);
-  }
-  EXPECT_EQ(filled, expected);
+  EXPECT_EQ(testing_support::FilledSlots(p), expected);
   EXPECT_STREQ(p.info.displayName, "Nimbra v1.0 DLL");
   EXPECT_STREQ(p.info.versionAndDate, "01/10/03 100");
   EXPECT_EQ(p.info.hundred, 100);

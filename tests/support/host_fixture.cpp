@@ -7,6 +7,14 @@
 
 namespace testing_support {
 
+std::set<int> FilledSlots(const host::Plugin& plugin) {
+  std::set<int> filled;
+  for (int s = 0; s < frame::kCallbackTableSlots; ++s) {
+    if (plugin.callbackTable[std::size_t(s)] != nullptr) filled.insert(s);
+  }
+  return filled;
+}
+
 std::string PluginPath(const std::string& name) { return std::string(GLIDING_PLUGIN_DIR) + "/" + name + ".so"; }
 std::string TestPluginPath(const std::string& name) {
   return std::string(GLIDING_TEST_PLUGIN_DIR) + "/" + name + ".so";

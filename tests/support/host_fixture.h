@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "host/host.h"
@@ -16,6 +17,9 @@ namespace testing_support {
 std::string PluginPath(const std::string& name);
 // "<build>/test-plugins/<name>.so": plug-ins made for the host's tests.
 std::string TestPluginPath(const std::string& name);
+
+// The callback table slots the plug-in's DLLInit filled.
+std::set<int> FilledSlots(const host::Plugin& plugin);
 
 // A scratch folder that removes itself.
 class ScratchFolder {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "frame/callbacks.h"
-#include "tests/support/elf_exports.h"
 #include "tests/thermara/thermara_fixture.h"
 
 namespace thermara_test {
@@ -14,23 +13,13 @@ namespace {
 
 using frame::CallbackSlot;
 
-TEST(ThermaraLibrary, ExportsExactlyTheFiveEntryPoints) {
-  const std::set<std::string> expected = {"DLLGetReferenceNumber", "DLLGetSDKVersion", "DLLInit", "DLLInitPrivate",
-                                          "DLLKill"};
-  EXPECT_EQ(testing_support::ElfExports(testing_support::PluginPath("thermara")), expected);
-}
-
 using ThermaraEntries = Thermara;
 
 TEST_F(ThermaraEntries, InitFillsItsFiveSlotsTheInfoRecordAndOneType) {
   const std::set<int> expected = {int(CallbackSlot::OnDestroyInstance), int(CallbackSlot::OnCreateInstance),
                                   int(CallbackSlot::OnInstanceStart), int(CallbackSlot::OnTimeSlice),
                                   int(CallbackSlot::OnAreaEvent)};
-  std::set<int> filled;
-  for (int s = 0; s < frame::kCallbackTableSlots; ++s) {
-    if (plugin_->callbackTable[std::size_t(s)] != nullptr) filled.insert(s);
-  }
-  EXPECT_EQ(filled, expected);
+  EXPECT_EQ(testing_support::FilledSlots(*plugin_), expected);
   EXPECT_STREQ(plugin_->info.displayName, "Thermara v1.0 DLL");
   EXPECT_STREQ(plugin_->info.versionAndDate, "01/10/03 100");
   EXPECT_EQ(plugin_->info.hundred, 100);

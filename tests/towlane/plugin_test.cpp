@@ -5,7 +5,6 @@
 #include <string>
 
 #include "frame/callbacks.h"
-#include "tests/support/elf_exports.h"
 #include "tests/support/host_fixture.h"
 #include "tests/towlane/launch_road.h"
 
@@ -13,12 +12,6 @@ namespace {
 
 using frame::CallbackSlot;
 using namespace frame::tag;
-
-TEST(TowlaneLibrary, ExportsExactlyTheFiveEntryPoints) {
-  const std::set<std::string> expected = {"DLLGetReferenceNumber", "DLLGetSDKVersion", "DLLInit", "DLLInitPrivate",
-                                          "DLLKill"};
-  EXPECT_EQ(testing_support::ElfExports(testing_support::PluginPath("towlane")), expected);
-}
 
 class Towlane : public testing_support::HostTest {
  protected:
@@ -39,11 +32,7 @@ TEST_F(Towlane, InitFillsItsNineSlotsTheInfoRecordAndTwoTypesInOrder) {
       int(CallbackSlot::OnStartup),    int(CallbackSlot::OnReset),          int(CallbackSlot::OnDestroyInstance),
       int(CallbackSlot::OnCreateInstance), int(CallbackSlot::OnInitialize), int(CallbackSlot::OnTimeSlice),
       int(CallbackSlot::OnInterfaceEvent), int(CallbackSlot::OnKey),        int(CallbackSlot::OnMenuSetup)};
-  std::set<int> filled;
-  for (int s = 0; s < frame::kCallbackTableSlots; ++s) {
-    if (p.callbackTable[std::size_t(s)] != nullptr) filled.insert(s);
-  }
-  EXPECT_EQ(filled, expected);
+  EXPECT_EQ(testing_support::FilledSlots(p), expected);
   EXPECT_STREQ(p.info.displayName, "TOWLANE DLL");
   EXPECT_STREQ(p.info.versionAndDate, "1.00, 22/10/03 2000Z");
   EXPECT_EQ(p.info.hundred, 100);

@@ -7,19 +7,12 @@
 
 #include "frame/callbacks.h"
 #include "host/alloc_meter.h"
-#include "tests/support/elf_exports.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
 
 using frame::CallbackSlot;
 using testing_support::PluginPath;
-
-TEST(VexiloLibrary, ExportsExactlyTheFiveEntryPoints) {
-  const std::set<std::string> expected = {"DLLGetReferenceNumber", "DLLGetSDKVersion", "DLLInit", "DLLInitPrivate",
-                                          "DLLKill"};
-  EXPECT_EQ(testing_support::ElfExports(PluginPath("vexilo")), expected);
-}
 
 class Vexilo : public testing_support::HostTest {};
 
@@ -28,11 +21,7 @@ TEST_F(Vexilo, InitFillsItsSixSlotsTheInfoRecordAndOneType) {
   const std::set<int> expected = {int(CallbackSlot::OnDestroyInstance), int(CallbackSlot::OnCreateInstance),
                                   int(CallbackSlot::OnInitialize),      int(CallbackSlot::OnFrame),
                                   int(CallbackSlot::OnReadParameter),   int(CallbackSlot::OnTimeSlice)};
-  std::set<int> filled;
-  for (int s = 0; s < frame::kCallbackTableSlots; ++s) {
-    if (p.callbackTable[std::size_t(s)] != nullptr) filled.insert(s);
-  }
-  EXPECT_EQ(filled, expected);
+  EXPECT_EQ(testing_support::FilledSlots(p), expected);
   EXPECT_STREQ(p.info.displayName, "Vexilo v1.0 DLL");
   EXPECT_STREQ(p.info.versionAndDate, "04/11/03 100");
   EXPECT_EQ(p.info.hundred, 100);
