@@ -169,9 +169,12 @@ TEST_F(Services, NearestAirportHandsOutItsRunwayList) {
     ASSERT_NE(runway, nullptr);
     EXPECT_EQ(runway->kind, 1);
     EXPECT_EQ(runway->second.headingDegrees, 270.0f);
-    ASSERT_NE(runway->next, nullptr);
-    EXPECT_EQ(runway->next->kind, kRunwayKindEndsList);
-    EXPECT_EQ(runway->next->second.position.x, -20.0);
+    // The list's links sit at their 32-bit offsets, so read them by value.
+    const RunwayRecord* next = runway->next;
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->kind, kRunwayKindEndsList);
+    const double x = next->second.position.x;
+    EXPECT_EQ(x, -20.0);
   });
 }
 
