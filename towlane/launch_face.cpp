@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "frame/entry.h"
 #include "frame/services.h"
 #include "frame/tags.h"
 #include "towlane/launch_objects.h"
@@ -64,8 +65,8 @@ void FRAME_CALL DLLOnMenuSetup() {
 void FRAME_CALL DLLOnInterfaceEvent(int, frame::Tag window, frame::Tag control, frame::Tag event, frame::Tag item) {
   LaunchState& s = State();
   if (event == slct && control == qora && item == twln && frame::HostIsWindowOpen(twln) == 0) {
-    frame::InstanceRecord* record = frame::HostNewInstanceRecord();
-    record->instanceMemory = nullptr;
+    frame::InstanceRecord* record = nullptr;
+    frame::NewInstance(&record, 0);
     frame::HostOpenWindow(twln, kWindowFile, record);
     frame::HostCheckMenuItem(0, MBar, qora, twln, 1);
   }

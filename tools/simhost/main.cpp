@@ -2,10 +2,8 @@
 // plug-ins loaded: the weather plug-in sets the clock and the weather, the
 // user opens the launch window, starts and attaches, "GLD1" tows the glider up
 // from the runway, the glider releases about 2000 ft above the field and
-// glides on into a thermal while the tow aircraft flies its circuit, lands and
+// flies to a thermal and climbs in it while the tow aircraft flies its circuit, lands and
 // rolls out. What the plug-ins show is printed as it happens.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
