@@ -1,0 +1,101 @@
+// What a flown scenario leaves behind: the state of every frame and the
+// moments that matter. The trace, the map, the chart and the summary are all
+// drawn from it, never from the plug-ins.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace simhost::record {
+
+enum class Phase { kOnGround, kTakeOffRoll, kOnTow, kGliding, kClimbing, kLanded };
+
+// Lower-case words, for the progress line, the trace and the pictures.
+const char* PhaseName(Phase phase);
+
+// Horizontal coordinates in arc-seconds (x north, y east), altitude in feet.
+struct MapPoint {
+  double x = 0.0;
+  double y = 0.0;
+  double altitude = 0.0;
+};
+
+struct AircraftSample {
+  bool present = false;
+  MapPoint position;
+  double headingRadians = 0.0;  // clockwise from north
+  double pitchRadians = 0.0;    // negative nose-up
+  double bankRadians = 0.0;
+  double speedKnots = 0.0;
+  double heightAboveGroundFeet = 0.0;
+};
+
+struct ThermalSample {
+  bool active = false;  // thermara reports "0 0" for an empty slot
+  double x = 0.0;
+  double y = 0.0;
+};
+
+struct WeatherSample {
+  int surfaceTemperature = 0;
+  int dewPoint = 0;
+  int windDirection = 0;
+  int windSpeed = 0;
+  int gustSpeed = 0;
+  int layerBase = 0;
+  int layerHeight = 0;
+};
+
+struct FrameSample {
+  long frame = 0;
+  double simSeconds = 0.0;    // at the end of the frame
+  double frameSeconds = 0.0;  // this frame's duration
+  Phase phase = Phase::kOnGround;
+  AircraftSample user;
+  AircraftSample tug;  // the tow aircraft, while it exists
+  bool hasNeedle = false;
+  double needle = 0.0;  // the last value vexilo sent, feet per minute
+  std::array<ThermalSample, 3> thermals{};
+  WeatherSample weather;
+};
+
+// A moment of the flight with where the aircraft concerned was.
+struct Moment {
+  double simSeconds = 0.0;
+  MapPoint where;
+};
+
+struct RunwaySegment {
+  MapPoint first;
+  MapPoint second;
+};
+
+struct WeatherVariation {
+  double simSeconds = 0.0;
+  WeatherSample weather;
+};
+
+struct FlightRecord {
+  std::string scenarioName;
+  double fieldElevationFeet = 0.0;
+  double thermalRadiusFeet = 0.0;  // from the thermal settings, for the map's circles
+  std::vector<RunwaySegment> runways;
+  // The launch's circuit points as laid out from the runway end it uses.
+  std::optional<MapPoint> basePoint;
+  std::optional<MapPoint> touchdownPoint;
+
+  std::optional<Moment> towStart;   // the attach command
+  std::optional<Moment> release;    // the user's glider, at release
+  std::optional<Moment> tugTouchdown;
+  std::optional<Moment> tugStopped;  // removed after its roll-out
+  std::optional<Moment> userTouchdown;  // the glider back on the ground after release
+  double bestThermalClimbFeet = 0.0;
+  long needleValues = 0;
+  std::vector<WeatherVariation> weather;  // the first setting, then each variation
+
+  std::vector<FrameSample> samples;
+};
+
+}  // namespace simhost::record
