@@ -56,8 +56,8 @@ WorldObject* Objects::FindById(std::uint32_t id) {
   return it == objects_.end() ? nullptr : it->second.get();
 }
 
-WorldObject* Objects::FindByName(std::string_view name) {
-  for (auto& [id, object] : objects_) {
+const WorldObject* Objects::FindByName(std::string_view name) const {
+  for (const auto& [id, object] : objects_) {
     if (object->name == name) return object.get();
   }
   return nullptr;

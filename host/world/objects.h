@@ -50,7 +50,10 @@ class Objects {
   WorldObject* FindByRecord(const frame::ObjectRecord* record);
   WorldObject* FindById(std::uint32_t id);
   // The living object of that name with the smallest id.
-  WorldObject* FindByName(std::string_view name);
+  const WorldObject* FindByName(std::string_view name) const;
+  WorldObject* FindByName(std::string_view name) {
+    return const_cast<WorldObject*>(static_cast<const Objects&>(*this).FindByName(name));
+  }
 
   // Objects other than the user's aircraft.
   std::size_t CreatedCount() const { return objects_.size() - 1; }

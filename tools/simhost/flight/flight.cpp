@@ -1,0 +1,438 @@
+#include "tools/simhost/flight/flight.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <numbers>
+#include <random>
+
+#include "frame/tags.h"
+#include "host/host.h"
+#include "host/pilot/user_pilot.h"
+#include "host/world/geometry.h"
+#include "tools/simhost/flight/calendar.h"
+#include "tools/simhost/flight/host_folder.h"
+#include "tools/simhost/flight/thermal_text.h"
+#include "tools/simhost/flight/timeline.h"
+#include "tools/simhost/flight/world_builder.h"
+#include "tools/simhost/scenario/scenario_file.h"
+
+namespace simhost::flight {
+namespace {
+
+using namespace frame::tag;
+using record::Moment;
+using record::Phase;
+
+// A turn of about 500 ft radius at glide speed: well inside a thermal.
+constexpr double kCircleRadiansPerSecond = 0.19;
+// The tow readout comes every frame; it is shown this often.
+constexpr double kReadoutSeconds = 10.0;
+
+record::MapPoint PointOf(const frame::Position& p) { return {p.x, p.y, p.altitude}; }
+
+record::AircraftSample SampleOf(const host::world::World& world, const host::world::WorldObject& object) {
+  return {true,
+          PointOf(object.position),
+          object.orientation.heading,
+          object.orientation.pitch,
+          object.orientation.bank,
+          object.speedKnots,
+          world.HeightAboveGroundFeet(object)};
+}
+
+record::WeatherSample WeatherOf(const frame::WeatherRecord& w) {
+  return {w.surfaceTemperature, w.dewPoint, w.windDirection, w.windSpeed, w.gustSpeed, w.layerBase, w.layerHeight};
+}
+
+// The thermal radius from the thermal settings in the host folder (the
+// fourth value), for the map; 0 when the file does not give one.
+double ThermalRadiusFeet(host::Host& host) {
+  frame::StreamRecord stream{"modules\\pc\\Thermara.txt", "rt"};
+  double values[4] = {};
+  bool read = host.streams.Open(&stream);
+  for (double& v : values) read = read && host.streams.ReadDouble(&stream, &v);
+  host.streams.Close(&stream);
+  return read && values[3] > 0.0 ? values[3] * host::world::kFeetPerNauticalMile : 0.0;
+}
+
+// The launch lays out its circuit from the runway end the tow aircraft
+// starts on: the touchdown point 2.25 arc-seconds along the runway, the base
+// point 75 back and 25 to the side it flies its circuit on.
+void AddCircuitPoints(record::FlightRecord& r) {
+  const auto first = std::find_if(r.samples.begin(), r.samples.end(), [](const record::FrameSample& s) { return s.tug.present; });
+  if (first == r.samples.end()) return;
+  const record::MapPoint ref = first->tug.position;
+  const double h = first->tug.headingRadians;
+  const auto along = [](record::MapPoint p, double heading, double distance) {
+    p.x += distance * std::cos(heading);
+    p.y += distance * std::sin(heading);
+    return p;
+  };
+  r.touchdownPoint = along(ref, h, 2.25);
+  const record::MapPoint back = along(ref, h, -75.0);
+  const record::MapPoint left = along(back, h + std::numbers::pi / 2.0, -25.0);
+  const record::MapPoint right = along(back, h - std::numbers::pi / 2.0, -25.0);
+  // The side is the launch's own random choice: take the one its track came nearer to.
+  double toLeft = INFINITY, toRight = INFINITY;
+  for (const record::FrameSample& s : r.samples) {
+    if (!s.tug.present) continue;
+    toLeft = std::min(toLeft, std::hypot(s.tug.position.x - left.x, s.tug.position.y - left.y));
+    toRight = std::min(toRight, std::hypot(s.tug.position.x - right.x, s.tug.position.y - right.y));
+  }
+  r.basePoint = toLeft <= toRight ? left : right;
+}
+
+class FlightRun {
+ public:
+  FlightRun(const scenario::Scenario& scenario, const FlightSettings& settings)
+      : scenario_(scenario), settings_(settings), host_(HostFolder(scenario, settings)), pilot_(host_.world),
+        timeline_(scenario.timeline), jitter_(scenario.jitterSeed) {}
+
+  FlightResult Run();
+
+ private:
+  static std::string HostFolder(const scenario::Scenario& scenario, const FlightSettings& settings) {
+    const std::filesystem::path folder = std::filesystem::absolute(settings.outputFolder) / kHostFolderName;
+    PrepareHostFolder(scenario, folder);
+    return folder.string();
+  }
+  void Load();
+  double NextFrameSeconds();
+  void TakeSteps(double now);
+  void SteerToThermals(double now);
+  void ReadLedger(double now);
+  void WatchTheFlight(double now);
+  record::FrameSample Sample(double frameSeconds) const;
+  Phase PhaseNow() const;
+  bool InsideAThermal(const frame::Position& where) const;
+  void Log(double at, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+  void Progress(double now) const;
+  std::vector<std::string> Unmet() const;
+
+  const scenario::Scenario& scenario_;
+  const FlightSettings& settings_;
+  host::Host host_;
+  host::pilot::UserPilot pilot_;
+  Timeline timeline_;
+  std::mt19937 jitter_;
+  record::FlightRecord record_;
+  double field_ = 0.0;
+
+  bool seekingThermals_ = false;
+  std::optional<frame::Position> thermalTarget_;
+  double nextThermalLook_ = 0.0;
+
+  std::array<record::ThermalSample, 3> thermals_{};
+  std::string thermalText_;
+  bool hasNeedle_ = false;
+  double needle_ = 0.0;
+  double nextReadout_ = 0.0;
+  std::size_t weatherSeen_ = 0;
+
+  bool climbing_ = false;
+  double climbStart_ = 0.0;
+  double altitudeASecondAgo_ = 0.0;
+  double nextClimbLook_ = 1.0;
+};
+
+void FlightRun::Log(double at, const char* format, ...) const {
+  if (settings_.log == nullptr) return;
+  std::fprintf(settings_.log, "%8.1f  ", at);
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(settings_.log, format, arguments);
+  va_end(arguments);
+  std::fputc('\n', settings_.log);
+}
+
+void FlightRun::Load() {
+  for (std::size_t i = 0; i < scenario_.plugins.size(); ++i) {
+    const std::filesystem::path library = settings_.pluginFolder / (scenario_.plugins[i] + ".so");
+    std::string error;
+    if (host_.Load(library.string(), &error) == nullptr) {
+      throw scenario::ScenarioError(scenario_.file.string() + ": plugins[" + std::to_string(i) + "]: " + error);
+    }
+  }
+  BuildWorld(scenario_, host_.world);
+  field_ = FieldElevationFeet(scenario_, host_.world);
+  host_.Start();
+  for (std::size_t i = 0; i < scenario_.instances.size(); ++i) {
+    const scenario::InstanceRequest& r = scenario_.instances[i];
+    if (host_.CreateInstance(r.kind, r.type, r.parameters) == nullptr) {
+      throw scenario::ScenarioError(scenario_.file.string() + ": instances[" + std::to_string(i) + "]: no plug-in made an instance of " +
+                                    frame::TextOf(r.kind).chars + " " + frame::TextOf(r.type).chars);
+    }
+  }
+}
+
+double FlightRun::NextFrameSeconds() {
+  const double nominal = 1.0 / scenario_.frameRate;
+  if (scenario_.frameJitter == 0.0) return nominal;
+  // From the generator's raw output, so every platform jitters alike.
+  const double unit = static_cast<double>(jitter_()) / 4294967295.0 * 2.0 - 1.0;
+  return nominal * (1.0 + scenario_.frameJitter * unit);
+}
+
+void FlightRun::TakeSteps(double now) {
+  using Action = scenario::Step::Action;
+  host::world::WorldObject& user = host_.world.objects.User();
+  while (const scenario::Step* step = timeline_.TakeReady(now, user.position.altitude - field_)) {
+    if (step->action != Action::kNone) Log(now, "user: %s", DescribeAction(*step).c_str());
+    bool acted = true;
+    switch (step->action) {
+      case Action::kNone:
+        break;
+      case Action::kMenu:
+        acted = host_.ChooseMenuItem(step->menuTitle, step->menuItem);
+        break;
+      case Action::kClick:
+        acted = host_.ClickControl(step->window, step->control);
+        break;
+      case Action::kKey:
+        acted = host_.PressKey(step->key, step->modifiers);
+        break;
+      case Action::kCommand:
+        acted = host_.PressCommand(step->command);
+        break;
+      case Action::kReset:
+        host_.Reset();
+        break;
+    }
+    if (!acted) Log(now, "user: ... nothing there to act on (%s)", step->where.c_str());
+    if (step->pilot == scenario::PilotMode::kUnchanged) continue;
+    Log(now, "pilot: %s", DescribePilot(*step).c_str());
+    seekingThermals_ = false;
+    switch (step->pilot) {
+      case scenario::PilotMode::kUnchanged:
+      case scenario::PilotMode::kHandsOff:
+        pilot_.HandsOff();
+        break;
+      case scenario::PilotMode::kStationKeeping:
+        pilot_.KeepStationBehind(step->towName);
+        break;
+      case scenario::PilotMode::kGliding:
+        pilot_.Glide();
+        break;
+      case scenario::PilotMode::kThermals:
+        pilot_.Glide();
+        seekingThermals_ = true;
+        thermalTarget_.reset();
+        nextThermalLook_ = now;
+        break;
+    }
+  }
+}
+
+// Once a second: circle the nearest thermal reported, if any, else glide on.
+void FlightRun::SteerToThermals(double now) {
+  if (!seekingThermals_ || now < nextThermalLook_) return;
+  nextThermalLook_ = now + 1.0;
+  const std::optional<frame::Position> centre = NearestThermal(thermals_, host_.world.objects.User().position);
+  if (centre && (!thermalTarget_ || centre->x != thermalTarget_->x || centre->y != thermalTarget_->y)) {
+    pilot_.CircleAround(*centre, kCircleRadiansPerSecond / scenario_.frameRate);
+    Log(now, "pilot: flies to the thermal at %.2f %.2f", centre->x, centre->y);
+  }
+  thermalTarget_ = centre;
+}
+
+// What the plug-ins showed and sent this frame. The ledger is emptied as it
+// is read, so a long flight does not keep every message.
+void FlightRun::ReadLedger(double now) {
+  host::Ledger& ledger = host_.ledger;
+  for (const std::string& text : ledger.shownMessages) Log(now, "message: \"%s\"", text.c_str());
+  ledger.shownMessages.clear();
+  for (; weatherSeen_ < ledger.weatherChanges.size(); ++weatherSeen_) {
+    const record::WeatherSample w = WeatherOf(ledger.weatherChanges[weatherSeen_].weather);
+    record_.weather.push_back({now, w});
+    Log(now, "weather: surface %d, dew point %d, wind %d at %d gusting %d, layer %d ft high %d ft", w.surfaceTemperature,
+        w.dewPoint, w.windDirection, w.windSpeed, w.gustSpeed, w.layerBase, w.layerHeight);
+  }
+  const host::world::WorldObject& user = host_.world.objects.User();
+  for (const host::StatusText& status : ledger.statusTexts) {
+    const std::string& text = status.text;
+    const bool readout = text.rfind("dist=", 0) == 0 || text.rfind("STOPPED !", 0) == 0;
+    if (!readout || now >= nextReadout_) Log(now, "status: %s", text.c_str());
+    if (readout && now >= nextReadout_) nextReadout_ = now + kReadoutSeconds;
+    if (!record_.towStart && text.rfind("GLIDER #", 0) == 0 && text.find("ATTACHED") != std::string::npos) {
+      record_.towStart = Moment{now, PointOf(user.position)};
+    }
+    if (record_.towStart && !record_.release && text == "GLIDER DETACHED") {
+      record_.release = Moment{now, PointOf(user.position)};
+    }
+  }
+  ledger.statusTexts.clear();
+  // thermara sends "no thermals" first in every time slice and its centres
+  // after it: the last text of a frame is what holds.
+  const std::string* lastThermalText = nullptr;
+  for (const host::GaugeMessage& m : ledger.messages) {
+    if (m.sender == vxlo) {
+      hasNeedle_ = true;
+      needle_ = m.real;
+      ++record_.needleValues;
+    } else if (m.sender == thra) {
+      lastThermalText = &m.text;
+    }
+  }
+  if (lastThermalText != nullptr && *lastThermalText != thermalText_) {
+    thermalText_ = *lastThermalText;
+    thermals_ = ReadThermalText(thermalText_);
+    Log(now, "thermals: %s", thermalText_.c_str());
+  }
+  ledger.messages.clear();
+}
+
+// The tow aircraft's landing and stop, the glider's climbs and its landing,
+// seen from the world.
+void FlightRun::WatchTheFlight(double now) {
+  const host::world::World& world = host_.world;
+  const host::world::WorldObject* tug = host_.world.objects.FindByName("GLD1");
+  if (record_.release && !record_.tugTouchdown && tug != nullptr && world.HeightAboveGroundFeet(*tug) == 0.0) {
+    record_.tugTouchdown = Moment{now, PointOf(tug->position)};
+    Log(now, "GLD1 touched down");
+  }
+  if (record_.tugTouchdown && !record_.tugStopped && tug == nullptr) {
+    record_.tugStopped = Moment{now, record_.samples.empty() ? record_.tugTouchdown->where : record_.samples.back().tug.position};
+    Log(now, "GLD1 stopped and was removed");
+  }
+  const host::world::WorldObject& user = world.objects.User();
+  if (record_.release && !record_.userTouchdown && now > record_.release->simSeconds + 1.0 &&
+      world.HeightAboveGroundFeet(user) == 0.0) {
+    record_.userTouchdown = Moment{now, PointOf(user.position)};
+    Log(now, "the glider touched down");
+  }
+  if (now < nextClimbLook_) return;
+  nextClimbLook_ += 1.0;
+  const double altitude = user.position.altitude;
+  const double gained = altitude - altitudeASecondAgo_;
+  if (record_.release) {
+    if (!climbing_ && gained > 1.0 && InsideAThermal(user.position)) {
+      climbing_ = true;
+      climbStart_ = altitudeASecondAgo_;
+      Log(now, "lift: climbing from %.0f ft", climbStart_);
+    } else if (climbing_ && gained < -1.0) {
+      climbing_ = false;
+      Log(now, "out of lift at %.0f ft", altitude);
+    }
+    if (climbing_) record_.bestThermalClimbFeet = std::max(record_.bestThermalClimbFeet, altitude - climbStart_);
+  }
+  altitudeASecondAgo_ = altitude;
+}
+
+// Within a reported thermal's radius; anywhere when the radius is unknown.
+bool FlightRun::InsideAThermal(const frame::Position& where) const {
+  if (record_.thermalRadiusFeet <= 0.0) return true;
+  for (const record::ThermalSample& t : thermals_) {
+    if (t.active && host::world::HorizontalDistanceFeet(where, frame::Position{t.x, t.y, 0.0}) <= record_.thermalRadiusFeet) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Phase FlightRun::PhaseNow() const {
+  const double height = host_.world.HeightAboveGroundFeet(host_.world.objects.User());
+  if (!record_.towStart) return Phase::kOnGround;
+  if (!record_.release) return height > 0.0 ? Phase::kOnTow : Phase::kTakeOffRoll;
+  if (height == 0.0) return Phase::kLanded;
+  return climbing_ ? Phase::kClimbing : Phase::kGliding;
+}
+
+record::FrameSample FlightRun::Sample(double frameSeconds) const {
+  const host::world::World& world = host_.world;
+  record::FrameSample s;
+  s.frame = host_.ledger.frame;
+  s.simSeconds = host_.ledger.simSeconds;
+  s.frameSeconds = frameSeconds;
+  s.phase = PhaseNow();
+  s.user = SampleOf(world, world.objects.User());
+  if (const host::world::WorldObject* tug = host_.world.objects.FindByName("GLD1")) s.tug = SampleOf(world, *tug);
+  s.hasNeedle = hasNeedle_;
+  s.needle = needle_;
+  s.thermals = thermals_;
+  s.weather = WeatherOf(world.weather);
+  return s;
+}
+
+void FlightRun::Progress(double now) const {
+  const frame::TimeOfDay clock = host_.world.clock.TimeOfDay();
+  const host::world::WorldObject& user = host_.world.objects.User();
+  Log(now, "progress: %02d:%02d:%02d  %-13s  altitude %6.0f ft (%+6.0f above the field)  needle %+5.0f", clock.hour,
+      clock.minute, clock.second, record::PhaseName(PhaseNow()), user.position.altitude, user.position.altitude - field_,
+      needle_);
+}
+
+std::vector<std::string> FlightRun::Unmet() const {
+  std::vector<std::string> unmet;
+  const scenario::Expectations& e = scenario_.expect;
+  if (e.release && !record_.release) unmet.push_back("the glider was never released");
+  if (e.tugStopped && !record_.tugStopped) unmet.push_back("the tow aircraft never landed and stopped");
+  if (record_.bestThermalClimbFeet < e.thermalClimbFeet) {
+    unmet.push_back("the best climb in lift was " + std::to_string(std::lround(record_.bestThermalClimbFeet)) + " ft, less than " +
+                    std::to_string(std::lround(e.thermalClimbFeet)) + " ft");
+  }
+  if (e.needle && record_.needleValues == 0) unmet.push_back("the needle sent no value");
+  return unmet;
+}
+
+FlightResult FlightRun::Run() {
+  if (scenario_.calendarSeconds) {
+    FixCalendar(*scenario_.calendarSeconds);
+  } else {
+    RealCalendar();
+  }
+  SetCalendarElapsed(0.0);
+  Load();
+  record_.scenarioName = scenario_.name;
+  record_.fieldElevationFeet = field_;
+  record_.thermalRadiusFeet = ThermalRadiusFeet(host_);
+  for (const host::world::Airport& airport : scenario_.airports) {
+    for (const host::world::RunwayDefinition& runway : airport.runways) {
+      record_.runways.push_back({PointOf(runway.first.position), PointOf(runway.second.position)});
+    }
+  }
+  record_.samples.reserve(static_cast<std::size_t>(scenario_.durationSeconds * scenario_.frameRate * 1.1) + 16);
+  altitudeASecondAgo_ = host_.world.objects.User().position.altitude;
+
+  double nextProgress = settings_.progressSeconds;
+  while (host_.ledger.simSeconds < scenario_.durationSeconds) {
+    const double now = host_.ledger.simSeconds;
+    TakeSteps(now);
+    SteerToThermals(now);
+    pilot_.Fly();
+    SetCalendarElapsed(now);
+    const double seconds = NextFrameSeconds();
+    host_.Step(seconds);
+    const double after = host_.ledger.simSeconds;
+    ReadLedger(after);
+    WatchTheFlight(after);
+    record_.samples.push_back(Sample(seconds));
+    if (host_.ledger.frame == 1) {
+      const frame::TimeOfDay clock = host_.world.clock.TimeOfDay();
+      Log(after, "clock: %02d:%02d:%02d", clock.hour, clock.minute, clock.second);
+    }
+    if (after >= nextProgress) {
+      Progress(after);
+      nextProgress += settings_.progressSeconds;
+    }
+  }
+  host_.Unload();
+  AddCircuitPoints(record_);
+
+  FlightResult result;
+  result.breaches = host_.ledger.breaches;
+  result.unmet = Unmet();
+  result.record = std::move(record_);
+  return result;
+}
+
+}  // namespace
+
+FlightResult Fly(const scenario::Scenario& scenario, const FlightSettings& settings) {
+  FlightRun run(scenario, settings);
+  return run.Run();
+}
+
+}  // namespace simhost::flight

@@ -1,0 +1,15 @@
+// The folder the plug-ins work in: a fresh copy of the scenario's host folder
+// with the scenario's own files written over it, so a flight never changes
+// the folder it came from.
+#pragma once
+
+#include <filesystem>
+
+#include "tools/simhost/scenario/scenario.h"
+
+namespace simhost::flight {
+
+// Replaces `destination` with the copy. Throws std::filesystem::filesystem_error.
+void PrepareHostFolder(const scenario::Scenario& scenario, const std::filesystem::path& destination);
+
+}  // namespace simhost::flight

@@ -1,0 +1,32 @@
+// The user's timeline: steps taken one after another, each on the first
+// frame at which its conditions hold.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tools/simhost/scenario/scenario.h"
+
+namespace simhost::flight {
+
+class Timeline {
+ public:
+  explicit Timeline(const std::vector<scenario::Step>& steps) : steps_(steps) {}
+
+  // The next step if its conditions hold now; it counts as taken.
+  const scenario::Step* TakeReady(double simSeconds, double userAboveFieldFeet);
+  std::size_t Taken() const { return next_; }
+
+ private:
+  const std::vector<scenario::Step>& steps_;
+  std::size_t next_ = 0;
+  double lastTaken_ = 0.0;
+};
+
+// What the user does, in words: "chooses Towlane from Plugins".
+std::string DescribeAction(const scenario::Step& step);
+// What the pilot does from now on, in words; empty when it stays as it was.
+std::string DescribePilot(const scenario::Step& step);
+
+}  // namespace simhost::flight

@@ -1,0 +1,45 @@
+#include "tools/simhost/report/summary.h"
+
+namespace simhost::report {
+namespace {
+
+void Weather(std::FILE* out, const record::WeatherVariation& v) {
+  const record::WeatherSample& w = v.weather;
+  std::fprintf(out, "    %7.1f s  surface %d, dew point %d, wind %d at %d gusting %d, layer %d ft high %d ft\n",
+               v.simSeconds, w.surfaceTemperature, w.dewPoint, w.windDirection, w.windSpeed, w.gustSpeed, w.layerBase,
+               w.layerHeight);
+}
+
+}  // namespace
+
+void WriteSummary(const flight::FlightResult& result, std::FILE* out) {
+  const record::FlightRecord& r = result.record;
+  std::fprintf(out, "summary of \"%s\"\n", r.scenarioName.c_str());
+  const double flown = r.samples.empty() ? 0.0 : r.samples.back().simSeconds;
+  std::fprintf(out, "  flown: %.1f s in %zu frames\n", flown, r.samples.size());
+  if (r.release && r.towStart) {
+    std::fprintf(out, "  tow: released at %.0f ft, %.0f ft above the field, after %.0f s on tow\n", r.release->where.altitude,
+                 r.release->where.altitude - r.fieldElevationFeet, r.release->simSeconds - r.towStart->simSeconds);
+  } else if (r.towStart) {
+    std::fprintf(out, "  tow: started at %.0f s, never released\n", r.towStart->simSeconds);
+  } else {
+    std::fprintf(out, "  tow: none\n");
+  }
+  if (r.tugTouchdown) {
+    std::fprintf(out, "  tow aircraft: touched down at %.0f s", r.tugTouchdown->simSeconds);
+    if (r.tugStopped) std::fprintf(out, ", stopped and was removed at %.0f s", r.tugStopped->simSeconds);
+    std::fprintf(out, "\n");
+  } else {
+    std::fprintf(out, "  tow aircraft: did not land\n");
+  }
+  std::fprintf(out, "  best climb in lift: %.0f ft\n", r.bestThermalClimbFeet);
+  if (r.userTouchdown) std::fprintf(out, "  glider: touched down at %.0f s\n", r.userTouchdown->simSeconds);
+  std::fprintf(out, "  weather, as set and at each variation:\n");
+  for (const record::WeatherVariation& v : r.weather) Weather(out, v);
+  std::fprintf(out, "  %ld needle values received\n", r.needleValues);
+  for (const std::string& breach : result.breaches) std::fprintf(out, "  breach: %s\n", breach.c_str());
+  for (const std::string& miss : result.unmet) std::fprintf(out, "  not shown: %s\n", miss.c_str());
+  std::fprintf(out, result.Complete() ? "session complete\n" : "session incomplete\n");
+}
+
+}  // namespace simhost::report

@@ -1,0 +1,98 @@
+// A scenario: the world, the host folder, the plug-ins and their instances,
+// the user's timeline and what the flight is expected to show. Read from a
+// scenario file (scenario_file.h); every field has been checked.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame/records.h"
+#include "host/host.h"
+#include "host/world/airports.h"
+#include "host/world/terrain.h"
+
+namespace simhost::scenario {
+
+struct TileRow {
+  std::int32_t row = 0;
+  std::int32_t firstColumn = 0;
+  std::int32_t lastColumn = 0;
+  host::world::Tile tile;
+};
+
+struct UserAircraft {
+  std::string title;
+  double size = 0.0;
+  double restHeightFeet = 0.0;
+  frame::Position position{};
+  double headingRadians = 0.0;
+  double speedKnots = 0.0;
+};
+
+struct InstanceRequest {
+  frame::Tag kind = 0;
+  frame::Tag type = 0;
+  host::Parameters parameters;
+};
+
+enum class PilotMode { kUnchanged, kHandsOff, kStationKeeping, kGliding, kThermals };
+
+// One step of the user's timeline. A step waits for the one before it, then
+// fires on the first frame at which all of its conditions hold.
+struct Step {
+  std::string where;  // "timeline step 3", for messages
+
+  // Conditions; a step without any fires at once.
+  std::optional<double> atSeconds;         // simulated time has reached this
+  std::optional<double> afterSeconds;      // this long after the step before
+  std::optional<double> aboveFieldFeet;    // the user is higher than this above the field
+
+  // One user action, or none when the step only changes the pilot.
+  enum class Action { kNone, kMenu, kClick, kKey, kCommand, kReset } action = Action::kNone;
+  std::string menuTitle, menuItem;
+  frame::Tag window = 0, control = 0;
+  std::int32_t key = 0, modifiers = 0;
+  frame::Tag command = 0;
+
+  PilotMode pilot = PilotMode::kUnchanged;
+  std::string towName;  // for station keeping
+};
+
+// What a complete flight shows; unset items are not checked.
+struct Expectations {
+  bool release = false;
+  bool tugStopped = false;
+  double thermalClimbFeet = 0.0;
+  bool needle = false;
+};
+
+struct Scenario {
+  std::filesystem::path file;
+  std::string name;
+  std::filesystem::path hostFolder;  // the settings and model files, copied before the flight
+  // Files written into the copy, relative paths inside it, each checked to stay there.
+  std::vector<std::pair<std::filesystem::path, std::string>> hostFiles;
+  std::vector<std::string> plugins;  // library names, loaded in this order
+  std::vector<InstanceRequest> instances;
+
+  double durationSeconds = 1800.0;
+  double frameRate = 60.0;
+  double frameJitter = 0.0;  // each frame lasts 1/rate × (1 ± up to this)
+  std::uint32_t jitterSeed = 1;
+  std::optional<std::int64_t> calendarSeconds;  // the plug-ins' calendar time at the start
+
+  double tileArcSeconds = 60.0;
+  host::world::Tile defaultTile;
+  std::vector<TileRow> tiles;
+  std::vector<host::world::Airport> airports;
+  UserAircraft user;
+
+  std::vector<Step> timeline;
+  Expectations expect;
+};
+
+}  // namespace simhost::scenario

@@ -1,0 +1,397 @@
+#include "tools/simhost/scenario/scenario_file.h"
+
+#include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <numbers>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+#include <toml.hpp>
+
+namespace simhost::scenario {
+namespace {
+
+using Value = toml::value;
+
+// "file:line: key: problem", the form compilers use, so editors can jump to it.
+[[noreturn]] void Fail(const Value& at, std::string_view key, std::string_view problem) {
+  const toml::source_location where = at.location();
+  std::ostringstream text;
+  text << where.file_name() << ':' << where.line() << ": " << key << ": " << problem;
+  throw ScenarioError(text.str());
+}
+
+const Value* Find(const Value& table, const char* key) {
+  const auto& entries = table.as_table();
+  const auto it = entries.find(key);
+  return it == entries.end() ? nullptr : &it->second;
+}
+
+const Value& Need(const Value& table, const char* key, std::string_view where) {
+  const Value* value = Find(table, key);
+  if (value == nullptr) Fail(table, where, std::string("missing key \"") + key + "\"");
+  return *value;
+}
+
+std::string Join(std::string_view where, const char* key) {
+  return where.empty() ? std::string(key) : std::string(where) + "." + key;
+}
+
+void OnlyKeys(const Value& table, std::string_view where, std::initializer_list<std::string_view> allowed) {
+  if (!table.is_table()) Fail(table, where, "expected a table");
+  for (const auto& [key, value] : table.as_table()) {
+    bool known = false;
+    for (std::string_view a : allowed) known = known || key == a;
+    if (!known) Fail(value, Join(where, key.c_str()), "unknown key");
+  }
+}
+
+double Number(const Value& value, std::string_view key, double low, double high) {
+  double number = 0.0;
+  if (value.is_integer()) {
+    number = static_cast<double>(value.as_integer());
+  } else if (value.is_floating()) {
+    number = value.as_floating();
+  } else {
+    Fail(value, key, "expected a number");
+  }
+  if (!std::isfinite(number) || number < low || number > high) {
+    std::ostringstream text;
+    text << "expected a number from " << low << " to " << high;
+    Fail(value, key, text.str());
+  }
+  return number;
+}
+
+double NumberAt(const Value& table, const char* key, std::string_view where, double low, double high) {
+  return Number(Need(table, key, where), Join(where, key), low, high);
+}
+
+double NumberOr(const Value& table, const char* key, std::string_view where, double low, double high, double fallback) {
+  const Value* value = Find(table, key);
+  return value == nullptr ? fallback : Number(*value, Join(where, key), low, high);
+}
+
+std::int64_t Integer(const Value& value, std::string_view key, std::int64_t low, std::int64_t high) {
+  if (!value.is_integer()) Fail(value, key, "expected a whole number");
+  const std::int64_t number = value.as_integer();
+  if (number < low || number > high) {
+    Fail(value, key, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+  }
+  return number;
+}
+
+std::int32_t Int32(const Value& value, std::string_view key) {
+  return static_cast<std::int32_t>(Integer(value, key, std::numeric_limits<std::int32_t>::min(),
+                                           std::numeric_limits<std::int32_t>::max()));
+}
+
+const std::string& Text(const Value& value, std::string_view key) {
+  if (!value.is_string()) Fail(value, key, "expected a text");
+  return value.as_string().str;
+}
+
+bool Flag(const Value& value, std::string_view key) {
+  if (!value.is_boolean()) Fail(value, key, "expected true or false");
+  return value.as_boolean();
+}
+
+const toml::array& Array(const Value& value, std::string_view key, std::size_t size) {
+  if (!value.is_array() || (size != 0 && value.as_array().size() != size)) {
+    Fail(value, key, size == 0 ? "expected an array" : "expected an array of " + std::to_string(size));
+  }
+  return value.as_array();
+}
+
+frame::Tag TagOf(std::string_view text, const Value& at, std::string_view key) {
+  bool printable = text.size() == 4;
+  for (char c : text) printable = printable && c > ' ' && c < 0x7f;
+  if (!printable) Fail(at, key, "expected a tag of four printable characters, such as \"atch\"");
+  frame::Tag tag = 0;
+  for (char c : text) tag = (tag << 8) | static_cast<unsigned char>(c);
+  return tag;
+}
+
+frame::Tag Tag(const Value& value, std::string_view key) { return TagOf(Text(value, key), value, key); }
+
+// A plug-in's library name becomes a file name beside the others: letters,
+// digits, '_' and '-' only, so it can never reach another folder.
+bool IsPlainName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// A file written into the copied host folder must stay inside it.
+bool StaysInside(const std::filesystem::path& relative) {
+  const std::string text = relative.generic_string();
+  if (text.empty() || relative.is_absolute() || relative.has_root_name() || text.find('\\') != std::string::npos ||
+      text.find(':') != std::string::npos) {
+    return false;
+  }
+  for (const auto& part : relative) {
+    if (part == ".." || part == "." || part.empty()) return false;
+  }
+  return true;
+}
+
+constexpr double kHuge = 1e9;  // arc-seconds, feet: far beyond any world the host simulates
+
+frame::Position PositionIn(const Value& table, std::string_view where) {
+  return {NumberAt(table, "x", where, -kHuge, kHuge), NumberAt(table, "y", where, -kHuge, kHuge),
+          NumberAt(table, "altitude", where, -kHuge, kHuge)};
+}
+
+void ReadFlight(const Value& flight, Scenario& s) {
+  OnlyKeys(flight, "flight", {"minutes", "seconds", "frame_rate", "frame_jitter", "jitter_seed", "calendar_time"});
+  if (Find(flight, "minutes") != nullptr && Find(flight, "seconds") != nullptr) {
+    Fail(flight, "flight", "give the duration in \"minutes\" or in \"seconds\", not both");
+  }
+  if (const Value* v = Find(flight, "minutes")) s.durationSeconds = 60.0 * Number(*v, "flight.minutes", 0.0, 1e6);
+  if (const Value* v = Find(flight, "seconds")) s.durationSeconds = Number(*v, "flight.seconds", 0.0, 6e7);
+  s.frameRate = NumberOr(flight, "frame_rate", "flight", 1.0, 1000.0, s.frameRate);
+  s.frameJitter = NumberOr(flight, "frame_jitter", "flight", 0.0, 0.9, s.frameJitter);
+  if (const Value* v = Find(flight, "jitter_seed")) {
+    s.jitterSeed = static_cast<std::uint32_t>(Integer(*v, "flight.jitter_seed", 0, 0xffffffffLL));
+  }
+  if (const Value* v = Find(flight, "calendar_time")) {
+    s.calendarSeconds = Integer(*v, "flight.calendar_time", 0, std::numeric_limits<std::int32_t>::max());
+  }
+}
+
+void ReadTerrain(const Value& terrain, Scenario& s) {
+  OnlyKeys(terrain, "terrain", {"tile_arc_seconds", "elevation", "area_code", "position_value", "tiles"});
+  s.tileArcSeconds = NumberOr(terrain, "tile_arc_seconds", "terrain", 1.0, 3600.0, s.tileArcSeconds);
+  s.defaultTile.elevationFeet = NumberOr(terrain, "elevation", "terrain", -2000.0, 30000.0, 0.0);
+  if (const Value* v = Find(terrain, "area_code")) s.defaultTile.areaCode = Int32(*v, "terrain.area_code");
+  s.defaultTile.positionValue =
+      static_cast<float>(NumberOr(terrain, "position_value", "terrain", -1e30, 1e30, 0.0));
+  const Value* tiles = Find(terrain, "tiles");
+  if (tiles == nullptr) return;
+  int n = 0;
+  for (const Value& t : Array(*tiles, "terrain.tiles", 0)) {
+    const std::string where = "terrain.tiles[" + std::to_string(n++) + "]";
+    OnlyKeys(t, where, {"row", "column", "columns", "area_code", "position_value", "elevation"});
+    TileRow row;
+    row.row = Int32(Need(t, "row", where), where + ".row");
+    const Value* column = Find(t, "column");
+    const Value* columns = Find(t, "columns");
+    if ((column == nullptr) == (columns == nullptr)) Fail(t, where, "give either \"column\" or \"columns\" = [first, last]");
+    if (column != nullptr) {
+      row.firstColumn = row.lastColumn = Int32(*column, where + ".column");
+    } else {
+      const toml::array& range = Array(*columns, where + ".columns", 2);
+      row.firstColumn = Int32(range[0], where + ".columns");
+      row.lastColumn = Int32(range[1], where + ".columns");
+      if (row.lastColumn < row.firstColumn || row.lastColumn - row.firstColumn > 10000) {
+        Fail(*columns, where + ".columns", "expected [first, last] with first <= last, at most 10000 apart");
+      }
+    }
+    row.tile.areaCode = Int32(Need(t, "area_code", where), where + ".area_code");
+    row.tile.positionValue = static_cast<float>(NumberOr(t, "position_value", where, -1e30, 1e30, 0.0));
+    row.tile.elevationFeet = NumberOr(t, "elevation", where, -2000.0, 30000.0, s.defaultTile.elevationFeet);
+    s.tiles.push_back(row);
+  }
+}
+
+host::world::RunwayEndDefinition RunwayEnd(const Value& end, const std::string& where) {
+  OnlyKeys(end, where, {"heading", "x", "y", "altitude"});
+  return {static_cast<float>(NumberAt(end, "heading", where, 0.0, 360.0)), PositionIn(end, where)};
+}
+
+void ReadAirports(const Value& airports, Scenario& s) {
+  int n = 0;
+  for (const Value& a : Array(airports, "airports", 0)) {
+    const std::string where = "airports[" + std::to_string(n++) + "]";
+    OnlyKeys(a, where, {"ident", "runways"});
+    host::world::Airport airport;
+    airport.ident = Text(Need(a, "ident", where), where + ".ident");
+    if (airport.ident.empty() || airport.ident.size() > 8) Fail(Need(a, "ident", where), where + ".ident", "expected 1 to 8 characters");
+    int r = 0;
+    for (const Value& runway : Array(Need(a, "runways", where), where + ".runways", 0)) {
+      const std::string at = where + ".runways[" + std::to_string(r++) + "]";
+      OnlyKeys(runway, at, {"kind", "first", "second"});
+      airport.runways.push_back({Int32(Need(runway, "kind", at), at + ".kind"), RunwayEnd(Need(runway, "first", at), at + ".first"),
+                                 RunwayEnd(Need(runway, "second", at), at + ".second")});
+    }
+    if (airport.runways.empty()) Fail(a, where + ".runways", "an airport needs at least one runway");
+    s.airports.push_back(std::move(airport));
+  }
+}
+
+void ReadUser(const Value& user, Scenario& s) {
+  OnlyKeys(user, "user", {"title", "size", "rest_height", "x", "y", "altitude", "heading", "speed"});
+  s.user.title = Text(Need(user, "title", "user"), "user.title");
+  s.user.size = NumberAt(user, "size", "user", 0.0, 10.0);
+  s.user.restHeightFeet = NumberOr(user, "rest_height", "user", 0.0, 1000.0, 0.0);
+  s.user.position = PositionIn(user, "user");
+  s.user.headingRadians = NumberOr(user, "heading", "user", 0.0, 360.0, 0.0) * std::numbers::pi / 180.0;
+  s.user.speedKnots = NumberOr(user, "speed", "user", 0.0, 1000.0, 0.0);
+}
+
+void ReadInstances(const Value& instances, Scenario& s) {
+  int n = 0;
+  for (const Value& i : Array(instances, "instances", 0)) {
+    const std::string where = "instances[" + std::to_string(n++) + "]";
+    OnlyKeys(i, where, {"kind", "type", "parameters"});
+    InstanceRequest request;
+    request.kind = Tag(Need(i, "kind", where), where + ".kind");
+    request.type = Tag(Need(i, "type", where), where + ".type");
+    if (const Value* parameters = Find(i, "parameters")) {
+      if (!parameters->is_table()) Fail(*parameters, where + ".parameters", "expected a table of tag = text");
+      for (const auto& [key, value] : parameters->as_table()) {
+        const std::string at = where + ".parameters." + key;
+        request.parameters.emplace_back(TagOf(key, value, at), Text(value, at));
+      }
+    }
+    s.instances.push_back(std::move(request));
+  }
+}
+
+PilotMode Pilot(const Value& value, std::string_view key) {
+  const std::string& mode = Text(value, key);
+  if (mode == "hands-off") return PilotMode::kHandsOff;
+  if (mode == "station") return PilotMode::kStationKeeping;
+  if (mode == "glide") return PilotMode::kGliding;
+  if (mode == "thermals") return PilotMode::kThermals;
+  Fail(value, key, "expected \"hands-off\", \"station\", \"glide\" or \"thermals\"");
+}
+
+void ReadTimeline(const Value& timeline, Scenario& s) {
+  int n = 0;
+  for (const Value& t : Array(timeline, "timeline", 0)) {
+    Step step;
+    step.where = "timeline[" + std::to_string(n++) + "]";
+    const std::string& where = step.where;
+    OnlyKeys(t, where, {"at", "after", "above_field", "menu", "click", "key", "command", "reset", "pilot", "behind"});
+    if (const Value* v = Find(t, "at")) step.atSeconds = Number(*v, where + ".at", 0.0, 1e9);
+    if (const Value* v = Find(t, "after")) step.afterSeconds = Number(*v, where + ".after", 0.0, 1e9);
+    if (const Value* v = Find(t, "above_field")) step.aboveFieldFeet = Number(*v, where + ".above_field", -kHuge, kHuge);
+    int actions = 0;
+    if (const Value* v = Find(t, "menu")) {
+      const toml::array& menu = Array(*v, where + ".menu", 2);
+      step.action = Step::Action::kMenu;
+      step.menuTitle = Text(menu[0], where + ".menu");
+      step.menuItem = Text(menu[1], where + ".menu");
+      ++actions;
+    }
+    if (const Value* v = Find(t, "click")) {
+      const toml::array& click = Array(*v, where + ".click", 2);
+      step.action = Step::Action::kClick;
+      step.window = Tag(click[0], where + ".click");
+      step.control = Tag(click[1], where + ".click");
+      ++actions;
+    }
+    if (const Value* v = Find(t, "key")) {
+      const toml::array& key = Array(*v, where + ".key", 2);
+      step.action = Step::Action::kKey;
+      step.key = Int32(key[0], where + ".key");
+      step.modifiers = Int32(key[1], where + ".key");
+      ++actions;
+    }
+    if (const Value* v = Find(t, "command")) {
+      step.action = Step::Action::kCommand;
+      step.command = Tag(*v, where + ".command");
+      ++actions;
+    }
+    if (const Value* v = Find(t, "reset")) {
+      if (!Flag(*v, where + ".reset")) Fail(*v, where + ".reset", "only \"reset = true\" means something");
+      step.action = Step::Action::kReset;
+      ++actions;
+    }
+    if (const Value* v = Find(t, "pilot")) step.pilot = Pilot(*v, where + ".pilot");
+    if (const Value* v = Find(t, "behind")) {
+      if (step.pilot != PilotMode::kStationKeeping) Fail(*v, where + ".behind", "only a \"station\" pilot flies behind an object");
+      step.towName = Text(*v, where + ".behind");
+    }
+    if (step.pilot == PilotMode::kStationKeeping && step.towName.empty()) {
+      Fail(t, where, "a \"station\" pilot needs \"behind\", the name of the object to follow");
+    }
+    if (actions > 1) Fail(t, where, "one action per step: menu, click, key, command or reset");
+    if (actions == 0 && step.pilot == PilotMode::kUnchanged) Fail(t, where, "a step needs an action or a pilot");
+    s.timeline.push_back(std::move(step));
+  }
+}
+
+void ReadExpectations(const Value& expect, Scenario& s) {
+  OnlyKeys(expect, "expect", {"release", "tug_stopped", "thermal_climb", "needle"});
+  if (const Value* v = Find(expect, "release")) s.expect.release = Flag(*v, "expect.release");
+  if (const Value* v = Find(expect, "tug_stopped")) s.expect.tugStopped = Flag(*v, "expect.tug_stopped");
+  s.expect.thermalClimbFeet = NumberOr(expect, "thermal_climb", "expect", 0.0, 1e6, 0.0);
+  if (const Value* v = Find(expect, "needle")) s.expect.needle = Flag(*v, "expect.needle");
+}
+
+void ReadHostFolder(const Value& root, const std::filesystem::path& file, Scenario& s) {
+  const Value& folder = Need(root, "folder", "");
+  const std::filesystem::path named(Text(folder, "folder"));
+  s.hostFolder = named.is_absolute() ? named : file.parent_path() / named;
+  std::error_code error;
+  if (!std::filesystem::is_directory(s.hostFolder, error)) {
+    Fail(folder, "folder", "no such folder: " + s.hostFolder.string());
+  }
+  const Value* files = Find(root, "files");
+  if (files == nullptr) return;
+  if (!files->is_table()) Fail(*files, "files", "expected a table of \"path\" = text");
+  for (const auto& [path, text] : files->as_table()) {
+    const std::string key = "files.\"" + path + "\"";
+    if (!StaysInside(path)) Fail(text, key, "expected a relative path inside the host folder, without \"..\"");
+    s.hostFiles.emplace_back(std::filesystem::path(path), Text(text, key));
+  }
+}
+
+Scenario FromValue(const Value& root, const std::filesystem::path& file) {
+  OnlyKeys(root, "", {"name", "folder", "files", "plugins", "instances", "flight", "terrain", "airports", "user",
+                      "timeline", "expect"});
+  Scenario s;
+  s.file = file;
+  s.name = Text(Need(root, "name", ""), "name");
+  ReadHostFolder(root, file, s);
+  int n = 0;
+  for (const Value& p : Array(Need(root, "plugins", ""), "plugins", 0)) {
+    const std::string key = "plugins[" + std::to_string(n++) + "]";
+    if (!IsPlainName(Text(p, key))) Fail(p, key, "expected a library name of letters, digits, '_' and '-'");
+    s.plugins.push_back(p.as_string().str);
+  }
+  if (const Value* v = Find(root, "flight")) ReadFlight(*v, s);
+  if (const Value* v = Find(root, "terrain")) ReadTerrain(*v, s);
+  if (const Value* v = Find(root, "airports")) ReadAirports(*v, s);
+  ReadUser(Need(root, "user", ""), s);
+  if (const Value* v = Find(root, "instances")) ReadInstances(*v, s);
+  if (const Value* v = Find(root, "timeline")) ReadTimeline(*v, s);
+  if (const Value* v = Find(root, "expect")) ReadExpectations(*v, s);
+  return s;
+}
+
+template <class Parse>
+Scenario Read(Parse parse, const std::filesystem::path& file) {
+  try {
+    return FromValue(parse(), file);
+  } catch (const ScenarioError&) {
+    throw;
+  } catch (const toml::exception& e) {
+    // The reader's own message already names the file and the line.
+    throw ScenarioError(e.what());
+  } catch (const std::exception& e) {
+    throw ScenarioError(file.string() + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+Scenario ReadScenario(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ScenarioError(file.string() + ": cannot be read");
+  return Read([&] { return toml::parse(in, file.string()); }, file);
+}
+
+Scenario ReadScenarioText(const std::string& text, const std::filesystem::path& file) {
+  std::istringstream in(text);
+  return Read([&] { return toml::parse(in, file.string()); }, file);
+}
+
+}  // namespace simhost::scenario
