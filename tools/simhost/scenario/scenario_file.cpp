@@ -31,7 +31,7 @@ const Value* Find(const Value& table, const char* key) {
 
 const Value& Need(const Value& table, const char* key, std::string_view where) {
   const Value* value = Find(table, key);
-  if (value == nullptr) Fail(table, where, std::string("missing key \"") + key + "\"");
+  if (value == nullptr) Fail(table, where.empty() ? "scenario" : where, std::string("missing key \"") + key + "\"");
   return *value;
 }
 

@@ -1,0 +1,113 @@
+// simhost as a user runs it: exit status, messages, the files it leaves, and
+// a flight that replays exactly.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/host_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CommandLine : public ::testing::Test {
+ protected:
+  // Runs simhost with `arguments` (already quoted where needed) in the scratch folder.
+  Outcome Simhost(const std::string& arguments) {
+    const fs::path out = scratch_.Path() / "stdout.txt", err = scratch_.Path() / "stderr.txt";
+    const std::string command = "cd '" + scratch_.Path().string() + "' && '" SIMHOST_PATH "' " + arguments + " >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = Slurp(out);
+    o.err = Slurp(err);
+    return o;
+  }
+  fs::path Write(const std::string& name, const std::string& text) {
+    const fs::path path = scratch_.Path() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  testing_support::ScratchFolder scratch_;
+};
+
+TEST_F(CommandLine, TheDefaultSessionLeavesItsTraceAndPictures) {
+  const Outcome o = Simhost("run --quiet --output out");
+  ASSERT_EQ(o.status, 0) << o.out << o.err;
+  EXPECT_NE(o.out.find("session complete"), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("progress:"), std::string::npos) << "quiet prints only the summary";
+  for (const char* name : {"trace.csv", "map.svg", "chart.svg", "summary.txt"}) {
+    EXPECT_GT(fs::file_size(scratch_.Path() / "out" / name), 0u) << name;
+  }
+  // The plug-ins worked in the copy; the shipped folder is untouched.
+  EXPECT_TRUE(fs::exists(scratch_.Path() / "out" / "host-folder" / "modules" / "pc" / "Thermara.txt"));
+}
+
+// The same calendar time gives the same random draws in every plug-in, so
+// the same flight, frame for frame, jittered frames included.
+TEST_F(CommandLine, AFixedCalendarTimeReplaysTheFlightExactly) {
+  const std::string flight = "run --quiet --duration 10min --jitter 0.2 --jitter-seed 7 ";
+  ASSERT_EQ(Simhost(flight + "--calendar-time 1000000 --output a").status, 0);
+  ASSERT_EQ(Simhost(flight + "--calendar-time 1000000 --output b").status, 0);
+  ASSERT_EQ(Simhost(flight + "--calendar-time 2000000 --output c").status, 0);
+  const std::string a = Slurp(scratch_.Path() / "a" / "trace.csv");
+  EXPECT_GT(a.size(), 1000u);
+  EXPECT_TRUE(a == Slurp(scratch_.Path() / "b" / "trace.csv")) << "a replay differs";
+  EXPECT_FALSE(a == Slurp(scratch_.Path() / "c" / "trace.csv")) << "another calendar time changed nothing";
+}
+
+struct Refusal {
+  const char* what;
+  const char* scenario;  // written as bad.toml; null to run with the arguments alone
+  const char* arguments;
+  const char* expected;  // in the error output
+};
+
+// Bad input is refused with status 2 and a message, never a crash.
+TEST_F(CommandLine, BadInputExitsWithStatusTwoAndSaysWhy) {
+  const std::string folder = "folder = \"" + fs::path(SIMHOST_SESSION_DIR).string() + "\"\n";
+  const std::string user = "[user]\ntitle = \"G\"\nsize = 0.2\nx = 6000\ny = 6000\naltitude = 500\n";
+  const std::string unknownPlugin = "name = \"x\"\n" + folder + "plugins = [\"nosuch\"]\n" + user;
+  const std::string unknownType = "name = \"x\"\n" + folder + "plugins = [\"vexilo\"]\n" + user +
+                                  "[[instances]]\nkind = \"subs\"\ntype = \"zzzz\"\n";
+  const Refusal cases[] = {
+      {"syntax", "name = \"x\n", "run bad.toml", "bad.toml"},
+      {"unknown key", "name = \"x\"\nspeed = 3\n", "run bad.toml", "bad.toml:2: speed: unknown key"},
+      {"empty file", "", "run bad.toml", "bad.toml"},
+      {"binary junk", "\x01\x02\xff\xfe[[[\n", "run bad.toml", "bad.toml"},
+      {"no such file", nullptr, "run none.toml", "none.toml: cannot be read"},
+      {"a plug-in that is not there", unknownPlugin.c_str(), "run bad.toml", "plugins[0]"},
+      {"an instance no plug-in makes", unknownType.c_str(), "run bad.toml", "instances[0]: no plug-in made"},
+      {"unknown option", nullptr, "run --wings 3", "wings"},
+      {"no command", nullptr, "", "subcommand"},
+      {"duration with no number", nullptr, "run --duration soon", "duration"},
+      {"negative rate", nullptr, "run --frame-rate -5", "frame-rate"},
+  };
+  for (const Refusal& c : cases) {
+    if (c.scenario != nullptr) Write("bad.toml", c.scenario);
+    const Outcome o = Simhost(c.arguments);
+    EXPECT_EQ(o.status, 2) << c.what << "\n" << o.out << o.err;
+    EXPECT_NE((o.err + o.out).find(c.expected), std::string::npos) << c.what << "\n" << o.out << o.err;
+  }
+}
+
+}  // namespace
