@@ -21,7 +21,7 @@ function(add_gliding_plugin name)
     target_link_options(${name} PRIVATE
       -Wl,--version-script=${PROJECT_SOURCE_DIR}/frame/exports.map -Wl,--no-undefined)
   endif()
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Unique symbols would keep a library loaded after dlclose; a fresh load
     # must give fresh plug-in state.
     target_compile_options(${name} PRIVATE -fno-gnu-unique)
