@@ -1,5 +1,6 @@
 # A plug-in library: its own copy of the frame, hidden symbols, and exactly
-# the five entry points exported. Lands in <build>/plugins/<name>.so.
+# the five entry points exported. Lands in <build>/plugins/<name>.so (.dll on
+# Windows).
 set(GLIDING_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
 
 function(add_gliding_plugin name)
@@ -11,7 +12,12 @@ function(add_gliding_plugin name)
     RUNTIME_OUTPUT_DIRECTORY ${GLIDING_PLUGIN_DIR}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  if(NOT WIN32)
+  if(WIN32)
+    # Undecorated export names, and a DLL that needs no compiler runtime DLL
+    # beside it in the simulator's folder.
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/frame/exports.def)
+    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+  else()
     target_link_options(${name} PRIVATE
       -Wl,--version-script=${PROJECT_SOURCE_DIR}/frame/exports.map -Wl,--no-undefined)
   endif()

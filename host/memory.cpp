@@ -22,9 +22,11 @@ Memory::FreeResult Memory::Free(void* pointer) {
   if (pointer == nullptr) return FreeResult::Null;
   auto it = blocks_.find(pointer);
   if (it == blocks_.end()) return freed_.count(pointer) ? FreeResult::DoubleFree : FreeResult::Foreign;
-  std::free(pointer);
-  blocks_.erase(it);
+  // The address is recorded before the block is freed: a pointer's value is
+  // not to be used after that, and g++ says so on 32-bit builds.
   freed_.insert(pointer);
+  blocks_.erase(it);
+  std::free(pointer);
   return FreeResult::Freed;
 }
 

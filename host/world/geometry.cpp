@@ -14,11 +14,13 @@ double SlantDistanceFeet(const frame::Position& a, const frame::Position& b) {
 
 double NormalizeRadians(double radians) {
   if (!std::isfinite(radians)) return 0.0;
-  double angle = std::fmod(radians, kTwoPi);
-  if (angle < 0.0) angle += kTwoPi;
-  // A tiny negative angle rounds up to 2π when shifted; that is 0. Also turns -0 into +0.
-  if (angle >= kTwoPi || angle == 0.0) return 0.0;
-  return angle;
+  const double angle = std::fmod(radians, kTwoPi);
+  // A negative angle within half a step of 2π's last bit rounds up to 2π when
+  // shifted; that is 0. Deciding on the unshifted value holds on the 32-bit
+  // x87 unit too, where the sum is kept wider than a double until stored.
+  constexpr double kHalfStepBelowTwoPi = 0x1p-51;
+  if (angle < 0.0) return angle >= -kHalfStepBelowTwoPi ? 0.0 : angle + kTwoPi;
+  return angle == 0.0 ? 0.0 : angle;  // also turns -0 into +0
 }
 
 frame::Position OffsetPosition(const frame::Position& from, const frame::PolarOffset& offset) {

@@ -166,7 +166,7 @@ TEST_F(SettingsFile, LineEndsReadAsInTextMode) {
 // The file the main job's host folder ships holds every key, at its default.
 TEST(ShippedSettings, HoldEveryKeyAtItsDefault) {
   SettingsDocument document;
-  document.Load(std::filesystem::path(GLIDING_SOURCE_DIR) / "tools/simhost/session/modules/pc/Nimbra.xml");
+  document.Load(std::filesystem::path(GLIDING_SOURCE_DIR) / "addon/modules/pc/Nimbra.xml");
   const nimbra::WeatherSettings& d = nimbra::kDefaultWeatherSettings;
   const struct {
     const char* key;

@@ -53,7 +53,7 @@ TEST_F(ScenarioFile, TheSmallestScenarioReadsWithItsDefaults) {
 }
 
 TEST_F(ScenarioFile, TheShippedSessionReads) {
-  const auto s = ReadScenario(std::filesystem::path(GLIDING_SOURCE_DIR) / "tools/simhost/scenarios/default.toml");
+  const auto s = ReadScenario(std::filesystem::path(GLIDING_SOURCE_DIR) / "scenarios/default.toml");
   EXPECT_GE(s.durationSeconds, 1800.0);
   EXPECT_EQ(s.frameRate, 60.0);
   ASSERT_EQ(s.instances.size(), 4u);

@@ -7,7 +7,7 @@
 namespace testing_support {
 
 // Defined symbols of every binding but local; empty when the file is
-// not a 64-bit little-endian ELF file.
+// not a 32- or 64-bit ELF file of the machine's byte order.
 std::set<std::string> ElfExports(const std::string& path);
 
 }  // namespace testing_support

@@ -19,7 +19,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kShippedLift = 0.15;  // the first item of the shipped Thermara.txt
 
 TEST_F(Flight, TheGliderClimbsInsideTheThermalOfTheShippedSettings) {
-  std::filesystem::copy(std::string(GLIDING_SOURCE_DIR) + "/tools/simhost/session", ".",
+  std::filesystem::copy(std::string(GLIDING_SOURCE_DIR) + "/addon", ".",
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   host_->world.weather.surfaceTemperature = 75;
   host_->world.terrain.SetTile({104, 105}, host::world::Tile{61, 40000.0f, 0.0});  // centre (6270, 6330)

@@ -5,9 +5,9 @@
 namespace towlane_road {
 
 void CopyHostFiles() {
-  const std::filesystem::path session = std::filesystem::path(GLIDING_SOURCE_DIR) / "tools" / "simhost" / "session";
+  const std::filesystem::path shipped = std::filesystem::path(GLIDING_SOURCE_DIR) / "addon";
   for (const char* name : {"Towlane.win", "buddy_gglider0.boy"}) {
-    std::filesystem::copy_file(session / name, name, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(shipped / name, name, std::filesystem::copy_options::overwrite_existing);
   }
 }
 

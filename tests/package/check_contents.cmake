@@ -1,0 +1,62 @@
+# Checks that a host folder holds exactly the files of the expected list.
+#   -DEXPECTED=<list file> -DPLUGIN_SUFFIX=<.so|.dll> -DSCRATCH=<folder, emptied first>
+#   -DCPACK=<cpack>
+# and one of
+#   -DINSTALL_FROM=<build folder>  installs that build into the scratch folder;
+#   -DPACKAGE_CONFIG=<CPackConfig.cmake>  makes the archive in the scratch
+#                                        folder and lists its members.
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH})
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed:\n${out}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+if(DEFINED INSTALL_FROM)
+  run(${CMAKE_COMMAND} --install ${INSTALL_FROM} --prefix ${SCRATCH}/folder)
+  file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${SCRATCH}/folder ${SCRATCH}/folder/*)
+  set(what "the installed folder")
+else()
+  run(${CPACK} --config ${PACKAGE_CONFIG} -B ${SCRATCH})
+  file(GLOB archives LIST_DIRECTORIES false ${SCRATCH}/*.zip ${SCRATCH}/*.tar.gz)
+  list(LENGTH archives count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one archive in ${SCRATCH}, found: ${archives}")
+  endif()
+  run(${CMAKE_COMMAND} -E tar tf ${archives})
+  string(REPLACE "\n" ";" members "${out}")
+  set(found "")
+  foreach(member IN LISTS members)
+    string(REGEX REPLACE "^\\./" "" member "${member}")
+    if(member AND NOT member MATCHES "/$")
+      list(APPEND found "${member}")
+    endif()
+  endforeach()
+  set(what "${archives}")
+endif()
+
+file(STRINGS ${EXPECTED} lines)
+set(expected "")
+foreach(line IN LISTS lines)
+  if(line AND NOT line MATCHES "^#")
+    string(CONFIGURE "${line}" line @ONLY)
+    list(APPEND expected "${line}")
+  endif()
+endforeach()
+
+set(missing ${expected})
+set(unexpected ${found})
+foreach(name IN LISTS found)
+  list(REMOVE_ITEM missing "${name}")
+endforeach()
+foreach(name IN LISTS expected)
+  list(REMOVE_ITEM unexpected "${name}")
+endforeach()
+if(missing OR unexpected)
+  message(FATAL_ERROR "${what}: missing [${missing}], unexpected [${unexpected}]")
+endif()
+message(STATUS "${what} holds the host folder's files and no others")

@@ -1,0 +1,4 @@
+#pragma once
+#include <ostream>
+#include "tools/simhost/record/flight_record.h"
+namespace simhost::record { void WriteTrace(const FlightRecord&, std::ostream&); }
