@@ -249,7 +249,7 @@ void DrawSymbol(SvgWriter& svg, const SvgPoint& p, Symbol symbol, const char* co
       break;
     case Symbol::kTriangle:
       svg.Empty("polygon",
-                {{"points", pt(p.x, p.y - r) + " " + pt(p.x + r, p.y + 0.7 * r) + " " + pt(p.x - r, p.y + 0.7 * r)},
+                {{"points", pt(p.x, p.y - 0.85 * r) + " " + pt(p.x + r, p.y + 0.85 * r) + " " + pt(p.x - r, p.y + 0.85 * r)},
                  {"fill", colour},
                  {"stroke", "white"}});
       break;
@@ -397,7 +397,8 @@ void DrawScaleBar(SvgWriter& svg, const View& view, const Units& units, double y
   const double x = view.area.left;
   const double length = units.feet * view.scale;
   svg.Open("g", {{"stroke", "black"}, {"stroke-width", 2.0}});
-  svg.Empty("line", {{"class", "scale-bar"}, {"x1", x, 1}, {"y1", y, 1}, {"x2", x + length, 1}, {"y2", y, 1}});
+  // Finer than a pixel: the bar is what distances are read against.
+  svg.Empty("line", {{"class", "scale-bar"}, {"x1", x, 3}, {"y1", y, 1}, {"x2", x + length, 3}, {"y2", y, 1}});
   svg.Empty("line", {{"x1", x, 1}, {"y1", y - 6, 1}, {"x2", x, 1}, {"y2", y + 6, 1}});
   svg.Empty("line", {{"x1", x + length, 1}, {"y1", y - 6, 1}, {"x2", x + length, 1}, {"y2", y + 6, 1}});
   svg.Close();
@@ -488,7 +489,7 @@ void WriteFlightMap(const FlightRecord& record, std::ostream& out) {
   svg.Open("g", {{"class", "runways"}, {"stroke", kRunwayColour}, {"stroke-width", 6.0}, {"stroke-linecap", "round"}});
   for (const auto& [first, second] : scene.runways) {
     const SvgPoint p = view.ToPixel(first), q = view.ToPixel(second);
-    svg.Empty("line", {{"class", "runway"}, {"x1", p.x, 1}, {"y1", p.y, 1}, {"x2", q.x, 1}, {"y2", q.y, 1}});
+    svg.Empty("line", {{"class", "runway"}, {"x1", p.x}, {"y1", p.y}, {"x2", q.x}, {"y2", q.y}});
   }
   svg.Close();
 

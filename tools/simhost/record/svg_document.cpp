@@ -83,9 +83,7 @@ SvgWriter::SvgWriter(std::ostream& out, double width, double height, std::string
                {"height", height, 0},
                {"viewBox", "0 0 " + SvgNumber(width, 0) + " " + SvgNumber(height, 0)},
                {"font-family", "DejaVu Sans, Verdana, sans-serif"}});
-  Open("title");
-  out_ << XmlEscape(title);
-  Close();
+  out_ << "<title>" << XmlEscape(title) << "</title>\n";
   Empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "white"}});
 }
 
