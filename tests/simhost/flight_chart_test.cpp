@@ -167,8 +167,8 @@ TEST(FlightChart, HalfAnHourAtSixtyFramesStaysSmallAndKeepsItsExtremes) {
   }
   const Axis needle = ReadAxis(doc, "needle-ticks", false);
   const auto points = AllPoints(doc, "needle");
-  const auto [top, bottom] = std::minmax_element(points.begin(), points.end(),
-                                                 [](const SvgPoint& a, const SvgPoint& b) { return a.y < b.y; });
+  const auto [top, bottom] =
+      std::minmax_element(points.begin(), points.end(), [](const SvgPoint& a, const SvgPoint& b) { return a.y < b.y; });
   EXPECT_NEAR(top->y, needle.At(900.0) - 4.5, 0.15);
   EXPECT_NEAR(bottom->y, needle.At(-700.0) - 4.5, 0.15);
 }

@@ -18,7 +18,8 @@ struct Feet {
 };
 
 Feet Lerp(const Feet& a, const Feet& b, double f) {
-  return {a.north + (b.north - a.north) * f, a.east + (b.east - a.east) * f, a.altitude + (b.altitude - a.altitude) * f};
+  return {a.north + (b.north - a.north) * f, a.east + (b.east - a.east) * f,
+          a.altitude + (b.altitude - a.altitude) * f};
 }
 
 double Fraction(double t, double from, double to) { return std::clamp((t - from) / (to - from), 0.0, 1.0); }
@@ -149,7 +150,8 @@ FlightRecord SyntheticFlight(double frameSeconds, double untilSeconds) {
       const MapPoint centre = FromRunway(kThermalNorth, kThermalEast);
       s.thermals[1] = ThermalSample{true, centre.x, centre.y};
     }
-    s.weather = Weather(t);
+    // A change due with the last frame is not reached: the flight ends.
+    s.weather = Weather(std::min(t, untilSeconds - 1.0));
     r.samples.push_back(s);
   }
 
@@ -163,8 +165,8 @@ FlightRecord SyntheticFlight(double frameSeconds, double untilSeconds) {
   r.tugStopped = Moment{moment::kTugStopped, FromRunway(kStop.north, kStop.east, kStop.altitude)};
   r.weather.push_back({0.0, Weather(0.0)});
   for (double t = moment::kWeatherChange; t < untilSeconds; t += 600.0) r.weather.push_back({t, Weather(t)});
-  r.needleValues = static_cast<long>(std::count_if(r.samples.begin(), r.samples.end(),
-                                                   [](const FrameSample& s) { return s.hasNeedle; }));
+  r.needleValues = static_cast<long>(
+      std::count_if(r.samples.begin(), r.samples.end(), [](const FrameSample& s) { return s.hasNeedle; }));
   r.bestThermalClimbFeet = std::max(0.0, (untilSeconds - kCircleStart) * 5.0);
   return r;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -89,8 +90,8 @@ TEST(FlightMap, DrawsBothTracksAndTheRunwayNorthUp) {
   const SvgPoint far = map.Expected(record.runways[0].second);
   EXPECT_NEAR(runway[0]->Number("x2"), far.x, 0.15);
   EXPECT_NEAR(runway[0]->Number("y2"), far.y, 0.15);
-  EXPECT_NEAR(runway[0]->Number("y1") - runway[0]->Number("y2"),
-              simhost_test::kRunwayLengthFeet * map.PixelsPerFoot(), 0.2);
+  EXPECT_NEAR(runway[0]->Number("y1") - runway[0]->Number("y2"), simhost_test::kRunwayLengthFeet * map.PixelsPerFoot(),
+              0.2);
 
   const auto glider = map.Doc().All("polyline", "glider-track");
   const auto tug = map.Doc().All("polyline", "tug-track");
@@ -148,8 +149,13 @@ TEST(FlightMap, MarksTheMomentsWhereTheyHappened) {
   for (const auto& m : marks) {
     const XmlElement* symbol = nullptr;
     for (const XmlElement* g : groups) {
+      // A symbol, its label and perhaps a leader line between them.
       const auto children = map.Doc().Children(*g);
-      if (children.size() == 2 && children[1]->text == m.label) symbol = children[0];
+      const bool labelled = std::any_of(children.begin(), children.end(),
+                                        [&](const XmlElement* e) { return e->name == "text" && e->text == m.label; });
+      for (const XmlElement* e : children) {
+        if (labelled && e->name != "text" && !e->HasClass("leader")) symbol = e;
+      }
     }
     ASSERT_NE(symbol, nullptr) << m.label;
     const SvgPoint at = SymbolCentre(*symbol), expected = map.Expected(m.where);

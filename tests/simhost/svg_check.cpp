@@ -11,9 +11,7 @@ namespace simhost_test {
 namespace {
 
 bool NameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == ':'; }
-bool NameChar(char c) {
-  return NameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
-}
+bool NameChar(char c) { return NameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.'; }
 
 class Reader {
  public:
@@ -76,13 +74,20 @@ class Reader {
       const std::size_t semicolon = raw.find(';', k);
       if (semicolon == std::string_view::npos) return Failed("a bare '&'");
       const std::string_view ref = raw.substr(k + 1, semicolon - k - 1);
-      if (ref == "amp") out += '&';
-      else if (ref == "lt") out += '<';
-      else if (ref == "gt") out += '>';
-      else if (ref == "quot") out += '"';
-      else if (ref == "apos") out += '\'';
-      else if (ref.size() > 1 && ref[0] == '#') out += '?';  // a character reference; its value does not matter here
-      else return Failed("an unknown entity &" + std::string(ref) + ";");
+      if (ref == "amp")
+        out += '&';
+      else if (ref == "lt")
+        out += '<';
+      else if (ref == "gt")
+        out += '>';
+      else if (ref == "quot")
+        out += '"';
+      else if (ref == "apos")
+        out += '\'';
+      else if (ref.size() > 1 && ref[0] == '#')
+        out += '?';  // a character reference; its value does not matter here
+      else
+        return Failed("an unknown entity &" + std::string(ref) + ";");
       k = semicolon;
     }
     return true;
@@ -247,8 +252,7 @@ std::vector<simhost::record::SvgPoint> PolylinePoints(const XmlElement& polyline
                               err = folder / (name + ".err");
   std::ofstream(in, std::ios::binary) << svg;
   std::filesystem::remove(out);
-  const std::string command =
-      "'" + rsvg + "' -o '" + out.string() + "' '" + in.string() + "' 2>'" + err.string() + "'";
+  const std::string command = "'" + rsvg + "' -o '" + out.string() + "' '" + in.string() + "' 2>'" + err.string() + "'";
   const int status = std::system(command.c_str());
   std::ifstream errors(err);
   const std::string complaint((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());

@@ -16,7 +16,7 @@ namespace simhost_test {
 struct XmlElement {
   std::string name;
   std::vector<std::pair<std::string, std::string>> attributes;  // values decoded
-  std::string text;  // the character data directly inside, decoded
+  std::string text;                                             // the character data directly inside, decoded
   int parent = -1;
 
   const std::string* Attribute(std::string_view attribute) const;

@@ -19,16 +19,25 @@ TEST(SvgNumber, BoundedDecimalsNoTrailingZerosAlwaysFinite) {
     double value;
     int decimals;
     const char* text;
-  } cases[] = {{12.5, 2, "12.5"},  {3.0, 2, "3"},         {-0.001, 2, "0"},          {-2.76, 1, "-2.8"},
-               {1234567.891, 1, "1234567.9"}, {0.000125, 6, "0.000125"}, {7.0, 0, "7"}, {1.0 / 3.0, 9, "0.333333"},
-               {std::nan(""), 2, "0"}, {inf, 2, "0"},    {-inf, 1, "0"},            {1e300, 1, "1000000000000"}};
+  } cases[] = {{12.5, 2, "12.5"},
+               {3.0, 2, "3"},
+               {-0.001, 2, "0"},
+               {-2.76, 1, "-2.8"},
+               {1234567.891, 1, "1234567.9"},
+               {0.000125, 6, "0.000125"},
+               {7.0, 0, "7"},
+               {1.0 / 3.0, 9, "0.333333"},
+               {std::nan(""), 2, "0"},
+               {inf, 2, "0"},
+               {-inf, 1, "0"},
+               {1e300, 1, "1000000000000"}};
   for (const auto& c : cases) EXPECT_EQ(SvgNumber(c.value, c.decimals), c.text) << c.value << " at " << c.decimals;
 }
 
 TEST(XmlEscape, MarkupCharactersBecomeReferencesControlCharactersGo) {
   EXPECT_EQ(XmlEscape("a<b & \"c\" 'd'>"), "a&lt;b &amp; &quot;c&quot; &apos;d&apos;&gt;");
   EXPECT_EQ(XmlEscape(std::string("bell\x07 tab\t\x1b"
-                                   "end")),
+                                  "end")),
             "bell tab\tend");
   EXPECT_EQ(XmlEscape("temperature (\u00b0F)"), "temperature (\u00b0F)");
 }

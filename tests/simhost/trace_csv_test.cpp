@@ -20,15 +20,38 @@ namespace {
 using namespace simhost::record;
 using Row = std::vector<std::string>;
 
-const std::vector<std::string> kColumns = {
-    "frame",           "time_s",          "frame_s",           "phase",
-    "x_arcsec",        "y_arcsec",        "altitude_ft",       "height_agl_ft",
-    "heading_deg",     "pitch_deg",       "bank_deg",          "speed_kt",
-    "tug_present",     "tug_x_arcsec",    "tug_y_arcsec",      "tug_altitude_ft",
-    "tug_heading_deg", "tug_speed_kt",    "needle_fpm",        "thermal1_x_arcsec",
-    "thermal1_y_arcsec", "thermal2_x_arcsec", "thermal2_y_arcsec", "thermal3_x_arcsec",
-    "thermal3_y_arcsec", "surface_temp_f", "dew_point_f",      "wind_dir_deg",
-    "wind_speed_kt",   "gust_speed_kt",   "layer_base_ft",     "layer_height_ft"};
+const std::vector<std::string> kColumns = {"frame",
+                                           "time_s",
+                                           "frame_s",
+                                           "phase",
+                                           "x_arcsec",
+                                           "y_arcsec",
+                                           "altitude_ft",
+                                           "height_agl_ft",
+                                           "heading_deg",
+                                           "pitch_deg",
+                                           "bank_deg",
+                                           "speed_kt",
+                                           "tug_present",
+                                           "tug_x_arcsec",
+                                           "tug_y_arcsec",
+                                           "tug_altitude_ft",
+                                           "tug_heading_deg",
+                                           "tug_speed_kt",
+                                           "needle_fpm",
+                                           "thermal1_x_arcsec",
+                                           "thermal1_y_arcsec",
+                                           "thermal2_x_arcsec",
+                                           "thermal2_y_arcsec",
+                                           "thermal3_x_arcsec",
+                                           "thermal3_y_arcsec",
+                                           "surface_temp_f",
+                                           "dew_point_f",
+                                           "wind_dir_deg",
+                                           "wind_speed_kt",
+                                           "gust_speed_kt",
+                                           "layer_base_ft",
+                                           "layer_height_ft"};
 
 std::string Trace(const FlightRecord& record) {
   std::ostringstream out;
@@ -79,9 +102,8 @@ TEST(Trace, OneRowPerFrameUnderTheHeader) {
 TEST(Trace, AbsentValuesLeaveEmptyCells) {
   const FlightRecord record = simhost_test::SyntheticFlight();
   const std::vector<Row> rows = Rows(Trace(record));
-  const std::vector<std::size_t> tugCells = {Column("tug_x_arcsec"), Column("tug_y_arcsec"),
-                                             Column("tug_altitude_ft"), Column("tug_heading_deg"),
-                                             Column("tug_speed_kt")};
+  const std::vector<std::size_t> tugCells = {Column("tug_x_arcsec"), Column("tug_y_arcsec"), Column("tug_altitude_ft"),
+                                             Column("tug_heading_deg"), Column("tug_speed_kt")};
   int tugAbsent = 0, needleAbsent = 0, slotsEmpty[3] = {};
   for (std::size_t i = 0; i < record.samples.size(); ++i) {
     const FrameSample& s = record.samples[i];

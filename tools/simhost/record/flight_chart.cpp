@@ -26,7 +26,7 @@ constexpr double kWidth = 1100.0;
 constexpr double kLeft = 90.0;
 constexpr double kRight = kWidth - 30.0;
 constexpr double kLaneHeight = 19.0;
-constexpr int kMaxLanes = 4;
+constexpr int kMaxLanes = 5;
 constexpr double kPanelGap = 28.0;
 constexpr double kFont = 14.0;
 // Beyond this a value is broken, not an altitude or a rate.
@@ -80,7 +80,9 @@ std::optional<double> GliderAltitude(const FrameSample& s) { return s.user.posit
 std::optional<double> TugAltitude(const FrameSample& s) {
   return s.tug.present ? std::optional<double>(s.tug.position.altitude) : std::nullopt;
 }
-std::optional<double> Needle(const FrameSample& s) { return s.hasNeedle ? std::optional<double>(s.needle) : std::nullopt; }
+std::optional<double> Needle(const FrameSample& s) {
+  return s.hasNeedle ? std::optional<double>(s.needle) : std::nullopt;
+}
 std::optional<double> SurfaceTemperature(const FrameSample& s) { return s.weather.surfaceTemperature; }
 
 // The lines of one quantity in pixels, a gap wherever it has no usable value.
@@ -156,7 +158,8 @@ std::vector<Mark> Marks(const FlightRecord& record) {
   add(record.userTouchdown, "glider touchdown", kGliderColour);
   // The first entry is the setting the flight began with.
   for (std::size_t i = 1; i < record.weather.size(); ++i) {
-    if (Usable(record.weather[i].simSeconds)) marks.push_back({record.weather[i].simSeconds, "weather change", kWeatherColour});
+    if (Usable(record.weather[i].simSeconds))
+      marks.push_back({record.weather[i].simSeconds, "weather change", kWeatherColour});
   }
   std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.seconds < b.seconds; });
   return marks;
@@ -341,8 +344,8 @@ void WriteFlightChart(const FlightRecord& record, std::ostream& out) {
   DrawLines(svg, Lines(samples, TugAltitude, time, altitudePanel), "tug-altitude", kTugColour, 2.0);
   DrawLines(svg, Lines(samples, GliderAltitude, time, altitudePanel), "glider-altitude", kGliderColour, 1.8);
   DrawLines(svg, Lines(samples, Needle, time, needlePanel), "needle", kNeedleColour, 1.3);
-  DrawLines(svg, Lines(samples, SurfaceTemperature, time, temperaturePanel), "surface-temperature",
-            kTemperatureColour, 2.0);
+  DrawLines(svg, Lines(samples, SurfaceTemperature, time, temperaturePanel), "surface-temperature", kTemperatureColour,
+            2.0);
 
   // The moments: a line through every panel from its label down.
   for (const PlacedMark& p : placed) {

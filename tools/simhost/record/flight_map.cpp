@@ -157,8 +157,7 @@ Scene Collect(const FlightRecord& record, const Projection& projection) {
   addPoint(record.basePoint, "base point", Symbol::kRing, "black");
   addPoint(record.touchdownPoint, "touchdown point", Symbol::kRing, "black");
   if (record.release && std::isfinite(record.release->where.altitude)) {
-    addMoment(record.release, "release, " + FeetText(record.release->where.altitude), Symbol::kDiamond,
-              kReleaseColour);
+    addMoment(record.release, "release, " + FeetText(record.release->where.altitude), Symbol::kDiamond, kReleaseColour);
   } else {
     addMoment(record.release, "release", Symbol::kDiamond, kReleaseColour);
   }
@@ -221,7 +220,7 @@ std::vector<SvgPoint> Decimate(const std::vector<Feet>& track, const View& view)
 }
 
 struct Units {
-  double feet;       // of one grid step and of the scale bar
+  double feet;  // of one grid step and of the scale bar
   bool nauticalMiles;
   std::string Text(double valueFeet) const {
     return nauticalMiles ? SvgNumber(valueFeet / kFeetPerNauticalMile, 2) + " nm" : SvgNumber(valueFeet, 0) + " ft";
@@ -248,10 +247,10 @@ void DrawSymbol(SvgWriter& svg, const SvgPoint& p, Symbol symbol, const char* co
                             {"stroke", "white"}});
       break;
     case Symbol::kTriangle:
-      svg.Empty("polygon",
-                {{"points", pt(p.x, p.y - 0.85 * r) + " " + pt(p.x + r, p.y + 0.85 * r) + " " + pt(p.x - r, p.y + 0.85 * r)},
-                 {"fill", colour},
-                 {"stroke", "white"}});
+      svg.Empty("polygon", {{"points", pt(p.x, p.y - 0.85 * r) + " " + pt(p.x + r, p.y + 0.85 * r) + " " +
+                                           pt(p.x - r, p.y + 0.85 * r)},
+                            {"fill", colour},
+                            {"stroke", "white"}});
       break;
     case Symbol::kSquare:
       svg.Empty("rect", {{"x", p.x - 0.8 * r, 1},
@@ -273,7 +272,8 @@ void DrawSymbol(SvgWriter& svg, const SvgPoint& p, Symbol symbol, const char* co
 }
 
 // Where a label sits best: clear of the other labels and symbols, of as few
-// track points as possible, and inside the map.
+// track points as possible, inside the map, and as near its point as that
+// allows. A label pushed away from its point gets a leader line.
 class LabelPlacer {
  public:
   LabelPlacer(const Box& area, std::vector<SvgPoint> trackPoints, std::vector<SvgPoint> symbols)
@@ -282,44 +282,46 @@ class LabelPlacer {
   void Reserve(const Box& box) { placed_.push_back(box); }
 
   struct Placement {
-    double x, y;
+    double x, y;  // the text's anchor on its baseline
     const char* anchor;
+    Box box;
+    bool leader;
   };
 
   Placement Place(const SvgPoint& at, const std::string& text) {
     const double w = EstimatedTextWidth(text, kLabelFont), h = kLabelFont;
-    struct Candidate {
-      double dx, dy;  // from the point to the baseline's anchor
-      const char* anchor;
-      double left;  // of the box, relative to the anchor
-    };
-    const Candidate candidates[] = {
-        {10, 5, "start", 0},      {-10, 5, "end", -w},        {8, -9, "start", 0},     {8, 19, "start", 0},
-        {-8, -9, "end", -w},      {-8, 19, "end", -w},        {0, -13, "middle", -w / 2}, {0, 25, "middle", -w / 2},
-        {14, -20, "start", 0},    {14, 30, "start", 0},       {-14, -20, "end", -w},   {-14, 30, "end", -w}};
+    // Eight directions at three distances; the box's near edge or corner
+    // faces the point.
+    constexpr double kDirections[8][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}, {1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
+    constexpr double kDistances[] = {10.0, 34.0, 64.0};
+    std::optional<Placement> best;
     double bestScore = 0.0;
-    Placement best{at.x + 10, at.y + 5, "start"};
-    Box bestBox{};
-    bool first = true;
-    for (const Candidate& c : candidates) {
-      const double x = at.x + c.dx, y = at.y + c.dy;
-      const Box box{x + c.left - 2, y - h, x + c.left + w + 2, y + 4};
-      double score = 0.0;
-      if (box.left < area_.left || box.right > area_.right || box.top < area_.top || box.bottom > area_.bottom) {
-        score += 1e6;
-      }
-      for (const Box& other : placed_) score += box.Overlaps(other) ? 1e4 : 0.0;
-      for (const SvgPoint& s : symbols_) score += box.Contains(s) ? 1e3 : 0.0;
-      for (const SvgPoint& p : trackPoints_) score += box.Contains(p) ? 1.0 : 0.0;
-      if (first || score < bestScore) {
-        bestScore = score;
-        best = Placement{x, y, c.anchor};
-        bestBox = box;
-        first = false;
+    for (const double d : kDistances) {
+      for (const auto& dir : kDirections) {
+        const double cx = at.x + dir[0] * d, cy = at.y + dir[1] * d * 0.7;
+        // The box beside (cx, cy) on the side the direction points to.
+        const double left = dir[0] > 0 ? cx : dir[0] < 0 ? cx - w : cx - w / 2;
+        const double top = dir[1] > 0 ? cy : dir[1] < 0 ? cy - h - 4 : cy - h / 2 - 2;
+        const Box box{left - 2, top, left + w + 2, top + h + 4};
+        double score = d;
+        if (box.left < area_.left || box.right > area_.right || box.top < area_.top || box.bottom > area_.bottom) {
+          score += 1e6;
+        }
+        for (const Box& other : placed_) score += box.Overlaps(other) ? 1e4 : 0.0;
+        for (const SvgPoint& s : symbols_) score += box.Contains(s) ? 1e3 : 0.0;
+        for (const SvgPoint& p : trackPoints_) score += box.Contains(p) ? 2.0 : 0.0;
+        if (!best || score < bestScore) {
+          bestScore = score;
+          // Anchored on the side that faces the point, so that an estimate
+          // of the width that is off moves the far end only.
+          const double x = dir[0] > 0 ? left : dir[0] < 0 ? left + w : left + w / 2;
+          const char* anchor = dir[0] > 0 ? "start" : dir[0] < 0 ? "end" : "middle";
+          best = Placement{x, top + h, anchor, box, d > kDistances[0]};
+        }
       }
     }
-    placed_.push_back(bestBox);
-    return best;
+    placed_.push_back(best->box);
+    return *best;
   }
 
  private:
@@ -366,7 +368,7 @@ void DrawGrid(SvgWriter& svg, const View& view, const Units& units, LabelPlacer&
     const Box box{x - 1, y - kGridFont, x + w + 1, y + 3};
     if (box.right > a.right - 4 || box.top < a.top + 2 || box.Overlaps(northArrow)) return;
     placer.Reserve(box);
-    DrawLabel(svg, {x, y, "start"}, text, kGridFont, "#707070");
+    DrawLabel(svg, {x, y, "start", box, false}, text, kGridFont, "#707070");
   };
   const auto distance = [&](double feet, const char* positive, const char* negative) {
     if (std::abs(feet) < 0.5) return std::string("0");
@@ -521,18 +523,31 @@ void WriteFlightMap(const FlightRecord& record, std::ostream& out) {
                            {"stroke-linejoin", "round"}});
   }
   for (const auto& segment : glider) {
-    svg.Polyline(segment, {{"class", "glider-track"},
-                           {"stroke", kGliderColour},
-                           {"stroke-width", 1.8},
-                           {"stroke-linejoin", "round"}});
+    svg.Polyline(
+        segment,
+        {{"class", "glider-track"}, {"stroke", kGliderColour}, {"stroke-width", 1.8}, {"stroke-linejoin", "round"}});
   }
 
   svg.Open("g", {{"class", "markers"}});
   for (std::size_t i = 0; i < scene.markers.size(); ++i) {
     const Marker& m = scene.markers[i];
     svg.Open("g", {{"class", "marker"}});
+    const LabelPlacer::Placement label = placer.Place(symbols[i], m.label);
+    if (label.leader) {
+      // From the symbol to the nearest point of the label's box.
+      const SvgPoint& p = symbols[i];
+      const double x = std::clamp(p.x, label.box.left, label.box.right);
+      const double y = std::clamp(p.y, label.box.top, label.box.bottom);
+      svg.Empty("line", {{"class", "leader"},
+                         {"x1", p.x, 1},
+                         {"y1", p.y, 1},
+                         {"x2", x, 1},
+                         {"y2", y, 1},
+                         {"stroke", "#555555"},
+                         {"stroke-width", 1.0}});
+    }
     DrawSymbol(svg, symbols[i], m.symbol, m.colour);
-    DrawLabel(svg, placer.Place(symbols[i], m.label), m.label);
+    DrawLabel(svg, label, m.label);
     svg.Close();
   }
   svg.Close();

@@ -36,8 +36,9 @@ AxisRange RoundRange(double low, double high, int ticks, double minimumSpan) {
   }
   AxisRange range;
   range.step = NiceStep((high - low) / (ticks > 0 ? ticks : 1));
-  range.low = std::floor(low / range.step + 1e-9) * range.step;
-  range.high = std::ceil(high / range.step - 1e-9) * range.step;
+  // A value a hair past a tick, as summed frame times are, ends on that tick.
+  range.low = std::floor(low / range.step + 1e-6) * range.step;
+  range.high = std::ceil(high / range.step - 1e-6) * range.step;
   if (range.high <= range.low) range.high = range.low + range.step;
   return range;
 }

@@ -43,7 +43,35 @@ double EstimatedTextWidth(std::string_view text, double fontSize) {
   for (const char c : text) {
     // Continuation bytes of a UTF-8 sequence add nothing.
     if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
-    width += (c == ' ' || c == '.' || c == ',' || c == 'i' || c == 'l') ? 0.32 : 0.6;
+    switch (c) {
+      case ' ':
+      case '.':
+      case ',':
+      case ':':
+      case '\'':
+      case 'i':
+      case 'j':
+      case 'l':
+      case 'I':
+        width += 0.3;
+        break;
+      case 'f':
+      case 'r':
+      case 't':
+      case '(':
+      case ')':
+        width += 0.4;
+        break;
+      case 'm':
+      case 'w':
+      case 'M':
+      case 'W':
+        width += 0.85;
+        break;
+      default:
+        width += 0.62;
+        break;
+    }
   }
   return width * fontSize;
 }
@@ -82,7 +110,7 @@ SvgWriter::SvgWriter(std::ostream& out, double width, double height, std::string
                {"width", width, 0},
                {"height", height, 0},
                {"viewBox", "0 0 " + SvgNumber(width, 0) + " " + SvgNumber(height, 0)},
-               {"font-family", "DejaVu Sans, Verdana, sans-serif"}});
+               {"font-family", "sans-serif"}});
   out_ << "<title>" << XmlEscape(title) << "</title>\n";
   Empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "white"}});
 }

@@ -30,8 +30,7 @@ std::string XmlEscape(std::string_view text);
 double EstimatedTextWidth(std::string_view text, double fontSize);
 
 struct SvgAttribute {
-  SvgAttribute(std::string_view attributeName, std::string_view text)
-      : name(attributeName), value(XmlEscape(text)) {}
+  SvgAttribute(std::string_view attributeName, std::string_view text) : name(attributeName), value(XmlEscape(text)) {}
   SvgAttribute(std::string_view attributeName, double number, int decimals = 2)
       : name(attributeName), value(SvgNumber(number, decimals)) {}
 
