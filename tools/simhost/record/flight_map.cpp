@@ -91,15 +91,18 @@ struct Bounds {
   }
 };
 
-MapPoint ChooseOrigin(const FlightRecord& record) {
-  for (const RunwaySegment& runway : record.runways) {
-    if (std::isfinite(runway.first.x) && std::isfinite(runway.first.y)) return runway.first;
-    break;  // only the first runway's first end counts
-  }
+struct Origin {
+  MapPoint at;
+  bool runway = false;  // the first runway's first end, else the first point flown
+};
+
+Origin ChooseOrigin(const FlightRecord& record) {
+  const auto finite = [](const MapPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  if (!record.runways.empty() && finite(record.runways.front().first)) return {record.runways.front().first, true};
   for (const FrameSample& s : record.samples) {
-    if (std::isfinite(s.user.position.x) && std::isfinite(s.user.position.y)) return s.user.position;
+    if (finite(s.user.position)) return {s.user.position, false};
   }
-  return MapPoint{};
+  return {};
 }
 
 // Everything the map shows, in feet.
@@ -415,7 +418,8 @@ void DrawLegend(SvgWriter& svg, double left, double right, double y, const Scene
     double width;
     bool area;
   };
-  std::vector<Entry> entries{{"glider", kGliderColour, 2.5, false}, {"tow aircraft", kTugColour, 4.0, false}};
+  std::vector<Entry> entries{{"glider", kGliderColour, 2.5, false}};
+  if (!scene.tugTrack.empty()) entries.push_back({"tow aircraft", kTugColour, 4.0, false});
   if (!scene.runways.empty()) entries.push_back({"runway", kRunwayColour, 6.0, false});
   if (!scene.thermals.empty()) {
     entries.push_back({scene.thermalRadius > 0.0 ? "thermal, radius " + FeetText(scene.thermalRadius) : "thermal",
@@ -452,7 +456,8 @@ void DrawLegend(SvgWriter& svg, double left, double right, double y, const Scene
 }  // namespace
 
 void WriteFlightMap(const FlightRecord& record, std::ostream& out) {
-  const Projection projection(ChooseOrigin(record));
+  const Origin origin = ChooseOrigin(record);
+  const Projection projection(origin.at);
   const Scene scene = Collect(record, projection);
   const View view = Fit(scene);
   const Units units = ChooseUnits(view);
@@ -474,8 +479,8 @@ void WriteFlightMap(const FlightRecord& record, std::ostream& out) {
   SvgWriter svg(out, width, height, title);
   svg.Text(kSide, 28, title, {{"font-size", 20.0}, {"font-weight", "bold"}});
   svg.Text(kSide, 48,
-           scene.runways.empty() ? "north up; distances from the first point of the flight"
-                                 : "north up; distances from the runway's first end",
+           origin.runway ? "north up; distances from the runway's first end"
+                         : "north up; distances from the first point of the flight",
            {{"font-size", 13.0}, {"fill", "#555555"}});
 
   const Box& a = view.area;
