@@ -1,0 +1,163 @@
+#include "tools/simhost/record/trace_csv.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace simhost::record {
+namespace {
+
+constexpr std::string_view kHeader =
+    "frame,time_s,frame_s,phase,"
+    "x_arcsec,y_arcsec,altitude_ft,height_agl_ft,heading_deg,pitch_deg,bank_deg,speed_kt,"
+    "tug_present,tug_x_arcsec,tug_y_arcsec,tug_altitude_ft,tug_heading_deg,tug_speed_kt,"
+    "needle_fpm,"
+    "thermal1_x_arcsec,thermal1_y_arcsec,thermal2_x_arcsec,thermal2_y_arcsec,thermal3_x_arcsec,thermal3_y_arcsec,"
+    "surface_temp_f,dew_point_f,wind_dir_deg,wind_speed_kt,gust_speed_kt,layer_base_ft,layer_height_ft\n";
+
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+
+// Rows go into one block that is handed to the stream when it is nearly full:
+// no allocation per row or per cell, and few calls into the stream.
+class TraceBlock {
+ public:
+  explicit TraceBlock(std::ostream& out) : out_(out), block_(kBlock), p_(block_.data()), end_(p_ + kBlock) {}
+  TraceBlock(const TraceBlock&) = delete;
+  TraceBlock& operator=(const TraceBlock&) = delete;
+  ~TraceBlock() { Flush(); }
+
+  // Room for the longest row: every cell is capped at kCellMax characters.
+  void StartRow() {
+    if (static_cast<std::size_t>(end_ - p_) < kRowMax) Flush();
+    first_ = true;
+  }
+  void EndRow() { *p_++ = '\n'; }
+
+  void Empty() { Separator(); }
+  void Text(std::string_view text) {
+    Separator();
+    Raw(text);
+  }
+  void Integer(long value) {
+    Separator();
+    p_ = std::to_chars(p_, p_ + kCellMax, value).ptr;
+  }
+  void Fixed(double value, int decimals) {
+    Separator();
+    if (std::isnan(value)) {
+      Raw("nan");  // whatever its sign bit says
+      return;
+    }
+    char* const cellEnd = p_ + kCellMax;
+    std::to_chars_result r = std::to_chars(p_, cellEnd, value, std::chars_format::fixed, decimals);
+    // Only an absurdly large value is too long in fixed notation.
+    if (r.ec != std::errc{}) r = std::to_chars(p_, cellEnd, value, std::chars_format::scientific, decimals);
+    if (*p_ == '-' && IsZero(p_ + 1, r.ptr)) {
+      std::memmove(p_, p_ + 1, static_cast<std::size_t>(r.ptr - p_ - 1));
+      --r.ptr;
+    }
+    p_ = r.ptr;
+  }
+
+ private:
+  static constexpr std::size_t kCells = 32;
+  static constexpr std::size_t kCellMax = 40;
+  static constexpr std::size_t kRowMax = kCells * (kCellMax + 1) + 1;
+  static constexpr std::size_t kBlock = 64 * 1024;
+
+  static bool IsZero(const char* from, const char* to) {
+    for (; from != to; ++from) {
+      if (*from != '0' && *from != '.') return false;
+    }
+    return true;
+  }
+  void Raw(std::string_view text) {
+    const std::size_t n = text.size() < kCellMax ? text.size() : kCellMax;
+    std::memcpy(p_, text.data(), n);
+    p_ += n;
+  }
+  void Separator() {
+    if (!first_) *p_++ = ',';
+    first_ = false;
+  }
+  void Flush() {
+    out_.write(block_.data(), p_ - block_.data());
+    p_ = block_.data();
+  }
+
+  std::ostream& out_;
+  std::vector<char> block_;
+  char* p_;
+  char* end_;
+  bool first_ = true;
+};
+
+void WriteRow(TraceBlock& row, const FrameSample& s) {
+  row.StartRow();
+  row.Integer(s.frame);
+  row.Fixed(s.simSeconds, 4);
+  row.Fixed(s.frameSeconds, 6);
+  row.Text(PhaseName(s.phase));
+
+  const AircraftSample& u = s.user;
+  row.Fixed(u.position.x, 4);
+  row.Fixed(u.position.y, 4);
+  row.Fixed(u.position.altitude, 2);
+  row.Fixed(u.heightAboveGroundFeet, 2);
+  row.Fixed(u.headingRadians * kDegreesPerRadian, 2);
+  row.Fixed(u.pitchRadians * kDegreesPerRadian, 2);
+  row.Fixed(u.bankRadians * kDegreesPerRadian, 2);
+  row.Fixed(u.speedKnots, 2);
+
+  const AircraftSample& t = s.tug;
+  row.Integer(t.present ? 1 : 0);
+  if (t.present) {
+    row.Fixed(t.position.x, 4);
+    row.Fixed(t.position.y, 4);
+    row.Fixed(t.position.altitude, 2);
+    row.Fixed(t.headingRadians * kDegreesPerRadian, 2);
+    row.Fixed(t.speedKnots, 2);
+  } else {
+    for (int i = 0; i < 5; ++i) row.Empty();
+  }
+
+  if (s.hasNeedle) {
+    row.Fixed(s.needle, 1);
+  } else {
+    row.Empty();
+  }
+
+  for (const ThermalSample& thermal : s.thermals) {
+    if (thermal.active) {
+      row.Fixed(thermal.x, 4);
+      row.Fixed(thermal.y, 4);
+    } else {
+      row.Empty();
+      row.Empty();
+    }
+  }
+
+  const WeatherSample& w = s.weather;
+  row.Integer(w.surfaceTemperature);
+  row.Integer(w.dewPoint);
+  row.Integer(w.windDirection);
+  row.Integer(w.windSpeed);
+  row.Integer(w.gustSpeed);
+  row.Integer(w.layerBase);
+  row.Integer(w.layerHeight);
+  row.EndRow();
+}
+
+}  // namespace
+
+void WriteTrace(const FlightRecord& record, std::ostream& out) {
+  out.write(kHeader.data(), static_cast<std::streamsize>(kHeader.size()));
+  TraceBlock block(out);
+  for (const FrameSample& sample : record.samples) WriteRow(block, sample);
+}
+
+}  // namespace simhost::record
