@@ -299,7 +299,7 @@ void WriteFlightChart(const FlightRecord& record, std::ostream& out) {
   int lanes = 0;
   const std::vector<PlacedMark> placed = PlaceMarks(marks, time, lanes);
 
-  const double top = 62.0 + lanes * kLaneHeight + 8.0;
+  const double top = 86.0 + lanes * kLaneHeight + 8.0;
   Panel altitudePanel{top, 300.0, altitude.Round(6, 400.0, field)};
   Panel needlePanel{altitudePanel.Bottom() + kPanelGap, 170.0, needle.Round(4, 200.0, 0.0)};
   Panel temperaturePanel{needlePanel.Bottom() + kPanelGap, 120.0, temperature.Round(3, 4.0, 0.0)};
@@ -309,7 +309,7 @@ void WriteFlightChart(const FlightRecord& record, std::ostream& out) {
       record.scenarioName.empty() ? "Flight over time" : "Flight over time: " + record.scenarioName;
   SvgWriter svg(out, kWidth, height, title);
   svg.Text(kLeft, 30, title, {{"font-size", 20.0}, {"font-weight", "bold"}});
-  DrawLegend(svg, 30, anyTug);
+  DrawLegend(svg, 56, anyTug);  // a line of its own: a long scenario name fills the title line
 
   DrawValueAxis(svg, altitudePanel, time, "altitude", {"altitude (ft)"});
   DrawValueAxis(svg, needlePanel, time, "needle", {"needle (ft/min)"});
@@ -349,7 +349,7 @@ void WriteFlightChart(const FlightRecord& record, std::ostream& out) {
 
   // The moments: a line through every panel from its label down.
   for (const PlacedMark& p : placed) {
-    const double labelY = 62.0 + p.lane * kLaneHeight;
+    const double labelY = 86.0 + p.lane * kLaneHeight;
     svg.Open("g", {{"class", "mark"}});
     svg.Empty("line", {{"x1", p.x, 1},
                        {"y1", labelY - kFont + 2, 1},
