@@ -132,8 +132,9 @@ class FlightRun {
   double nextReadout_ = 0.0;
   std::size_t weatherSeen_ = 0;
 
-  bool climbing_ = false;
-  double climbStart_ = 0.0;
+  bool inThermal_ = false;
+  double thermalEntryAltitude_ = 0.0;
+  bool climbing_ = false;  // in a thermal and higher than a second before
   double altitudeASecondAgo_ = 0.0;
   double nextClimbLook_ = 1.0;
 };
@@ -307,17 +308,18 @@ void FlightRun::WatchTheFlight(double now) {
   nextClimbLook_ += 1.0;
   const double altitude = user.position.altitude;
   const double gained = altitude - altitudeASecondAgo_;
-  if (record_.release) {
-    if (!climbing_ && gained > 1.0 && InsideAThermal(user.position)) {
-      climbing_ = true;
-      climbStart_ = altitudeASecondAgo_;
-      Log(now, "lift: climbing from %.0f ft", climbStart_);
-    } else if (climbing_ && gained < -1.0) {
-      climbing_ = false;
-      Log(now, "out of lift at %.0f ft", altitude);
-    }
-    if (climbing_) record_.bestThermalClimbFeet = std::max(record_.bestThermalClimbFeet, altitude - climbStart_);
+  // A climb in a thermal counts from where the glider entered it; the climb
+  // may pause while it circles through weaker air, and ends when it leaves.
+  const bool inside = record_.release && InsideAThermal(user.position);
+  if (inside && !inThermal_) {
+    thermalEntryAltitude_ = altitude;
+    Log(now, "in a thermal at %.0f ft", altitude);
+  } else if (!inside && inThermal_) {
+    Log(now, "out of the thermal at %.0f ft", altitude);
   }
+  inThermal_ = inside;
+  climbing_ = inside && gained > 0.5;
+  if (inside) record_.bestThermalClimbFeet = std::max(record_.bestThermalClimbFeet, altitude - thermalEntryAltitude_);
   altitudeASecondAgo_ = altitude;
 }
 
@@ -370,7 +372,7 @@ std::vector<std::string> FlightRun::Unmet() const {
   if (e.release && !record_.release) unmet.push_back("the glider was never released");
   if (e.tugStopped && !record_.tugStopped) unmet.push_back("the tow aircraft never landed and stopped");
   if (record_.bestThermalClimbFeet < e.thermalClimbFeet) {
-    unmet.push_back("the best climb in lift was " + std::to_string(std::lround(record_.bestThermalClimbFeet)) + " ft, less than " +
+    unmet.push_back("the best climb in a thermal was " + std::to_string(std::lround(record_.bestThermalClimbFeet)) + " ft, less than " +
                     std::to_string(std::lround(e.thermalClimbFeet)) + " ft");
   }
   if (e.needle && record_.needleValues == 0) unmet.push_back("the needle sent no value");

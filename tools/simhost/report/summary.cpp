@@ -32,7 +32,7 @@ void WriteSummary(const flight::FlightResult& result, std::FILE* out) {
   } else {
     std::fprintf(out, "  tow aircraft: did not land\n");
   }
-  std::fprintf(out, "  best climb in lift: %.0f ft\n", r.bestThermalClimbFeet);
+  std::fprintf(out, "  best climb in a thermal: %.0f ft, from where the glider entered it\n", r.bestThermalClimbFeet);
   if (r.userTouchdown) std::fprintf(out, "  glider: touched down at %.0f s\n", r.userTouchdown->simSeconds);
   std::fprintf(out, "  weather, as set and at each variation:\n");
   for (const record::WeatherVariation& v : r.weather) Weather(out, v);
