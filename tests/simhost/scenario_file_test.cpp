@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "frame/tags.h"
@@ -124,10 +127,81 @@ TEST_F(ScenarioFile, BadScenariosAreRefusedNamingTheFileLineAndKey) {
        "airports[0].runways[0].first.heading: expected a number from 0 to 360"},
   };
   for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.what);
     const std::string text = c.text[0] == '!' ? std::string(c.text + 1) : kSmallest + c.text;
     const std::string error = ErrorOf(text);
     EXPECT_NE(error.find("flight.toml"), std::string::npos) << c.what << ": " << error;
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+// The reader descends once per level: deep nesting must be refused before
+// it, at any depth, and brackets inside strings and comments do not count.
+TEST_F(ScenarioFile, NestingIsBoundedWhereverItIs) {
+  const auto nested = [](int levels, char open, const char* inner, char close) {
+    return std::string(levels, open) + inner + std::string(levels, close);
+  };
+  struct Case {
+    std::string text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"deep = " + nested(32, '[', "1", ']') + "\n", false},
+      {"deep = " + nested(33, '[', "1", ']') + "\n", true},
+      {"deep = " + nested(100000, '[', "", ']') + "\n", true},
+      {"deep = " + std::string(100000, '['), true},
+      {"deep = " + nested(100000, '{', "", '}'), true},
+      {"text = \"" + std::string(100, '[') + "\"\n", false},
+      {"text = '''\n" + std::string(100, '{') + "\n'''\n", false},
+      {"text = \"\\\"" + std::string(100, '[') + "\"\n", false},
+      {"# " + std::string(100, '[') + "\n", false},
+  };
+  for (const Case& c : cases) {
+    const std::string error = ErrorOf(kSmallest + "[more]\n" + c.text);
+    const bool refused = error.find("nested deeper than 32 levels") != std::string::npos;
+    EXPECT_EQ(refused, c.refused) << c.text.substr(0, 60) << ": " << error;
+  }
+}
+
+// Damaged copies of the shipped scenario either read or are refused with a
+// scenario error; nothing else may leave the reader.
+TEST_F(ScenarioFile, DamagedScenariosNeverEscapeTheReader) {
+  std::ifstream in(std::filesystem::path(GLIDING_SOURCE_DIR) / "scenarios/default.toml", std::ios::binary);
+  std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Its host folder, here, so that the damage reaches every table.
+  const std::size_t folder = original.find("\"../addon\"");
+  ASSERT_NE(folder, std::string::npos);
+  original.replace(folder, 10, "\"host\"");
+  ASSERT_NO_THROW(ReadScenarioText(original, File()));
+  const char alphabet[] = "[]{}=\"'#.,\n \\0-+e:x";
+  std::uint32_t state = 12345;
+  const auto next = [&state](std::size_t n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<std::size_t>((state >> 8) % n);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = original;
+    const std::size_t edits = 1 + next(4);
+    for (std::size_t e = 0; e < edits && !text.empty(); ++e) {
+      const std::size_t at = next(text.size());
+      switch (next(3)) {
+        case 0:
+          text[at] = alphabet[next(sizeof alphabet - 1)];
+          break;
+        case 1:
+          text.erase(at, 1 + next(8));
+          break;
+        default:
+          text.insert(at, text.substr(next(text.size()), 1 + next(16)));
+      }
+    }
+    try {
+      ReadScenarioText(text, File());
+    } catch (const ScenarioError&) {
+    } catch (...) {
+      ADD_FAILURE() << "round " << round << " let another exception out:\n" << text;
+      return;
+    }
   }
 }
 

@@ -367,10 +367,52 @@ Scenario FromValue(const Value& root, const std::filesystem::path& file) {
   return s;
 }
 
-template <class Parse>
-Scenario Read(Parse parse, const std::filesystem::path& file) {
+// The TOML reader descends once per nested array or inline table, so a
+// hostile file could exhaust the stack; no scenario needs more than a few
+// levels. Strings and comments are skipped, so brackets in them do not count.
+constexpr int kMaxNesting = 32;
+
+void CheckNesting(std::string_view text, const std::filesystem::path& file) {
+  int depth = 0;
+  int line = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c == '#') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+    } else if (c == '"' || c == '\'') {
+      const bool multiline = text.substr(i, 3) == std::string(3, c);
+      const bool escapes = c == '"';
+      i += multiline ? 3 : 1;
+      for (; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+          ++line;
+          if (!multiline) break;  // an unterminated string: the reader reports it
+        } else if (escapes && text[i] == '\\') {
+          if (i + 1 < text.size() && text[i + 1] == '\n') ++line;
+          ++i;
+        } else if (text[i] == c && (!multiline || text.substr(i, 3) == std::string(3, c))) {
+          if (multiline) i += 2;
+          break;
+        }
+      }
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) {
+        throw ScenarioError(file.string() + ":" + std::to_string(line) + ": arrays and tables nested deeper than " +
+                            std::to_string(kMaxNesting) + " levels");
+      }
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+}
+
+Scenario Read(const std::string& text, const std::filesystem::path& file) {
   try {
-    return FromValue(parse(), file);
+    CheckNesting(text, file);
+    std::istringstream in(text);
+    return FromValue(toml::parse(in, file.string()), file);
   } catch (const ScenarioError&) {
     throw;
   } catch (const toml::exception& e) {
@@ -385,13 +427,12 @@ Scenario Read(Parse parse, const std::filesystem::path& file) {
 
 Scenario ReadScenario(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
   if (!in) throw ScenarioError(file.string() + ": cannot be read");
-  return Read([&] { return toml::parse(in, file.string()); }, file);
+  return Read(text.str(), file);
 }
 
-Scenario ReadScenarioText(const std::string& text, const std::filesystem::path& file) {
-  std::istringstream in(text);
-  return Read([&] { return toml::parse(in, file.string()); }, file);
-}
+Scenario ReadScenarioText(const std::string& text, const std::filesystem::path& file) { return Read(text, file); }
 
 }  // namespace simhost::scenario
