@@ -8,14 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/simhost/record/colours.h"
 #include "tools/simhost/record/plot_scale.h"
 #include "tools/simhost/record/svg_document.h"
 
 namespace simhost::record {
 namespace {
 
-constexpr const char* kGliderColour = "#0060b0";
-constexpr const char* kTugColour = "#d62728";
 constexpr const char* kNeedleColour = "#7b3fa0";
 constexpr const char* kTemperatureColour = "#e06c00";
 constexpr const char* kFieldColour = "#8c6d31";

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "tools/simhost/record/map_units.h"
+#include "tools/simhost/record/colours.h"
 #include "tools/simhost/record/plot_scale.h"
 #include "tools/simhost/record/svg_document.h"
 
 namespace simhost::record {
 namespace {
 
-constexpr const char* kGliderColour = "#0060b0";
-constexpr const char* kTugColour = "#d62728";
 constexpr const char* kThermalColour = "#e69f00";
 constexpr const char* kReleaseColour = "#009e73";
 constexpr const char* kRunwayColour = "#808080";
