@@ -17,7 +17,13 @@ class Memory {
   Memory& operator=(const Memory&) = delete;
   ~Memory();
 
-  // Zero-filled; null for a negative size. `owner` is the plug-in's reference number.
+  // A real host runs out of memory long before an int's range; larger
+  // requests fail as they would there, so that a count read from a file
+  // cannot make the host take gigabytes.
+  static constexpr int kMaxBlockBytes = 64 << 20;
+
+  // Zero-filled; null for a negative size or one above kMaxBlockBytes.
+  // `owner` is the plug-in's reference number.
   void* Allocate(int size, int owner);
 
   enum class FreeResult { Freed, Null, DoubleFree, Foreign };

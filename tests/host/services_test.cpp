@@ -33,13 +33,16 @@ TEST_F(Services, NormalizeAngleWrapsIntoOneTurn) {
   ExpectNoBreaches();
 }
 
-TEST_F(Services, MemoryComesZeroFilledAndNullFreeIsAccepted) {
+TEST_F(Services, MemoryComesZeroFilledBoundedAndNullFreeIsAccepted) {
   AsPlugin([&] {
     auto* byte = static_cast<unsigned char*>(HostAllocateMemory(1));
     ASSERT_NE(byte, nullptr);
     EXPECT_EQ(*byte, 0);
     auto* block = static_cast<unsigned char*>(HostAllocateMemory(129));
     EXPECT_EQ(std::count(block, block + 129, 0), 129);
+    EXPECT_EQ(host_->memory.Outstanding(), 2u);
+    // Beyond what a host can give, a request fails as out of memory would.
+    EXPECT_EQ(HostAllocateMemory(host::Memory::kMaxBlockBytes + 1), nullptr);
     EXPECT_EQ(host_->memory.Outstanding(), 2u);
     HostFreeMemory(nullptr);
     HostFreeMemory(byte);
