@@ -25,8 +25,8 @@ OpenFunction Next(const char* name, OpenFunction& cache) {
 }
 
 bool Writes(const char* mode) {
-  return mode != nullptr && (std::strchr(mode, 'w') != nullptr || std::strchr(mode, 'a') != nullptr ||
-                             std::strchr(mode, '+') != nullptr);
+  return mode != nullptr &&
+         (std::strchr(mode, 'w') != nullptr || std::strchr(mode, 'a') != nullptr || std::strchr(mode, '+') != nullptr);
 }
 
 // Only plug-in code is refused: the host, the tests and the C++ library open

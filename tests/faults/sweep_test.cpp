@@ -8,6 +8,7 @@
 // it took, and must show what its failure handling promises, judged against
 // the same session flown without a fault.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -16,7 +17,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "frame/tags.h"
@@ -31,8 +31,8 @@ using host::FaultMode;
 using host::FaultSite;
 using namespace frame::tag;
 
-constexpr FaultSite kSites[] = {FaultSite::kOpenStream,     FaultSite::kCreateWorldObject, FaultSite::kNearestAirport,
-                                FaultSite::kOpenWindow,     FaultSite::kAllocateMemory,    FaultSite::kWriteFile};
+constexpr FaultSite kSites[] = {FaultSite::kOpenStream, FaultSite::kCreateWorldObject, FaultSite::kNearestAirport,
+                                FaultSite::kOpenWindow, FaultSite::kAllocateMemory,    FaultSite::kWriteFile};
 constexpr FaultMode kModes[] = {FaultMode::kOnce, FaultMode::kFromThenOn};
 
 // No session of these plug-ins comes near this many calls at one site; a
@@ -47,12 +47,6 @@ struct Fault {
   // Whether call k at `at` was one of the failing ones.
   bool Failed(FaultSite at, long k) const {
     return call != 0 && at == site && (k == call || (mode == FaultMode::kFromThenOn && k > call));
-  }
-  bool Failed(FaultSite at, long first, long last) const {
-    for (long k = first; k <= last; ++k) {
-      if (Failed(at, k)) return true;
-    }
-    return false;
   }
 };
 
@@ -264,9 +258,7 @@ void ExpectThermara(const ThermaraSeen& plain, const ThermaraSeen& seen, const F
   }
 }
 
-TEST(FaultSweep, Thermara) {
-  Sweep<ThermaraSeen>("thermara", FlyThermara, ExpectThermaraPlain, ExpectThermara);
-}
+TEST(FaultSweep, Thermara) { Sweep<ThermaraSeen>("thermara", FlyThermara, ExpectThermaraPlain, ExpectThermara); }
 
 // --- towlane ------------------------------------------------------------------
 
@@ -277,7 +269,7 @@ const frame::Position kFieldA{1000.0, 1000.0, kField};
 const frame::Position kFieldB{2000.0, 1000.0, kField};
 
 struct TowlaneSeen {
-  bool windowOpened = false;  // at the first choice of the menu item
+  bool windowOpened = false;   // at the first choice of the menu item
   bool windowOnRetry = false;  // at the second, when the first opened none
   // Where the tow aircraft stood after each of the two builds, if it exists.
   std::optional<frame::Position> built[2];
@@ -290,8 +282,7 @@ void BuildAirfields(host::Host& h) {
     // End 1 at the south, pointing out southward; end 2 at the north.
     h.world.airports.Add(host::world::Airport{
         at.x == kFieldA.x ? "FLDA" : "FLDB",
-        {host::world::RunwayDefinition{
-            1, {180.0f, at}, {0.0f, frame::Position{at.x + 50.0, at.y, kField}}}}});
+        {host::world::RunwayDefinition{1, {180.0f, at}, {0.0f, frame::Position{at.x + 50.0, at.y, kField}}}}});
   }
 }
 
@@ -407,9 +398,7 @@ void ExpectTowlane(const TowlaneSeen&, const TowlaneSeen& seen, const Fault& fau
   }
 }
 
-TEST(FaultSweep, Towlane) {
-  Sweep<TowlaneSeen>("towlane", FlyTowlane, ExpectTowlanePlain, ExpectTowlane);
-}
+TEST(FaultSweep, Towlane) { Sweep<TowlaneSeen>("towlane", FlyTowlane, ExpectTowlanePlain, ExpectTowlane); }
 
 // --- nimbra -------------------------------------------------------------------
 
@@ -442,9 +431,7 @@ void ExpectNimbra(const NimbraSeen& plain, const NimbraSeen& seen, const Fault& 
   EXPECT_EQ(seen.messagesShown, plain.messagesShown);
 }
 
-TEST(FaultSweep, Nimbra) {
-  Sweep<NimbraSeen>("nimbra", FlyNimbra, ExpectNimbraPlain, ExpectNimbra);
-}
+TEST(FaultSweep, Nimbra) { Sweep<NimbraSeen>("nimbra", FlyNimbra, ExpectNimbraPlain, ExpectNimbra); }
 
 // --- vexilo -------------------------------------------------------------------
 
@@ -475,8 +462,6 @@ void ExpectVexilo(const VexiloSeen& plain, const VexiloSeen& seen, const Fault&)
   EXPECT_EQ(seen.needle, plain.needle);
 }
 
-TEST(FaultSweep, Vexilo) {
-  Sweep<VexiloSeen>("vexilo", FlyVexilo, ExpectVexiloPlain, ExpectVexilo);
-}
+TEST(FaultSweep, Vexilo) { Sweep<VexiloSeen>("vexilo", FlyVexilo, ExpectVexiloPlain, ExpectVexilo); }
 
 }  // namespace
