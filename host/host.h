@@ -29,6 +29,7 @@
 #include "frame/callbacks.h"
 #include "frame/records.h"
 #include "host/alloc_meter.h"
+#include "host/faults.h"
 #include "host/files/streams.h"
 #include "host/ledger.h"
 #include "host/loader.h"
@@ -127,6 +128,8 @@ class Host {
   ui::Windows windows;
   ui::StatusLine statusLine;
   std::string lastMessage;
+  // Failures to inject at the services plug-ins must survive losing.
+  FaultPlan faults;
 
  private:
   class CallerScope {

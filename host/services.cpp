@@ -89,6 +89,14 @@ std::optional<std::string> ReadWholeFile(const std::string& hostPath) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Counts a call plug-in code made at a fault site; true when the host's plan
+// has it fail.
+bool Faulted(Host& h, FaultSite site, const char* service) {
+  if (h.Caller() == nullptr || !h.faults.Fail(site)) return false;
+  h.ledger.Trace(std::string(service) + " fails as planned");
+  return true;
+}
+
 void CheckReference(Host& h, int referenceNumber, const char* service) {
   if (referenceNumber != CallerReference(h)) Refuse(h, service, "with a reference number that is not its own");
 }
@@ -113,10 +121,12 @@ int FRAME_CALL RegisterType(int registrationHandle, Tag kind, Tag type) {
 void* FRAME_CALL AllocateMemory(int size) {
   ENTER(HostAllocateMemory);
   TraceCall(h, "AllocateMemory %d", size);
+  const bool faulted = Faulted(h, FaultSite::kAllocateMemory, "HostAllocateMemory");
   if (size < 0) {
     Refuse(h, "HostAllocateMemory", "with a negative size");
     return nullptr;
   }
+  if (faulted) return nullptr;
   return h.memory.Allocate(size, CallerReference(h));
 }
 
@@ -177,7 +187,8 @@ int FRAME_CALL SendMessage(const MessageRecord* message) {
 
 int FRAME_CALL OpenStream(StreamRecord* stream) {
   ENTER(HostOpenStream);
-  if (stream == nullptr) return 0;
+  const bool faulted = Faulted(h, FaultSite::kOpenStream, "HostOpenStream");
+  if (stream == nullptr || faulted) return 0;
   const bool open = h.streams.Open(stream);
   h.ledger.Trace(std::string("OpenStream ") + TextArgument(stream->path, sizeof stream->path) +
                  (open ? "" : " (not open)"));
@@ -213,7 +224,9 @@ int FRAME_CALL ReadStreamString(char* out, int size, StreamRecord* stream) {
 
 ObjectRecord* FRAME_CALL CreateWorldObject(const char* fileName, int referenceNumber) {
   ENTER(HostCreateWorldObject);
+  const bool faulted = Faulted(h, FaultSite::kCreateWorldObject, "HostCreateWorldObject");
   CheckReference(h, referenceNumber, "HostCreateWorldObject");
+  if (faulted) return nullptr;
   const std::string file = TextArgument(fileName, 260);
   const std::optional<std::string> text = ReadWholeFile(file);
   std::optional<files::ObjectDefinition> definition =
@@ -438,7 +451,8 @@ int FRAME_CALL GetPositionValue(const Position* where, float* out) {
 
 int FRAME_CALL GetNearestAirport(const Position* near, AirportRecord* out, std::int32_t*) {
   ENTER(HostGetNearestAirport);
-  if (near == nullptr || out == nullptr) return 0;
+  const bool faulted = Faulted(h, FaultSite::kNearestAirport, "HostGetNearestAirport");
+  if (near == nullptr || out == nullptr || faulted) return 0;
   return h.world.airports.FillNearest(*near, out) ? 1 : 0;
 }
 
@@ -531,11 +545,13 @@ int FRAME_CALL ReportKeyCommand(Tag command) {
 
 int FRAME_CALL OpenWindow(Tag window, const char* file, InstanceRecord* record) {
   ENTER(HostOpenWindow);
+  const bool faulted = Faulted(h, FaultSite::kOpenWindow, "HostOpenWindow");
   if (h.windows.IsOpen(window)) return 0;
   if (!h.IsLiveRecord(record)) {
     Refuse(h, "HostOpenWindow", "with a record HostNewInstanceRecord did not give");
     return 0;
   }
+  if (faulted) return 0;
   const std::string name = TextArgument(file, 260);
   const std::optional<std::string> text = ReadWholeFile(name);
   std::optional<ui::WindowDefinition> definition =

@@ -171,6 +171,8 @@ void StepTowLink(std::uint8_t attach) {
   link.holds = 1;
   if (attach == 0 || GliderTable::count == 0) return;
   GliderRecord& g = GliderTable::gliders[0];
+  // A tow aircraft the host could not create has no handle to ask about.
+  if (g.objectRecord == nullptr) return;
   s.linkSpeed = g.speed * 0.99f;
   RefreshUser(s);
   frame::HostGetObjectPosition(g.objectHandle, &g.position);
