@@ -33,6 +33,7 @@
 #include "host/ledger.h"
 #include "host/loader.h"
 #include "host/memory.h"
+#include "host/time_meter.h"
 #include "host/ui/keys.h"
 #include "host/ui/menus.h"
 #include "host/ui/status_line.h"
@@ -127,6 +128,7 @@ class Host {
   ui::Windows windows;
   ui::StatusLine statusLine;
   std::string lastMessage;
+  TimeMeter timeMeter;  // off unless enabled
 
  private:
   class CallerScope {
