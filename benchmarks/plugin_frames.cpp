@@ -8,6 +8,7 @@
 // keep that state, and the host's own work between callbacks, are not timed.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,6 +29,8 @@ using namespace frame::tag;
 using testing_support::PluginPath;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
+// A frame that allocates fails the run, as it fails the tests.
+bool gAllocated = false;
 
 // A fresh host in a scratch folder with one plug-in loaded and started.
 class Scene {
@@ -44,6 +47,7 @@ class Scene {
     host_->Step(kFrameSeconds);
     host::Ledger& l = host_->ledger;  // a long run keeps no messages
     lastStatus_ = l.statusTexts.empty() ? std::string() : l.statusTexts.back().text;
+    weatherSent_ = !l.weatherChanges.empty();
     l.messages.clear();
     l.statusTexts.clear();
     l.weatherChanges.clear();
@@ -65,6 +69,7 @@ class Scene {
   std::unique_ptr<host::Host> host_;
   const host::TimeMeter::Figures* figures_ = nullptr;
   std::string lastStatus_;  // the last status text of the last frame
+  bool weatherSent_ = false;  // by the last frame
 };
 
 // The empty callbacks.
@@ -206,12 +211,11 @@ class WeatherVariation : public Scene {
     host_->Start();
     if (host_->CreateInstance(subs, nmbr) == nullptr) return false;
     Frame();  // the set-up and the first weather
-    host_->ledger.weatherChanges.clear();
-    host_->Step(kFrameSeconds);
-    const bool varied = host_->ledger.weatherChanges.size() == 1;
-    host_->ledger.weatherChanges.clear();
-    return varied;
+    Frame();
+    return weatherSent_;
   }
+  // Each frame varies the weather, so the last one shows the next will.
+  bool ReachState() override { return weatherSent_; }
 };
 
 template <class Made>
@@ -236,6 +240,7 @@ void FrameCost(benchmark::State& state, Made make) {
     seconds += frame;
     state.SetIterationTime(frame);
   }
+  gAllocated = gAllocated || allocations != 0;
   const double frames = double(state.iterations());
   state.counters["allocs_per_frame"] = double(allocations) / frames;
   state.counters["share_of_60Hz"] = seconds / frames * 60.0;
@@ -270,5 +275,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  if (gAllocated) std::fprintf(stderr, "plug-in code allocated on the heap during a frame\n");
+  return gAllocated ? 1 : 0;
 }
