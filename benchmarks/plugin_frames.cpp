@@ -32,7 +32,7 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 // A frame that allocates fails the run, as it fails the tests.
 bool gAllocated = false;
 
-// A fresh host in a scratch folder with one plug-in loaded and started.
+// One plug-in in a fresh host in a scratch folder, metered.
 class Scene {
  public:
   virtual ~Scene() = default;
@@ -53,7 +53,8 @@ class Scene {
     l.weatherChanges.clear();
     return double(figures_->lastNanoseconds) * 1e-9;
   }
-  host::Host& Host() { return *host_; }
+
+ protected:
   bool Fresh(const std::string& plugin) { return Fresh(PluginPath(plugin), plugin); }
   bool Fresh(const std::string& path, const std::string& plugin) {
     host_.reset();  // one host at a time
@@ -64,7 +65,6 @@ class Scene {
     return true;
   }
 
- protected:
   testing_support::ScratchFolder scratch_;
   std::unique_ptr<host::Host> host_;
   const host::TimeMeter::Figures* figures_ = nullptr;
