@@ -37,11 +37,17 @@ Host& Host::Current() {
 
 bool Host::HasCurrent() { return gCurrent != nullptr; }
 
-Host::CallerScope::CallerScope(Host& host, Plugin& plugin) : host_(host) { host_.callers_.push_back(&plugin); }
+Host::CallerScope::CallerScope(Host& host, Plugin& plugin) : host_(host) {
+  // A nested callback's time is already its outermost caller's.
+  if (host_.callers_.empty() && host_.timeMeter.Enabled()) host_.timeMeter.Enter(&plugin);
+  host_.callers_.push_back(&plugin);
+}
 
 Host::CallerScope::~CallerScope() {
   host_.callers_.pop_back();
   if (host_.callers_.empty()) {
+    // Deferred events are callbacks of their own and meter themselves.
+    if (host_.timeMeter.Enabled()) host_.timeMeter.Leave();
     meter::HostCode hostCode;
     host_.DrainDeferred();
   }
@@ -88,6 +94,7 @@ Plugin* Host::Load(const std::string& libraryPath, std::string* error) {
       Call(p, p.init, static_cast<void*>(p.callbackTable.data()), static_cast<void*>(&p.info), p.referenceNumber);
   initialising_ = nullptr;
   p.initialised = true;
+  timeMeter.Track(&p, std::filesystem::path(p.path).stem().string());
   if (initialised != 1) ledger.Breach(p.Name() + ": DLLInit returned " + std::to_string(initialised) + ", not 1");
   for (int stray : ReadCallbackTable(p)) {
     char text[160];
@@ -183,6 +190,7 @@ void Host::Unload() {
     if (const std::size_t objects = world.objects.CreatedBy(p->referenceNumber); objects != 0) {
       ledger.Breach(p->Name() + ": left " + std::to_string(objects) + " world object(s) after DLLKill");
     }
+    timeMeter.Untrack(p.get());
     ClosePlugin(*p);
   }
   plugins_.clear();
@@ -191,6 +199,7 @@ void Host::Unload() {
 
 void Host::Step(double seconds) {
   ++ledger.frame;
+  timeMeter.BeginFrame();
   frameSeconds_ = seconds;
   world.Advance(seconds);
   if (seconds > 0.0) {
@@ -215,6 +224,7 @@ void Host::Step(double seconds) {
   for (auto& p : plugins_) {
     if (p->callbacks.onFrame) Call(*p, p->callbacks.onFrame);
   }
+  timeMeter.EndFrame();
 }
 
 void Host::ReportAreasAroundUser() {

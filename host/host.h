@@ -34,6 +34,7 @@
 #include "host/ledger.h"
 #include "host/loader.h"
 #include "host/memory.h"
+#include "host/time_meter.h"
 #include "host/ui/keys.h"
 #include "host/ui/menus.h"
 #include "host/ui/status_line.h"
@@ -130,6 +131,7 @@ class Host {
   std::string lastMessage;
   // Failures to inject at the services plug-ins must survive losing.
   FaultPlan faults;
+  TimeMeter timeMeter;  // off unless enabled
 
  private:
   class CallerScope {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -64,6 +65,25 @@ TEST_F(CommandLine, TheDefaultSessionLeavesItsTraceAndPictures) {
 
 // The same calendar time gives the same random draws in every plug-in, so
 // the same flight, frame for frame, jittered frames included.
+TEST_F(CommandLine, TheMeterPrintsEachPluginsTimePerFrame) {
+  const Outcome o = Simhost("run --quiet --meter --duration 5s --output out");
+  ASSERT_NE(o.status, 2) << o.out << o.err;
+  for (const char* plugin : {"nimbra", "thermara", "towlane", "vexilo"}) {
+    // min, mean and max in µs, then mean and max against 60 Hz, over every frame of 5 s at 60 Hz
+    const std::regex line(std::string("\\n  ") + plugin +
+                          " +([0-9.]+) +([0-9.]+) +([0-9.]+) +([0-9.]+)% +([0-9.]+)%  \\(([0-9]+) frames\\)\\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(o.out, m, line)) << plugin << "\n" << o.out;
+    const double min = std::stod(m[1]), mean = std::stod(m[2]), max = std::stod(m[3]);
+    EXPECT_LE(min, mean);
+    EXPECT_LE(mean, max);
+    EXPECT_GT(max, 0.0);
+    EXPECT_GE(std::stoi(m[6]), 300);
+    EXPECT_NEAR(std::stod(m[5]), 100.0 * max / (1e6 / 60.0), 1e-3);
+  }
+  EXPECT_EQ(Simhost("run --quiet --duration 5s --output out").out.find("time per frame"), std::string::npos);
+}
+
 TEST_F(CommandLine, AFixedCalendarTimeReplaysTheFlightExactly) {
   const std::string flight = "run --quiet --duration 10min --jitter 0.2 --jitter-seed 7 ";
   ASSERT_EQ(Simhost(flight + "--calendar-time 1000000 --output a").status, 0);

@@ -216,5 +216,18 @@ TEST_F(Field, TheFramePathAllocatesNothing) {
   EXPECT_EQ(host::meter::PluginAllocations(), before);
 }
 
+// The busiest frame: three active thermals, six markers placed, the user
+// inside all three and lifted by each on every pass.
+TEST_F(Field, TheBusiestFrameAllocatesNothing) {
+  for (double x : {5000.0, 5010.0, 5020.0}) PlaceAt(x, 5000.0);
+  ASSERT_EQ(CreatedObjects().size(), 6u);
+  const long before = host::meter::PluginAllocations();
+  for (int frame = 0; frame < 200; ++frame) {
+    User() = frame::Position{5010.0, 5000.0, 3000.0};
+    ASSERT_GT(ClimbOfFrame(), 0.0) << frame;
+  }
+  EXPECT_EQ(host::meter::PluginAllocations(), before);
+}
+
 }  // namespace
 }  // namespace thermara_test

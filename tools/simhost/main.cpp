@@ -19,6 +19,7 @@
 #include "tools/simhost/record/flight_map.h"
 #include "tools/simhost/record/trace_csv.h"
 #include "tools/simhost/report/summary.h"
+#include "tools/simhost/report/time_report.h"
 #include "tools/simhost/scenario/scenario_file.h"
 
 namespace {
@@ -42,6 +43,7 @@ struct RunOptions {
   std::int64_t jitterSeed = -1;
   std::int64_t calendarSeconds = -1;
   bool quiet = false;
+  bool meter = false;
 };
 
 template <class Write>
@@ -68,6 +70,7 @@ int Run(const RunOptions& options) {
       options.plugins.empty() ? std::filesystem::weakly_canonical(here / ".." / ".." / "plugins") : std::filesystem::path(options.plugins);
   settings.outputFolder = std::filesystem::absolute(options.output);
   settings.log = options.quiet ? nullptr : stdout;
+  settings.meter = options.meter;
   std::filesystem::create_directories(settings.outputFolder);
 
   if (!options.quiet) {
@@ -88,6 +91,10 @@ int Run(const RunOptions& options) {
   std::printf("\n");
   simhost::report::WriteSummary(result, stdout);
   std::printf("trace, map and chart in %s\n", out.c_str());
+  if (options.meter) {
+    std::printf("\n");
+    simhost::report::WriteTimeReport(result.meter, stdout);
+  }
   for (const std::string& breach : result.breaches) std::fprintf(stderr, "breach: %s\n", breach.c_str());
   return result.Complete() ? 0 : kIncomplete;
 }
@@ -114,6 +121,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(std::int64_t{0}, std::int64_t{std::numeric_limits<std::int32_t>::max()}));
   run->add_option("--plugins", options.plugins, "Folder holding the plug-in libraries");
   run->add_flag("-q,--quiet", options.quiet, "Print only the summary");
+  run->add_flag("--meter", options.meter,
+                "At the end, each plug-in's time per frame: minimum, mean and maximum, and against a 60 Hz frame");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -399,6 +399,7 @@ FlightResult FlightRun::Run() {
   altitudeASecondAgo_ = host_.world.objects.User().position.altitude;
 
   double nextProgress = settings_.progressSeconds;
+  if (settings_.meter) host_.timeMeter.Enable();
   while (host_.ledger.simSeconds < scenario_.durationSeconds) {
     const double now = host_.ledger.simSeconds;
     TakeSteps(now);
@@ -426,6 +427,7 @@ FlightResult FlightRun::Run() {
   FlightResult result;
   result.breaches = host_.ledger.breaches;
   result.unmet = Unmet();
+  result.meter = host_.timeMeter.All();
   result.record = std::move(record_);
   return result;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/time_meter.h"
 #include "tools/simhost/record/flight_record.h"
 #include "tools/simhost/scenario/scenario.h"
 
@@ -18,12 +19,14 @@ struct FlightSettings {
   std::filesystem::path outputFolder;  // gets "host-folder", the copy the plug-ins work in
   std::FILE* log = nullptr;            // what happens, as it happens; null for nothing
   double progressSeconds = 30.0;       // a progress line this often
+  bool meter = false;                  // meter each plug-in's time per frame
 };
 
 struct FlightResult {
   record::FlightRecord record;
   std::vector<std::string> breaches;  // rules of the plug-in contract the host saw broken
   std::vector<std::string> unmet;     // what the scenario expected and the flight did not show
+  std::vector<host::TimeMeter::Figures> meter;  // per plug-in, when metered
   bool Complete() const { return breaches.empty() && unmet.empty(); }
 };
 

@@ -1,0 +1,33 @@
+// The reference host's frame rate: simhost's flight of the main job's
+// session with all four plug-ins, quiet, into a scratch folder.
+#include <benchmark/benchmark.h>
+
+#include "tests/support/host_fixture.h"
+#include "tools/simhost/flight/flight.h"
+#include "tools/simhost/scenario/scenario_file.h"
+
+namespace {
+
+void DefaultSession(benchmark::State& state) {
+  const simhost::scenario::Scenario scenario = simhost::scenario::ReadScenario(GLIDING_SCENARIO);
+  testing_support::ScratchFolder scratch;
+  simhost::flight::FlightSettings settings;
+  settings.pluginFolder = GLIDING_PLUGIN_DIR;
+  settings.outputFolder = scratch.Path();
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    const simhost::flight::FlightResult result = simhost::flight::Fly(scenario, settings);
+    if (!result.Complete()) {
+      state.SkipWithError("the session did not fly as the scenario expects");
+      return;
+    }
+    frames += result.record.samples.size();
+  }
+  state.counters["frames_per_second"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+  state.counters["x_60Hz"] = benchmark::Counter(double(frames) / 60.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(DefaultSession)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

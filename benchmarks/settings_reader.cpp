@@ -1,0 +1,130 @@
+// The weather settings reader on documents of about 1 MB, against pugixml
+// parsing the same bytes: a flat one (many leaves in one container), a deep
+// one (blocks nested to the reader's depth bound, repeated), the slowest
+// document found for this reader, and two that stop it early.
+#include <benchmark/benchmark.h>
+
+#include <pugixml.hpp>
+
+#include <string>
+
+#include "nimbra/markup_parser.h"
+#include "nimbra/settings_document.h"
+#include "nimbra/weather_settings.h"
+
+namespace {
+
+constexpr std::size_t kBytes = 1 << 20;
+
+const char kWeather[] =
+    "<WEATHER><VISIBILITY>45</VISIBILITY><ALTIMETER>29.92</ALTIMETER><SURFACE_TEMP>75</SURFACE_TEMP>"
+    "<DEW_POINT_TEMP>41</DEW_POINT_TEMP><LAYER_ACTIVE>1</LAYER_ACTIVE><LAYER_TYPE>4</LAYER_TYPE>"
+    "<LAYER_ALT>7500</LAYER_ALT><LAYER_HEIGHT>2000</LAYER_HEIGHT><WIND_FLUCTUATES>1</WIND_FLUCTUATES></WEATHER>";
+
+// The shipped keys first, then distinct leaves until the size is reached.
+std::string Flat() {
+  std::string d = "<PARAMS><TIME_HOUR>13</TIME_HOUR><METEO_TIMER_SEC>600</METEO_TIMER_SEC>";
+  d += kWeather;
+  for (int i = 0; d.size() < kBytes; ++i) {
+    const std::string name = "KEY_" + std::to_string(i);
+    d += "<" + name + ">" + std::to_string(i % 997) + ".25</" + name + ">";
+  }
+  return d + "</PARAMS>";
+}
+
+// Inside PARAMS, blocks of containers as deep as the reader reads, a leaf at
+// the bottom of each, repeated until the size is reached.
+std::string Deep() {
+  std::string block;
+  const int depth = nimbra::MarkupParser::kMaxLevels - 2;  // the document's level and PARAMS's
+  for (int i = 0; i < depth; ++i) block += "<N" + std::to_string(i) + ">";
+  block += "<V>1</V>";
+  for (int i = depth - 1; i >= 0; --i) block += "</N" + std::to_string(i) + ">";
+  std::string d = "<PARAMS><TIME_HOUR>13</TIME_HOUR>";
+  d += kWeather;
+  while (d.size() < kBytes) d += block;
+  return d + "</PARAMS>";
+}
+
+// The slowest found: containers nested to the depth bound around one body
+// of '>' only. Every level looks for its closing tag through the whole body
+// again, one '>' at a time.
+std::string NestedBrackets() {
+  const int depth = nimbra::MarkupParser::kMaxLevels - 1;
+  std::string open, close;
+  for (int i = 0; i < depth; ++i) {
+    const std::string name = "N" + std::to_string(i);
+    open += "<" + name + ">";
+    close = "</" + name + ">" + close;
+  }
+  std::string d = open + "<x>";
+  d.append(kBytes - d.size() - close.size() - 4, '>');
+  return d + "</x>" + close;
+}
+
+// Start tags that are never closed: the first one's closing tag is looked
+// for to the end of the text, and its level ends there.
+std::string UnclosedStartTags() {
+  std::string d = "<PARAMS>";
+  for (int i = 0; d.size() < kBytes; ++i) d += "<K" + std::to_string(i % 10) + ">";
+  return d + "</PARAMS>";
+}
+
+// Opening brackets with no end to any tag: the level ends at the first.
+std::string UnclosedBrackets() {
+  std::string d = "<PARAMS>";
+  while (d.size() < kBytes) d += "<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<";
+  return d + "</PARAMS>";
+}
+
+void Reader(benchmark::State& state, std::string (*make)()) {
+  const std::string text = make();
+  nimbra::WeatherSettings settings;
+  double period = 0.0;
+  for (auto _ : state) {
+    nimbra::SettingsDocument document;
+    document.LoadText(text);
+    nimbra::ReadWeatherSettings(document, settings, period);
+    benchmark::DoNotOptimize(settings);
+    benchmark::DoNotOptimize(period);
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+
+void Pugixml(benchmark::State& state, std::string (*make)()) {
+  const std::string text = make();
+  for (auto _ : state) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+
+void Register() {
+  const struct {
+    const char* name;
+    std::string (*make)();
+  } documents[] = {
+      {"flat", Flat},
+      {"deep", Deep},
+      {"adversarial_nested_brackets", NestedBrackets},
+      {"unclosed_start_tags", UnclosedStartTags},
+      {"unclosed_brackets", UnclosedBrackets},
+  };
+  for (const auto& d : documents) {
+    benchmark::RegisterBenchmark((std::string("reader/") + d.name).c_str(), Reader, d.make)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("pugixml/") + d.name).c_str(), Pugixml, d.make)->Unit(benchmark::kMillisecond);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
