@@ -85,7 +85,8 @@ Plugin* Host::Load(const std::string& libraryPath, std::string* error) {
   p.callbackTable.fill(nullptr);
   initialising_ = &p;
   const int initialised =
-      Call(p, p.init, static_cast<void*>(p.callbackTable.data()), static_cast<void*>(&p.info), p.referenceNumber);
+      initCall ? initCall(p)
+               : Call(p, p.init, static_cast<void*>(p.callbackTable.data()), static_cast<void*>(&p.info), p.referenceNumber);
   initialising_ = nullptr;
   p.initialised = true;
   if (initialised != 1) ledger.Breach(p.Name() + ": DLLInit returned " + std::to_string(initialised) + ", not 1");
