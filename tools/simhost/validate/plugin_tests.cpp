@@ -27,6 +27,14 @@ void Findings::Add(std::string text) {
 
 namespace {
 
+Progress* gProgress = nullptr;
+
+}  // namespace
+
+void ReportProgressIn(Progress* progress) { gProgress = progress; }
+
+namespace {
+
 using frame::InstanceRecord;
 using frame::Tag;
 using namespace frame::tag;
@@ -153,6 +161,7 @@ class Session {
     flight::BuildWorld(*setup.world, host_.world);
     host_.initCall = [this](host::Plugin& p) { return GuardedInit(host_, p); };
     std::string error;
+    Doing("loading");
     plugin_ = host_.Load(setup.pluginPath, &error);
     if (plugin_ == nullptr) findings_.Add("cannot load: " + error);
     Look("loading (DLLGetSDKVersion, DLLInitPrivate, DLLInit)");
@@ -166,6 +175,13 @@ class Session {
   host::Plugin& Plugin() { return *plugin_; }
   const TestSetup& Setup() const { return setup_; }
   bool Broken() const { return findings_.total != 0; }
+
+  // What the session is about to call, for a report of a crash or a hang.
+  void Doing(const char* what) {
+    if (gProgress == nullptr) return;
+    gProgress->frame = host_.ledger.frame;
+    std::snprintf(gProgress->doing, sizeof gProgress->doing, "%s", what);
+  }
 
   // The breaches since the last look, each saying when.
   template <class... Args>
@@ -185,6 +201,7 @@ class Session {
   }
 
   void Start() {
+    Doing("the start-up callbacks");
     host_.Start();
     Look("DLLOnStartup, DLLOnMenuSetup, DLLOnInitialize");
   }
@@ -204,6 +221,7 @@ class Session {
   // the user's title as `user`; a plug-in without that parameter declines it.
   void CreateAllAsTheHost() {
     for (const Pair& pair : Requests()) {
+      Doing("the host creating an instance");
       host_.RequestInstance(*plugin_, pair.kind, pair.type, {{user, setup_.world->user.title}});
       Look("creating %s %s", frame::TextOf(pair.kind).chars, frame::TextOf(pair.type).chars);
     }
@@ -213,6 +231,7 @@ class Session {
   InstanceRecord* Create(Pair pair) {
     if (!plugin_->callbacks.onCreateInstance) return nullptr;
     InstanceRecord* record = nullptr;
+    Doing("DLLOnCreateInstance");
     host_.Call(*plugin_, plugin_->callbacks.onCreateInstance, pair.kind, pair.type, &record);
     if (record != nullptr && !host_.IsLiveRecord(record)) {
       host_.ledger.Breach(plugin_->Name() + ": DLLOnCreateInstance handed back a record HostNewInstanceRecord did not give it");
@@ -223,6 +242,7 @@ class Session {
     return record;
   }
   void StartInstance(InstanceRecord* record) {
+    Doing("DLLOnInstanceStart");
     if (plugin_->callbacks.onInstanceStart) host_.Call(*plugin_, plugin_->callbacks.onInstanceStart, record);
     Look("DLLOnInstanceStart");
   }
@@ -232,11 +252,13 @@ class Session {
     std::snprintf(stream.path, sizeof stream.path, "parameter %s", frame::TextOf(parameter).chars);
     std::snprintf(stream.mode, sizeof stream.mode, "rt");
     host_.streams.OpenText(&stream, '"' + text + '"');
+    Doing("DLLOnReadParameter");
     host_.Call(*plugin_, plugin_->callbacks.onReadParameter, record, &stream, parameter);
     host_.streams.Close(&stream);
     Look("DLLOnReadParameter %s (%zu characters)", frame::TextOf(parameter).chars, text.size());
   }
   void Slice(InstanceRecord* record, double seconds) {
+    Doing("DLLOnTimeSlice");
     if (plugin_->callbacks.onTimeSlice) {
       host_.Call(*plugin_, plugin_->callbacks.onTimeSlice, record, static_cast<float>(seconds));
     }
@@ -244,6 +266,7 @@ class Session {
   }
   void Destroy(InstanceRecord* record) {
     live_.erase(std::remove(live_.begin(), live_.end(), record), live_.end());
+    Doing("DLLOnDestroyInstance");
     if (plugin_->callbacks.onDestroyInstance) host_.Call(*plugin_, plugin_->callbacks.onDestroyInstance, record);
     Look("DLLOnDestroyInstance");
   }
@@ -252,6 +275,8 @@ class Session {
   // A frame: the host's step (its instances' time slices and DLLOnFrame),
   // then the time slices of the instances made one call at a time.
   void Frame(double seconds) {
+    Doing("a frame: area events, time slices, DLLOnFrame");
+    if (gProgress != nullptr) ++gProgress->frame;  // the host counts it as it steps
     host_.Step(seconds);
     Look("a frame of %g s", seconds);
     for (InstanceRecord* record : live_) Slice(record, seconds);
@@ -269,14 +294,17 @@ class Session {
   void UseEverything() {
     for (const auto& [command, defined] : host_.keys.All()) {
       if (defined.owner != plugin_->referenceNumber) continue;
+      Doing("a key press of one of its commands");
       host_.PressCommand(command);
       Look("pressing the key of command %s", frame::TextOf(command).chars);
     }
     for (const auto& [menu, item] : MenuItems()) {
+      Doing("a choice from its menu");
       host_.ChooseMenuItem(menu, item);
       Look("choosing \"%s\" in \"%s\"", item.c_str(), menu.c_str());
     }
     for (const auto& [window, control] : Controls()) {
+      Doing("a click in its window");
       host_.ClickControl(window, control);
       Look("clicking %s in window %s", frame::TextOf(control).chars, frame::TextOf(window).chars);
     }
@@ -307,6 +335,7 @@ class Session {
     if (plugin_ != nullptr) {
       while (!live_.empty()) Destroy(live_.back());
     }
+    Doing("unloading: DLLOnDestroyInstance, DLLKill");
     host_.Unload();
     Look("unloading (DLLOnDestroyInstance, DLLKill)");
   }
@@ -607,6 +636,7 @@ void EventStorm(const TestSetup& setup, Findings& findings) {
           const int code = d.Chance(0.4)   ? areaCodes[d.Below(static_cast<std::uint32_t>(areaCodes.size()))]
                            : d.Chance(0.6) ? static_cast<int>(d.Below(104)) - 3
                                            : d.AnyInt();
+          s.Doing("DLLOnAreaEvent");
           h.Call(p, c.onAreaEvent, &a, &b, code);
           s.Look("an area event of code %d at (%g, %g)", code, a.x, a.y);
           break;
@@ -615,6 +645,7 @@ void EventStorm(const TestSetup& setup, Findings& findings) {
         case 5: {
           const std::int32_t key = d.Chance(0.8) ? static_cast<std::int32_t>(d.Below(256)) : d.AnyInt();
           const std::int32_t modifiers = d.Chance(0.8) ? static_cast<std::int32_t>(d.Below(8)) : d.AnyInt();
+          s.Doing("DLLOnKey");
           h.PressKey(key, modifiers);
           s.Look("a key press %d with modifiers %d", key, modifiers);
           break;
@@ -635,6 +666,7 @@ void EventStorm(const TestSetup& setup, Findings& findings) {
           const Tag event = d.Chance(0.8) ? d.Pick(kEvents) : static_cast<Tag>(d.Next());
           const Tag item = d.Chance(0.5) ? 0 : static_cast<Tag>(d.Next());
           if (h.windows.IsOpen(window) || h.menus.Find(window, control) != nullptr) break;
+          s.Doing("DLLOnInterfaceEvent with tags of no window or menu of its own");
           h.Call(p, c.onInterfaceEvent, 0, window, control, event, item);
           s.Look("an interface event %08x %08x %08x %08x", window, control, event, item);
           break;
@@ -647,16 +679,19 @@ void EventStorm(const TestSetup& setup, Findings& findings) {
           }
           if (open.empty()) break;
           const Tag window = open[d.Below(static_cast<std::uint32_t>(open.size()))];
+          s.Doing("the user closing its window");
           h.CloseWindowByUser(window);
           s.Look("the user closing window %s", frame::TextOf(window).chars);
           break;
         }
         case 14:
+          s.Doing("DLLOnReset");
           h.Reset();
           s.Look("DLLOnReset");
           break;
         case 15:
         case 16:
+          s.Doing("DLLOnInitialize");
           if (c.onInitialize) h.Call(p, c.onInitialize);
           s.Look("DLLOnInitialize");
           break;

@@ -31,6 +31,14 @@ struct Findings {
   void Add(std::string text);
 };
 
+// Where a test is, kept where the parent process can still read it after
+// the child crashed or hung.
+struct Progress {
+  long frame;
+  char doing[96];
+};
+void ReportProgressIn(Progress* progress);  // null: nowhere
+
 // Runs the named test; false for a name it does not know.
 bool RunTest(const std::string& name, const TestSetup& setup, Findings& findings);
 

@@ -1,6 +1,7 @@
 #include "tools/simhost/validate/validator.h"
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <random>
 #include <string_view>
 
@@ -235,7 +237,12 @@ int Validate(const ValidateOptions& given, std::FILE* out) {
       setup.seed = TestSeed(options.seed, plugin, test);
       setup.frames = options.frames;
       setup.cycles = options.cycles;
+      // Shared with the child, so a crash or a hang can say where it happened.
+      void* shared = ::mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+      if (shared == MAP_FAILED) throw fs::filesystem_error("cannot map memory", std::make_error_code(std::errc(errno)));
+      auto* progress = new (shared) Progress{};
       const Outcome o = InChild(options.timeLimitSeconds, [&](std::vector<std::string>& lines) {
+        ReportProgressIn(progress);
         Findings findings;
         if (!RunTest(test, setup, findings)) findings.Add("no such test");
         lines = std::move(findings.first);
@@ -254,6 +261,11 @@ int Validate(const ValidateOptions& given, std::FILE* out) {
       } else if (!o.finished) {
         verdict = "ended without finishing (exit status " + std::to_string(o.exitStatus) + ")";
       }
+      if (!verdict.empty() && progress->doing[0] != '\0') {
+        progress->doing[sizeof progress->doing - 1] = '\0';
+        verdict += ", in frame " + std::to_string(progress->frame) + " during " + progress->doing;
+      }
+      ::munmap(shared, sizeof(Progress));
       const bool ok = verdict.empty() && o.lines.empty();
       ok ? ++passed : ++failed;
       if (ok && options.quiet) continue;
