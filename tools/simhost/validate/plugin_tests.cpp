@@ -623,7 +623,7 @@ void EventStorm(const TestSetup& setup, Findings& findings) {
     // event starts (a launch, a tow) has frames to run.
     const int events = d.Chance(0.02) ? static_cast<int>(d.Below(4)) + 1 : 0;
     for (int e = 0; e < events; ++e) {
-      switch (d.Below(20)) {
+      switch (d.Below(22)) {
         case 0:
         case 1:
         case 2:
@@ -699,6 +699,26 @@ void EventStorm(const TestSetup& setup, Findings& findings) {
         case 18:
           MoveUser(h, *setup.world, d);
           break;
+        case 20: {
+          // The host ends an instance and makes it again, as on a change of aircraft or scenery.
+          if (h.Instances().empty()) break;
+          host::Instance* instance = h.Instances()[d.Below(static_cast<std::uint32_t>(h.Instances().size()))].get();
+          const Pair pair{instance->kind, instance->type};
+          s.Doing("DLLOnDestroyInstance");
+          h.DestroyInstance(instance);
+          s.Look("destroying an instance of %s %s", frame::TextOf(pair.kind).chars, frame::TextOf(pair.type).chars);
+          s.Doing("the host creating an instance");
+          h.RequestInstance(p, pair.kind, pair.type, {{user, setup.world->user.title}});
+          s.Look("creating %s %s again", frame::TextOf(pair.kind).chars, frame::TextOf(pair.type).chars);
+          break;
+        }
+        case 21: {
+          if (h.Instances().empty()) break;
+          const host::Instance& instance = *h.Instances()[d.Below(static_cast<std::uint32_t>(h.Instances().size()))];
+          const auto& [parameter, text] = OddParameters()[d.Below(static_cast<std::uint32_t>(OddParameters().size()))];
+          s.Parameter(instance.record, parameter, text);
+          break;
+        }
         default: {
           // The user changes aircraft: the title an instrument may wait for comes and goes.
           host::world::WorldObject& u = h.world.objects.User();
