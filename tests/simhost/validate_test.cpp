@@ -79,6 +79,7 @@ TEST_F(Validate, AFaultFailsTheTestThatCatchesItAndSaysWhat) {
   };
   const Case cases[] = {
       {"table-overrun", "init", "DLLInit wrote past the end of the callback table"},
+      {"null-slot", "init", "DLLInit wrote a null into callback slot 1 (byte 0x4)"},
       {"info-overrun", "init", "DLLInit wrote past the 644 bytes of the info record"},
       {"leak", "load-cycles", "left 1 block(s) of host memory after DLLKill"},
       {"object", "init", "left 1 world object(s) after DLLKill"},

@@ -102,7 +102,7 @@ int GuardedInit(host::Host& h, host::Plugin& p) {
 
   char text[200];
   auto breach = [&](const char* what, long at) {
-    std::snprintf(text, sizeof text, "DLLInit wrote %s (byte %ld)", what, at);
+    std::snprintf(text, sizeof text, "DLLInit wrote %s (byte %ld from its start)", what, at);
     h.ledger.Breach(std::filesystem::path(p.path).filename().string() + ": " + text);
   };
   if (long at = FirstWritten(table, 0, kGuardBytes); at >= 0) {
@@ -122,10 +122,15 @@ int GuardedInit(host::Host& h, host::Plugin& p) {
   for (int s = 0; s < frame::kCallbackTableSlots; ++s) {
     const unsigned char* slot = tableStart + static_cast<std::size_t>(s) * kEntryBytes;
     void (*entry)() = nullptr;
-    if (std::memcmp(slot, untouched.data(), kEntryBytes) != 0) std::memcpy(&entry, slot, kEntryBytes);
-    // The host names a non-null stray slot itself; a stray null would pass unseen.
-    if (entry == nullptr && std::memcmp(slot, untouched.data(), kEntryBytes) != 0 && !IsCallbackSlot(s)) {
-      breach("a null into a slot that belongs to no callback", static_cast<long>(s * 4));
+    const bool written = std::memcmp(slot, untouched.data(), kEntryBytes) != 0;
+    if (written) std::memcpy(&entry, slot, kEntryBytes);
+    // The host names a stray non-null slot itself. A null written anywhere
+    // would pass unseen in a cleared table, yet a slot a plug-in does not fill
+    // must keep what the host put there.
+    if (written && entry == nullptr) {
+      std::snprintf(text, sizeof text, "DLLInit wrote a null into callback slot %d (byte 0x%x)%s", s, s * 4,
+                    IsCallbackSlot(s) ? "" : ", which belongs to no callback");
+      h.ledger.Breach(std::filesystem::path(p.path).filename().string() + ": " + text);
     }
     p.callbackTable[static_cast<std::size_t>(s)] = entry;
   }
