@@ -84,9 +84,9 @@ Plugin* Host::Load(const std::string& libraryPath, std::string* error) {
 
   p.callbackTable.fill(nullptr);
   initialising_ = &p;
-  const int initialised =
-      initCall ? initCall(p)
-               : Call(p, p.init, static_cast<void*>(p.callbackTable.data()), static_cast<void*>(&p.info), p.referenceNumber);
+  const int initialised = initCall ? initCall(p)
+                                   : Call(p, p.init, static_cast<void*>(p.callbackTable.data()),
+                                          static_cast<void*>(&p.info), p.referenceNumber);
   initialising_ = nullptr;
   p.initialised = true;
   if (initialised != 1) ledger.Breach(p.Name() + ": DLLInit returned " + std::to_string(initialised) + ", not 1");

@@ -63,7 +63,8 @@ TEST_F(Validate, TheFourPlugInsPassEveryTest) {
   for (const char* plugin : {"nimbra.so", "thermara.so", "towlane.so", "vexilo.so"}) {
     for (const char* test : {"load-cycles", "init", "instance-orders", "event-storm"}) {
       EXPECT_TRUE(std::regex_search(o.out, std::regex(std::string("PASS +") + plugin + " +" + test + " ")))
-          << plugin << " " << test << "\n" << o.out;
+          << plugin << " " << test << "\n"
+          << o.out;
     }
   }
   EXPECT_NE(o.out.find("16 test(s): 16 passed, 0 failed; seed 5"), std::string::npos) << o.out;
@@ -91,7 +92,8 @@ TEST_F(Validate, AFaultFailsTheTestThatCatchesItAndSaysWhat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    const Outcome o = Simhost(std::string("--seed 3 --frames 20000 --cycles 3 --time-limit 2 --test ") + c.test + " " + Faulty(), c.fault);
+    const Outcome o = Simhost(
+        std::string("--seed 3 --frames 20000 --cycles 3 --time-limit 2 --test ") + c.test + " " + Faulty(), c.fault);
     EXPECT_EQ(o.status, 1) << o.out << o.err;
     EXPECT_TRUE(std::regex_search(o.out, std::regex(std::string("FAIL +faulty.so +") + c.test + " "))) << o.out;
     EXPECT_NE(o.out.find(c.said), std::string::npos) << o.out;

@@ -78,8 +78,7 @@ int Run(const RunOptions& options) {
   if (options.calendarSeconds >= 0) scenario.calendarSeconds = options.calendarSeconds;
 
   simhost::flight::FlightSettings settings;
-  settings.pluginFolder =
-      PluginFolder(options.plugins);
+  settings.pluginFolder = PluginFolder(options.plugins);
   settings.outputFolder = std::filesystem::absolute(options.output);
   settings.log = options.quiet ? nullptr : stdout;
   std::filesystem::create_directories(settings.outputFolder);
@@ -152,8 +151,10 @@ int main(int argc, char** argv) {
   check->add_option("-l,--time-limit", checks.timeLimitSeconds, "Seconds a test may take before it counts as hung")
       ->capture_default_str()
       ->check(CLI::Range(0.1, 86400.0));
-  check->add_option("--host-folder", hostFolder, "Host folder the plug-ins work in, copied for every test (default: the shipped one)");
-  check->add_option("--world", world, "Scenario whose world (terrain, airports, user) the tests use (default: the shipped session)");
+  check->add_option("--host-folder", hostFolder,
+                    "Host folder the plug-ins work in, copied for every test (default: the shipped one)");
+  check->add_option("--world", world,
+                    "Scenario whose world (terrain, airports, user) the tests use (default: the shipped session)");
   check->add_option("--plugins", pluginFolder, "Folder holding the plug-ins named without a path");
   check->add_flag("-q,--quiet", checks.quiet, "Print only failures and the totals");
   check->add_flag("-v,--verbose", verbose, "Print every breach of a failed test, not just the first five");

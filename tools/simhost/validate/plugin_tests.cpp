@@ -98,7 +98,8 @@ int GuardedInit(host::Host& h, host::Plugin& p) {
   // The record itself comes cleared, as the host hands it: texts a plug-in
   // leaves alone read empty.
   std::memset(infoStart, 0, kInfoBytes);
-  const int answer = h.Call(p, p.init, static_cast<void*>(tableStart), static_cast<void*>(infoStart), p.referenceNumber);
+  const int answer =
+      h.Call(p, p.init, static_cast<void*>(tableStart), static_cast<void*>(infoStart), p.referenceNumber);
 
   char text[200];
   auto breach = [&](const char* what, long at) {
@@ -136,8 +137,8 @@ int GuardedInit(host::Host& h, host::Plugin& p) {
   }
 
   std::memcpy(&p.info, infoStart, kInfoBytes);
-  static constexpr std::array<const char*, 5> kTexts = {"display name", "maker text", "author text",
-                                                       "version text", "contact text"};
+  static constexpr std::array<const char*, 5> kTexts = {"display name", "maker text", "author text", "version text",
+                                                        "contact text"};
   for (std::size_t i = 0; i < kTexts.size(); ++i) {
     const unsigned char* field = infoStart + 128 * i;
     if (std::memchr(field, 0, 128) == nullptr) {
@@ -239,7 +240,8 @@ class Session {
     Doing("DLLOnCreateInstance");
     host_.Call(*plugin_, plugin_->callbacks.onCreateInstance, pair.kind, pair.type, &record);
     if (record != nullptr && !host_.IsLiveRecord(record)) {
-      host_.ledger.Breach(plugin_->Name() + ": DLLOnCreateInstance handed back a record HostNewInstanceRecord did not give it");
+      host_.ledger.Breach(plugin_->Name() +
+                          ": DLLOnCreateInstance handed back a record HostNewInstanceRecord did not give it");
       record = nullptr;
     }
     if (record != nullptr) live_.push_back(record);
@@ -386,7 +388,7 @@ void LoadCycles(const TestSetup& setup, Findings& findings) {
     if (!first) {
       first = print;
     } else if (!(print == *first)) {
-      const char* what = print.registered != first->registered   ? "registered other types"
+      const char* what = print.registered != first->registered     ? "registered other types"
                          : print.filledSlots != first->filledSlots ? "filled other callback slots"
                                                                    : "filled the info record otherwise";
       findings.Add("load " + std::to_string(cycle) + ": DLLInit " + what + " than on the first load");
@@ -395,7 +397,8 @@ void LoadCycles(const TestSetup& setup, Findings& findings) {
     s.CreateAllAsTheHost();
     for (int f = 0; f < 3; ++f) s.Frame(1.0 / 60.0);
     s.End();
-    if (findings.total != 0) findings.Add("(on load " + std::to_string(cycle) + " of " + std::to_string(setup.cycles) + ")");
+    if (findings.total != 0)
+      findings.Add("(on load " + std::to_string(cycle) + " of " + std::to_string(setup.cycles) + ")");
   }
 }
 
@@ -528,7 +531,8 @@ void InstanceOrders(const TestSetup& setup, Findings& findings) {
         s.End();
         if (findings.total != 0) {
           findings.Add(std::string("(order: ") + name + ", " + frame::TextOf(pair.kind).chars + " " +
-                       frame::TextOf(pair.type).chars + (started ? ", after the start-up callbacks)" : ", with no start-up callbacks)"));
+                       frame::TextOf(pair.type).chars +
+                       (started ? ", after the start-up callbacks)" : ", with no start-up callbacks)"));
           return;
         }
       }
@@ -604,7 +608,8 @@ void MoveUser(host::Host& h, const scenario::Scenario& world, Draws& d) {
       u.position.altitude = d.Uniform(-1000.0, 60000.0);
       break;
   }
-  u.orientation = frame::Orientation{d.Uniform(-0.5, 0.5), d.Uniform(0.0, 2.0 * std::numbers::pi), d.Uniform(-1.0, 1.0)};
+  u.orientation =
+      frame::Orientation{d.Uniform(-0.5, 0.5), d.Uniform(0.0, 2.0 * std::numbers::pi), d.Uniform(-1.0, 1.0)};
   u.speedKnots = d.Chance(0.3) ? 0.0 : d.Uniform(0.0, 250.0);
 }
 

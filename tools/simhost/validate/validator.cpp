@@ -1,8 +1,8 @@
 #include "tools/simhost/validate/validator.h"
 
 #include <poll.h>
-#include <sys/mman.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,7 +37,7 @@ struct Outcome {
   std::vector<std::string> lines;  // what it reported, in order
   bool finished = false;           // it reported to the end
   bool timedOut = false;
-  int signal = 0;                  // the signal that ended it, or 0
+  int signal = 0;  // the signal that ended it, or 0
   int exitStatus = 0;
   double seconds = 0.0;
 };
@@ -254,7 +254,8 @@ int Validate(const ValidateOptions& given, std::FILE* out) {
       std::string verdict;
       if (o.timedOut) {
         char text[96];
-        std::snprintf(text, sizeof text, "still running at the time limit of %g s: killed (a hang?)", options.timeLimitSeconds);
+        std::snprintf(text, sizeof text, "still running at the time limit of %g s: killed (a hang?)",
+                      options.timeLimitSeconds);
         verdict = text;
       } else if (o.signal != 0) {
         verdict = "crashed with signal " + std::to_string(o.signal) + " (" + strsignal(o.signal) + ")";
@@ -273,10 +274,13 @@ int Validate(const ValidateOptions& given, std::FILE* out) {
                    o.seconds, setup.seed);
       if (ok) continue;
       if (!verdict.empty()) std::fprintf(out, "      %s\n", verdict.c_str());
-      const std::size_t shown = options.shownBreaches < 0 ? o.lines.size()
-                                                          : std::min<std::size_t>(o.lines.size(), static_cast<std::size_t>(options.shownBreaches));
+      const std::size_t shown =
+          options.shownBreaches < 0
+              ? o.lines.size()
+              : std::min<std::size_t>(o.lines.size(), static_cast<std::size_t>(options.shownBreaches));
       for (std::size_t i = 0; i < shown; ++i) std::fprintf(out, "      %s\n", o.lines[i].c_str());
-      if (shown < o.lines.size()) std::fprintf(out, "      (%zu more lines; --verbose shows all)\n", o.lines.size() - shown);
+      if (shown < o.lines.size())
+        std::fprintf(out, "      (%zu more lines; --verbose shows all)\n", o.lines.size() - shown);
       std::fprintf(out, "      replay: %s\n", ReplayCommand(options, {test}, {plugin}).c_str());
     }
   }

@@ -14,17 +14,17 @@
 namespace simhost::validate {
 
 struct ValidateOptions {
-  std::vector<std::string> plugins;      // library paths as given
-  std::vector<std::string> tests;        // names to run; empty for all
+  std::vector<std::string> plugins;  // library paths as given
+  std::vector<std::string> tests;    // names to run; empty for all
   std::uint32_t seed = 0;
   bool seedGiven = false;
-  long frames = 20000;                   // storm frames per plug-in
-  int cycles = 100;                      // load and unload repetitions
-  double timeLimitSeconds = 60.0;        // per test
-  std::filesystem::path hostFolder;      // copied into a scratch folder for every test
-  std::filesystem::path worldScenario;   // the world the tests fly in
-  int shownBreaches = 5;                 // per failed test; negative for all
-  bool quiet = false;                    // failures and the totals only
+  long frames = 20000;                  // storm frames per plug-in
+  int cycles = 100;                     // load and unload repetitions
+  double timeLimitSeconds = 60.0;       // per test
+  std::filesystem::path hostFolder;     // copied into a scratch folder for every test
+  std::filesystem::path worldScenario;  // the world the tests fly in
+  int shownBreaches = 5;                // per failed test; negative for all
+  bool quiet = false;                   // failures and the totals only
   // For the replay commands the report prints.
   std::string program = "simhost";
   bool hostFolderGiven = false;
