@@ -82,6 +82,7 @@ TEST_F(Validate, AFaultFailsTheTestThatCatchesItAndSaysWhat) {
       {"table-overrun", "init", "DLLInit wrote past the end of the callback table"},
       {"null-slot", "init", "DLLInit wrote a null into callback slot 1 (byte 0x4)"},
       {"info-overrun", "init", "DLLInit wrote past the 644 bytes of the info record"},
+      {"second-load-differs", "load-cycles", "load 2: DLLInit registered other types than on the first load"},
       {"leak", "load-cycles", "left 1 block(s) of host memory after DLLKill"},
       {"object", "init", "left 1 world object(s) after DLLKill"},
       {"crash", "init", "crashed with signal 11 (Segmentation fault), in frame 10 during a frame"},
