@@ -90,8 +90,9 @@ Plugin* Host::Load(const std::string& libraryPath, std::string* error) {
 
   p.callbackTable.fill(nullptr);
   initialising_ = &p;
-  const int initialised =
-      Call(p, p.init, static_cast<void*>(p.callbackTable.data()), static_cast<void*>(&p.info), p.referenceNumber);
+  const int initialised = initCall ? initCall(p)
+                                   : Call(p, p.init, static_cast<void*>(p.callbackTable.data()),
+                                          static_cast<void*>(&p.info), p.referenceNumber);
   initialising_ = nullptr;
   p.initialised = true;
   timeMeter.Track(&p, std::filesystem::path(p.path).stem().string());

@@ -120,6 +120,11 @@ class Host {
   double FrameSeconds() const { return frameSeconds_; }
   const std::string& Folder() const { return folder_; }
 
+  // When set, runs a plug-in's DLLInit in place of the host's own call, so a
+  // validator can wrap the table and the record in guard bytes; it leaves
+  // what DLLInit wrote in plugin.callbackTable and plugin.info.
+  std::function<int(Plugin& plugin)> initCall;
+
   Ledger ledger;
   Memory memory;
   world::World world;

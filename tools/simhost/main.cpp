@@ -1,10 +1,12 @@
 // simhost, the command-line reference host: flies a gliding scenario with the
 // add-on's plug-ins loaded, shows what they do as it happens, and leaves a
-// trace, a map and a chart of the flight in the output folder.
+// trace, a map and a chart of the flight in the output folder; or puts
+// plug-in libraries through the host's contract (`validate`).
 //
 // Exit status: 0 the flight showed what its scenario expects, with no breach
 // of the plug-in contract; 1 it did not; 2 the scenario or the command line is
-// bad, or the output cannot be written.
+// bad, or the output cannot be written. For `validate`: 0 every test passed,
+// 1 one failed, 2 a plug-in cannot be opened or the command line is bad.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "tools/simhost/report/summary.h"
 #include "tools/simhost/report/time_report.h"
 #include "tools/simhost/scenario/scenario_file.h"
+#include "tools/simhost/validate/validator.h"
 
 namespace {
 
@@ -31,6 +34,17 @@ std::filesystem::path ExecutableFolder() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::current_path() : self.parent_path();
+}
+
+std::filesystem::path PluginFolder(const std::string& given) {
+  return given.empty() ? std::filesystem::weakly_canonical(ExecutableFolder() / ".." / ".." / "plugins")
+                       : std::filesystem::path(given);
+}
+
+// A bare name ("towlane") is a plug-in built beside simhost; anything else is a path.
+std::string PluginLibrary(const std::string& given, const std::filesystem::path& folder) {
+  if (given.find('/') != std::string::npos || given.ends_with(".so")) return given;
+  return (folder / (given + ".so")).string();
 }
 
 struct RunOptions {
@@ -66,8 +80,7 @@ int Run(const RunOptions& options) {
   if (options.calendarSeconds >= 0) scenario.calendarSeconds = options.calendarSeconds;
 
   simhost::flight::FlightSettings settings;
-  settings.pluginFolder =
-      options.plugins.empty() ? std::filesystem::weakly_canonical(here / ".." / ".." / "plugins") : std::filesystem::path(options.plugins);
+  settings.pluginFolder = PluginFolder(options.plugins);
   settings.outputFolder = std::filesystem::absolute(options.output);
   settings.log = options.quiet ? nullptr : stdout;
   settings.meter = options.meter;
@@ -123,12 +136,56 @@ int main(int argc, char** argv) {
   run->add_flag("-q,--quiet", options.quiet, "Print only the summary");
   run->add_flag("--meter", options.meter,
                 "At the end, each plug-in's time per frame: minimum, mean and maximum, and against a 60 Hz frame");
+
+  namespace validate = simhost::validate;
+  validate::ValidateOptions checks;
+  std::int64_t seed = -1;
+  std::string pluginFolder, hostFolder, world;
+  bool verbose = false;
+  CLI::App* check = app.add_subcommand(
+      "validate", "Put plug-in libraries through the host's contract, each test in a process of its own");
+  check->add_option("plugins", checks.plugins, "Plug-in libraries: paths, or names of the built ones (towlane)")
+      ->required();
+  check->add_option("-s,--seed", seed, "Seed of the tests' random choices; a failure prints the one that replays it")
+      ->check(CLI::Range(std::int64_t{0}, std::int64_t{0xffffffff}));
+  check->add_option("-t,--test", checks.tests, "Run only this test (repeatable)")
+      ->allow_extra_args(false)
+      ->check(CLI::IsMember(validate::TestNames()));
+  check->add_option("-f,--frames", checks.frames, "Frames of the event storm, per plug-in")
+      ->capture_default_str()
+      ->check(CLI::Range(0L, 100000000L));
+  check->add_option("-c,--cycles", checks.cycles, "Loads and unloads, per plug-in")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 100000));
+  check->add_option("-l,--time-limit", checks.timeLimitSeconds, "Seconds a test may take before it counts as hung")
+      ->capture_default_str()
+      ->check(CLI::Range(0.1, 86400.0));
+  check->add_option("--host-folder", hostFolder,
+                    "Host folder the plug-ins work in, copied for every test (default: the shipped one)");
+  check->add_option("--world", world,
+                    "Scenario whose world (terrain, airports, user) the tests use (default: the shipped session)");
+  check->add_option("--plugins", pluginFolder, "Folder holding the plug-ins named without a path");
+  check->add_flag("-q,--quiet", checks.quiet, "Print only failures and the totals");
+  check->add_flag("-v,--verbose", verbose, "Print every breach of a failed test, not just the first five");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : kBadInput;
   }
   try {
+    if (check->parsed()) {
+      const std::filesystem::path here = ExecutableFolder();
+      for (std::string& p : checks.plugins) p = PluginLibrary(p, PluginFolder(pluginFolder));
+      checks.seedGiven = seed >= 0;
+      if (checks.seedGiven) checks.seed = static_cast<std::uint32_t>(seed);
+      checks.hostFolderGiven = !hostFolder.empty();
+      checks.hostFolder = hostFolder.empty() ? here / "addon" : std::filesystem::absolute(hostFolder);
+      checks.worldGiven = !world.empty();
+      checks.worldScenario = world.empty() ? here / "scenarios" / "default.toml" : std::filesystem::absolute(world);
+      checks.shownBreaches = verbose ? -1 : 5;
+      checks.program = argv[0];
+      return validate::Validate(checks, stdout);
+    }
     return Run(options);
   } catch (const simhost::scenario::ScenarioError& e) {
     std::fprintf(stderr, "simhost: bad scenario: %s\n", e.what());
