@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ struct Input {
   std::string testName;
   std::filesystem::path path;
 };
+void PrintTo(const Input& input, std::ostream* out) { *out << input.path.string(); }
 
 std::string TestName(const std::string& target, const std::string& kind, const std::filesystem::path& path) {
   std::string name = target + "_" + kind + "_" + path.filename().string();
@@ -81,6 +83,6 @@ TEST_P(Replay, RunsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FuzzInputs, Replay, testing::ValuesIn(AllInputs()),
-                         [](const testing::TestParamInfo<Input>& info) { return info.param.testName; });
+                         [](const testing::TestParamInfo<Input>& input) { return input.param.testName; });
 
 }  // namespace
