@@ -18,8 +18,12 @@ function(add_gliding_plugin name)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/frame/exports.def)
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
   else()
-    target_link_options(${name} PRIVATE
-      -Wl,--version-script=${PROJECT_SOURCE_DIR}/frame/exports.map -Wl,--no-undefined)
+    target_link_options(${name} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/frame/exports.map)
+    # The sanitizer runtime lives in the executable that loads the library,
+    # so its symbols are undefined in the library itself.
+    if(NOT GLIDING_SANITIZE)
+      target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Unique symbols would keep a library loaded after dlclose; a fresh load

@@ -8,6 +8,24 @@
 
 #include "host/alloc_meter.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GLIDING_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLIDING_ASAN 1
+#endif
+#endif
+
+#if defined(GLIDING_ASAN)
+// AddressSanitizer owns malloc and operator new; replacing them would bypass
+// its checks. Its allocator calls this hook after every allocation instead,
+// whichever route (malloc, calloc, realloc, new) made it.
+#include <sanitizer/allocator_interface.h>
+
+extern "C" void __sanitizer_malloc_hook(const volatile void*, std::size_t) {
+  if (host::meter::InPluginCode()) host::meter::CountAllocation();
+}
+#else
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
@@ -41,3 +59,4 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif

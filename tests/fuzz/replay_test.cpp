@@ -1,0 +1,88 @@
+// Every shipped file, seed and kept regression input of each fuzz target,
+// through the same entry the fuzzer calls. One test per input, so a crash
+// names the input that caused it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/entries.h"
+
+namespace {
+
+using Entry = std::string (*)(std::string_view);
+
+struct Target {
+  std::string name;
+  Entry entry;
+};
+
+const Target kTargets[] = {
+    {"settings_document", fuzz_entry::SettingsDocument},
+    {"thermara_settings", fuzz_entry::ThermaraSettings},
+    {"object_definition", fuzz_entry::ObjectDefinition},
+    {"window_definition", fuzz_entry::WindowDefinition},
+};
+
+struct ShippedSeed {
+  const char* target;
+  const char* path;
+};
+const ShippedSeed kShipped[] = {
+#include "shipped_seeds.inc"
+};
+
+struct Input {
+  Entry entry;
+  std::string testName;
+  std::filesystem::path path;
+};
+void PrintTo(const Input& input, std::ostream* out) { *out << input.path.string(); }
+
+std::string TestName(const std::string& target, const std::string& kind, const std::filesystem::path& path) {
+  std::string name = target + "_" + kind + "_" + path.filename().string();
+  std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+  return name;
+}
+
+std::vector<Input> AllInputs() {
+  std::vector<Input> inputs;
+  for (const Target& target : kTargets) {
+    for (const ShippedSeed& seed : kShipped) {
+      if (seed.target == target.name) inputs.push_back({target.entry, TestName(target.name, "shipped", seed.path), seed.path});
+    }
+    for (const char* kind : {"seeds", "regressions"}) {
+      const std::filesystem::path dir = std::filesystem::path(GLIDING_FUZZ_DIR) / kind / target.name;
+      if (!std::filesystem::is_directory(dir)) continue;
+      std::vector<std::filesystem::path> files;
+      for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        // ".keep" holds an otherwise empty folder in the repository.
+        if (entry.is_regular_file() && entry.path().filename().string().front() != '.') files.push_back(entry.path());
+      }
+      std::sort(files.begin(), files.end());
+      for (const auto& file : files) inputs.push_back({target.entry, TestName(target.name, kind, file), file});
+    }
+  }
+  return inputs;
+}
+
+class Replay : public testing::TestWithParam<Input> {};
+
+TEST_P(Replay, RunsCleanly) {
+  std::ifstream file(GetParam().path, std::ios::binary);
+  ASSERT_TRUE(file) << GetParam().path;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  EXPECT_EQ(GetParam().entry(bytes.str()), "") << GetParam().path;
+}
+
+INSTANTIATE_TEST_SUITE_P(FuzzInputs, Replay, testing::ValuesIn(AllInputs()),
+                         [](const testing::TestParamInfo<Input>& input) { return input.param.testName; });
+
+}  // namespace
