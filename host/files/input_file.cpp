@@ -1,0 +1,84 @@
+#include "host/files/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace host::files {
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string KindProblem(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a folder";
+  if (S_ISFIFO(mode)) return "is a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
+  if (S_ISSOCK(mode)) return "is a socket";
+  return "is not a regular file";
+}
+
+InputFile Failed(std::string problem) { return {std::nullopt, std::move(problem)}; }
+
+}  // namespace
+
+std::string SizeInWords(std::size_t bytes) {
+  if (bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0) {
+    return std::to_string(bytes >> 20) + " MiB";
+  }
+  if (bytes >= (std::size_t{1} << 10) && bytes % (std::size_t{1} << 10) == 0) {
+    return std::to_string(bytes >> 10) + " KiB";
+  }
+  return std::to_string(bytes) + " bytes";
+}
+
+InputFile ReadInputFile(const std::filesystem::path& path, std::size_t limit) {
+  if (path.empty()) return Failed("does not exist");
+  // Non-blocking, so that opening a FIFO does not wait for a writer; the
+  // kind is checked on the open file, so it cannot change after the check.
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Failed("does not exist");
+    return Failed(std::strerror(errno));
+  }
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) return Failed(std::strerror(errno));
+  if (!S_ISREG(status.st_mode)) return Failed(KindProblem(status.st_mode));
+  const std::string tooLarge = "is larger than " + SizeInWords(limit);
+  if (static_cast<std::uintmax_t>(status.st_size) > limit) return Failed(tooLarge);
+
+  std::string text(static_cast<std::size_t>(status.st_size), '\0');
+  std::size_t used = 0;
+  for (;;) {
+    // One byte beyond the limit tells a file that grew past it.
+    if (used == text.size()) text.resize(std::min(limit + 1, std::max<std::size_t>(text.size() * 2, 4096)));
+    const ssize_t got = ::read(file.get(), text.data() + used, text.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Failed(std::strerror(errno));
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+    if (used > limit) return Failed(tooLarge);
+  }
+  text.resize(used);
+  return {std::move(text), {}};
+}
+
+}  // namespace host::files
