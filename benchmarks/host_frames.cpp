@@ -13,15 +13,16 @@ void DefaultSession(benchmark::State& state) {
   testing_support::ScratchFolder scratch;
   simhost::flight::FlightSettings settings;
   settings.pluginFolder = GLIDING_PLUGIN_DIR;
-  settings.outputFolder = scratch.Path();
+  settings.hostFolder = scratch.Path() / simhost::flight::kHostFolderName;
   std::size_t frames = 0;
   for (auto _ : state) {
+    std::filesystem::remove_all(settings.hostFolder);
     const simhost::flight::FlightResult result = simhost::flight::Fly(scenario, settings);
     if (!result.Complete()) {
       state.SkipWithError("the session did not fly as the scenario expects");
       return;
     }
-    frames += result.record.samples.size();
+    frames += static_cast<std::size_t>(result.record.frames);
   }
   state.counters["frames_per_second"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
   state.counters["x_60Hz"] = benchmark::Counter(double(frames) / 60.0, benchmark::Counter::kIsRate);

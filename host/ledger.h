@@ -53,6 +53,8 @@ class Ledger {
   std::vector<std::string> shownMessages;
   std::vector<frame::Tag> reportedCommands;  // HostReportKeyCommand
   std::vector<WeatherChange> weatherChanges;
+  // The add-on files the host could not use, each "<file>: <what is wrong>".
+  std::vector<std::string> notes;
 };
 
 }  // namespace host

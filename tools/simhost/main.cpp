@@ -8,18 +8,23 @@
 // bad, or the output cannot be written. For `validate`: 0 every test passed,
 // 1 one failed, 2 a plug-in cannot be opened or the command line is bad.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "tools/simhost/flight/flight.h"
+#include "tools/simhost/output/output_file.h"
+#include "tools/simhost/output/output_folder.h"
 #include "tools/simhost/record/flight_chart.h"
 #include "tools/simhost/record/flight_map.h"
-#include "tools/simhost/record/trace_csv.h"
+#include "tools/simhost/report/console_text.h"
 #include "tools/simhost/report/summary.h"
 #include "tools/simhost/report/time_report.h"
 #include "tools/simhost/scenario/scenario_file.h"
@@ -56,16 +61,58 @@ struct RunOptions {
   double frameJitter = -1.0;
   std::int64_t jitterSeed = -1;
   std::int64_t calendarSeconds = -1;
+  long traceEvery = 1;
+  bool noTrace = false;
   bool quiet = false;
   bool meter = false;
 };
 
-template <class Write>
-void WriteFile(const std::filesystem::path& path, Write write) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  write(out);
-  out.flush();
-  if (!out) throw std::filesystem::filesystem_error("cannot write", path, std::make_error_code(std::errc::io_error));
+// What a run writes into its output folder.
+constexpr const char* kTrace = "trace.csv";
+constexpr const char* kMap = "map.svg";
+constexpr const char* kChart = "chart.svg";
+constexpr const char* kSummary = "summary.txt";
+
+// The first Ctrl-C (or a SIGTERM) ends the flight after its current frame, so
+// that what was flown is still written; a second one ends simhost at once.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { gStopSignal = signal; }
+
+void StopOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// A mistake on the command line that the parser cannot see.
+struct UsageError {
+  std::string text;
+};
+
+std::filesystem::path CheckedPluginFolder(const std::string& given) {
+  const std::filesystem::path folder = PluginFolder(given);
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(folder, error);
+  if (status.type() == std::filesystem::file_type::not_found) throw UsageError{"--plugins " + folder.string() + ": does not exist"};
+  if (status.type() != std::filesystem::file_type::directory) throw UsageError{"--plugins " + folder.string() + ": is not a folder"};
+  return folder;
+}
+
+// The summary as one text, so it goes to the terminal and to its file alike.
+std::string SummaryText(const simhost::flight::FlightResult& result) {
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = ::open_memstream(&text, &size);
+  if (out == nullptr) throw std::bad_alloc();
+  simhost::report::WriteSummary(result, out);
+  std::fclose(out);
+  std::string summary(text, size);
+  std::free(text);
+  return summary;
 }
 
 int Run(const RunOptions& options) {
@@ -80,35 +127,45 @@ int Run(const RunOptions& options) {
   if (options.calendarSeconds >= 0) scenario.calendarSeconds = options.calendarSeconds;
 
   simhost::flight::FlightSettings settings;
-  settings.pluginFolder = PluginFolder(options.plugins);
-  settings.outputFolder = std::filesystem::absolute(options.output);
+  settings.pluginFolder = CheckedPluginFolder(options.plugins);
   settings.log = options.quiet ? nullptr : stdout;
   settings.meter = options.meter;
-  std::filesystem::create_directories(settings.outputFolder);
+  settings.traceEvery = options.traceEvery;
+  settings.stop = &gStopSignal;
+
+  // Nothing is written before the folder is known to be safe to write in.
+  const simhost::output::OutputFolder out(options.output, scenario.hostFolder,
+                                          {simhost::flight::kHostFolderName, kTrace, kMap, kChart, kSummary});
+  std::optional<simhost::output::OutputFile> trace;
+  if (options.noTrace) {
+    out.RemoveFile(kTrace);  // an earlier flight's, which would not match this one
+  } else {
+    settings.trace = &trace.emplace(out / kTrace);
+  }
+  settings.hostFolder = out.FreshFolder(simhost::flight::kHostFolderName);
 
   if (!options.quiet) {
-    std::printf("flying \"%s\" for %.0f s at %.0f frames per second\n%8s  %s\n", scenario.name.c_str(),
-                scenario.durationSeconds, scenario.frameRate, "time s", "what happened");
+    std::printf("flying \"%s\" for %.0f s at %.0f frames per second\n%8s  %s\n",
+                simhost::report::ConsoleText(scenario.name).c_str(), scenario.durationSeconds, scenario.frameRate,
+                "time s", "what happened");
   }
+  StopOnSignals();
   const simhost::flight::FlightResult result = simhost::flight::Fly(scenario, settings);
 
-  const std::filesystem::path& out = settings.outputFolder;
-  WriteFile(out / "trace.csv", [&](std::ostream& s) { simhost::record::WriteTrace(result.record, s); });
-  WriteFile(out / "map.svg", [&](std::ostream& s) { simhost::record::WriteFlightMap(result.record, s); });
-  WriteFile(out / "chart.svg", [&](std::ostream& s) { simhost::record::WriteFlightChart(result.record, s); });
-  std::FILE* summary = std::fopen((out / "summary.txt").c_str(), "w");
-  if (summary != nullptr) {
-    simhost::report::WriteSummary(result, summary);
-    std::fclose(summary);
-  }
-  std::printf("\n");
-  simhost::report::WriteSummary(result, stdout);
-  std::printf("trace, map and chart in %s\n", out.c_str());
+  if (trace) trace->Commit();
+  simhost::output::WriteOutputFile(out / kMap, [&](std::ostream& s) { simhost::record::WriteFlightMap(result.record, s); });
+  simhost::output::WriteOutputFile(out / kChart,
+                                   [&](std::ostream& s) { simhost::record::WriteFlightChart(result.record, s); });
+  const std::string summary = SummaryText(result);
+  simhost::output::WriteOutputFile(out / kSummary, [&](std::ostream& s) { s << summary; });
+  std::printf("\n%s", summary.c_str());
+  std::printf("%s in %s\n", options.noTrace ? "map and chart" : "trace, map and chart", out.Path().c_str());
   if (options.meter) {
     std::printf("\n");
     simhost::report::WriteTimeReport(result.meter, stdout);
   }
   for (const std::string& breach : result.breaches) std::fprintf(stderr, "breach: %s\n", breach.c_str());
+  if (result.interrupted) return 128 + gStopSignal;  // as the shell reports a process the signal ended
   return result.Complete() ? 0 : kIncomplete;
 }
 
@@ -133,6 +190,10 @@ int main(int argc, char** argv) {
                   "Calendar time at the start, in seconds since 1970, so the plug-ins' random draws replay exactly")
       ->check(CLI::Range(std::int64_t{0}, std::int64_t{std::numeric_limits<std::int32_t>::max()}));
   run->add_option("--plugins", options.plugins, "Folder holding the plug-in libraries");
+  run->add_option("--trace-every", options.traceEvery, "Write a trace row for the first frame and every N-th after it")
+      ->check(CLI::Range(1L, 1000000000L));
+  CLI::Option* noTrace = run->add_flag("--no-trace", options.noTrace, "Write no trace, only the pictures and the summary");
+  run->get_option("--trace-every")->excludes(noTrace);
   run->add_flag("-q,--quiet", options.quiet, "Print only the summary");
   run->add_flag("--meter", options.meter,
                 "At the end, each plug-in's time per frame: minimum, mean and maximum, and against a 60 Hz frame");
@@ -188,9 +249,16 @@ int main(int argc, char** argv) {
     }
     return Run(options);
   } catch (const simhost::scenario::ScenarioError& e) {
-    std::fprintf(stderr, "simhost: bad scenario: %s\n", e.what());
+    std::fprintf(stderr, "simhost: bad scenario: %s\n", simhost::report::ConsoleText(e.what()).c_str());
+  } catch (const simhost::output::OutputError& e) {
+    std::fprintf(stderr, "simhost: %s\n", e.what());
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "simhost: %s\n", e.text.c_str());
   } catch (const std::filesystem::filesystem_error& e) {
     std::fprintf(stderr, "simhost: %s\n", e.what());
+  } catch (const std::exception& e) {
+    // The host's own failure, never the plug-ins': say what it was and stop.
+    std::fprintf(stderr, "simhost: stopped: %s\n", e.what());
   }
   return kBadInput;
 }

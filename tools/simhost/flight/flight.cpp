@@ -17,6 +17,8 @@
 #include "tools/simhost/flight/thermal_text.h"
 #include "tools/simhost/flight/timeline.h"
 #include "tools/simhost/flight/world_builder.h"
+#include "tools/simhost/record/trace_csv.h"
+#include "tools/simhost/report/console_text.h"
 #include "tools/simhost/scenario/scenario_file.h"
 
 namespace simhost::flight {
@@ -30,6 +32,11 @@ using record::Phase;
 constexpr double kCircleRadiansPerSecond = 0.19;
 // The tow readout comes every frame; it is shown this often.
 constexpr double kReadoutSeconds = 10.0;
+// Weather changes and messages are listed at most once in this much
+// simulated time; those in between are counted, not listed.
+constexpr double kFoldSeconds = 1.0;
+// Distinct host notes kept for the summary; a flood of them is counted.
+constexpr std::size_t kNotesKept = 64;
 
 record::MapPoint PointOf(const frame::Position& p) { return {p.x, p.y, p.altitude}; }
 
@@ -60,44 +67,54 @@ double ThermalRadiusFeet(host::Host& host) {
 
 // The launch lays out its circuit from the runway end the tow aircraft
 // starts on: the touchdown point 2.25 arc-seconds along the runway, the base
-// point 75 back and 25 to the side it flies its circuit on.
-void AddCircuitPoints(record::FlightRecord& r) {
-  const auto first = std::find_if(r.samples.begin(), r.samples.end(), [](const record::FrameSample& s) { return s.tug.present; });
-  if (first == r.samples.end()) return;
-  const record::MapPoint ref = first->tug.position;
-  const double h = first->tug.headingRadians;
-  const auto along = [](record::MapPoint p, double heading, double distance) {
+// point 75 back and 25 to the side it flies its circuit on. Worked out frame
+// by frame, since the record keeps only some frames of a long flight.
+class CircuitWatch {
+ public:
+  void See(const record::AircraftSample& tug) {
+    if (!tug.present) return;
+    if (!touchdown_) {
+      const double h = tug.headingRadians;
+      touchdown_ = Along(tug.position, h, 2.25);
+      const record::MapPoint back = Along(tug.position, h, -75.0);
+      left_ = Along(back, h + std::numbers::pi / 2.0, -25.0);
+      right_ = Along(back, h - std::numbers::pi / 2.0, -25.0);
+    }
+    toLeft_ = std::min(toLeft_, std::hypot(tug.position.x - left_.x, tug.position.y - left_.y));
+    toRight_ = std::min(toRight_, std::hypot(tug.position.x - right_.x, tug.position.y - right_.y));
+  }
+  void AddTo(record::FlightRecord& r) const {
+    if (!touchdown_) return;
+    r.touchdownPoint = touchdown_;
+    // The side is the launch's own random choice: take the one its track came nearer to.
+    r.basePoint = toLeft_ <= toRight_ ? left_ : right_;
+  }
+
+ private:
+  static record::MapPoint Along(record::MapPoint p, double heading, double distance) {
     p.x += distance * std::cos(heading);
     p.y += distance * std::sin(heading);
     return p;
-  };
-  r.touchdownPoint = along(ref, h, 2.25);
-  const record::MapPoint back = along(ref, h, -75.0);
-  const record::MapPoint left = along(back, h + std::numbers::pi / 2.0, -25.0);
-  const record::MapPoint right = along(back, h - std::numbers::pi / 2.0, -25.0);
-  // The side is the launch's own random choice: take the one its track came nearer to.
-  double toLeft = INFINITY, toRight = INFINITY;
-  for (const record::FrameSample& s : r.samples) {
-    if (!s.tug.present) continue;
-    toLeft = std::min(toLeft, std::hypot(s.tug.position.x - left.x, s.tug.position.y - left.y));
-    toRight = std::min(toRight, std::hypot(s.tug.position.x - right.x, s.tug.position.y - right.y));
   }
-  r.basePoint = toLeft <= toRight ? left : right;
-}
+  std::optional<record::MapPoint> touchdown_;
+  record::MapPoint left_, right_;
+  double toLeft_ = INFINITY, toRight_ = INFINITY;
+};
 
 class FlightRun {
  public:
   FlightRun(const scenario::Scenario& scenario, const FlightSettings& settings)
       : scenario_(scenario), settings_(settings), host_(HostFolder(scenario, settings)), pilot_(host_.world),
-        timeline_(scenario.timeline), jitter_(scenario.jitterSeed) {}
+        timeline_(scenario.timeline), jitter_(scenario.jitterSeed) {
+    if (settings.trace != nullptr) trace_.emplace(settings.trace->Stream());
+  }
 
   FlightResult Run();
 
  private:
   static std::string HostFolder(const scenario::Scenario& scenario, const FlightSettings& settings) {
-    const std::filesystem::path folder = std::filesystem::absolute(settings.outputFolder) / kHostFolderName;
-    PrepareHostFolder(scenario, folder);
-    return folder.string();
+    PrepareHostFolder(scenario, settings.hostFolder);
+    return settings.hostFolder.string();
   }
   void Load();
   double NextFrameSeconds();
@@ -105,6 +122,9 @@ class FlightRun {
   void SteerToThermals(double now);
   void ReadLedger(double now);
   void WatchTheFlight(double now);
+  void RecordWeather(double now, const frame::WeatherRecord& weather);
+  void RecordNote(double now, const std::string& note);
+  void Record(const record::FrameSample& sample);
   record::FrameSample Sample(double frameSeconds) const;
   Phase PhaseNow() const;
   bool InsideAThermal(const frame::Position& where) const;
@@ -119,6 +139,9 @@ class FlightRun {
   Timeline timeline_;
   std::mt19937 jitter_;
   record::FlightRecord record_;
+  std::optional<record::TraceWriter> trace_;
+  CircuitWatch circuit_;
+  std::optional<record::FrameSample> last_;
   double field_ = 0.0;
 
   bool seekingThermals_ = false;
@@ -131,6 +154,9 @@ class FlightRun {
   double needle_ = 0.0;
   double nextReadout_ = 0.0;
   std::size_t weatherSeen_ = 0;
+  std::optional<double> lastMessageAt_;  // the last message listed, and those folded since
+  long messagesFolded_ = 0;
+  long notesFolded_ = 0;  // notes beyond those kept
 
   bool inThermal_ = false;
   double thermalEntryAltitude_ = 0.0;
@@ -154,7 +180,7 @@ void FlightRun::Load() {
     const std::filesystem::path library = settings_.pluginFolder / (scenario_.plugins[i] + ".so");
     std::string error;
     if (host_.Load(library.string(), &error) == nullptr) {
-      throw scenario::ScenarioError(scenario_.file.string() + ": plugins[" + std::to_string(i) + "]: " + error);
+      throw scenario::ScenarioError(scenario_.file.string() + ": plugins[" + std::to_string(i + 1) + "]: " + error);
     }
   }
   BuildWorld(scenario_, host_.world);
@@ -163,7 +189,7 @@ void FlightRun::Load() {
   for (std::size_t i = 0; i < scenario_.instances.size(); ++i) {
     const scenario::InstanceRequest& r = scenario_.instances[i];
     if (host_.CreateInstance(r.kind, r.type, r.parameters) == nullptr) {
-      throw scenario::ScenarioError(scenario_.file.string() + ": instances[" + std::to_string(i) + "]: no plug-in made an instance of " +
+      throw scenario::ScenarioError(scenario_.file.string() + ": instances[" + std::to_string(i + 1) + "]: no plug-in made an instance of " +
                                     frame::TextOf(r.kind).chars + " " + frame::TextOf(r.type).chars);
     }
   }
@@ -243,19 +269,26 @@ void FlightRun::SteerToThermals(double now) {
 // is read, so a long flight does not keep every message.
 void FlightRun::ReadLedger(double now) {
   host::Ledger& ledger = host_.ledger;
-  for (const std::string& text : ledger.shownMessages) Log(now, "message: \"%s\"", text.c_str());
-  ledger.shownMessages.clear();
-  for (; weatherSeen_ < ledger.weatherChanges.size(); ++weatherSeen_) {
-    const record::WeatherSample w = WeatherOf(ledger.weatherChanges[weatherSeen_].weather);
-    record_.weather.push_back({now, w});
-    Log(now, "weather: surface %d, dew point %d, wind %d at %d gusting %d, layer %d ft high %d ft", w.surfaceTemperature,
-        w.dewPoint, w.windDirection, w.windSpeed, w.gustSpeed, w.layerBase, w.layerHeight);
+  for (const std::string& note : ledger.notes) RecordNote(now, note);
+  ledger.notes.clear();
+  for (const std::string& text : ledger.shownMessages) {
+    if (lastMessageAt_ && now - *lastMessageAt_ < kFoldSeconds) {
+      ++messagesFolded_;
+      continue;
+    }
+    if (messagesFolded_ > 0) Log(now, "(%ld more messages in the second before)", messagesFolded_);
+    messagesFolded_ = 0;
+    lastMessageAt_ = now;
+    Log(now, "message: \"%s\"", report::ConsoleText(text).c_str());
   }
+  ledger.shownMessages.clear();
+  for (const host::WeatherChange& change : ledger.weatherChanges) RecordWeather(now, change.weather);
+  ledger.weatherChanges.clear();
   const host::world::WorldObject& user = host_.world.objects.User();
   for (const host::StatusText& status : ledger.statusTexts) {
     const std::string& text = status.text;
     const bool readout = text.rfind("dist=", 0) == 0 || text.rfind("STOPPED !", 0) == 0;
-    if (!readout || now >= nextReadout_) Log(now, "status: %s", text.c_str());
+    if (!readout || now >= nextReadout_) Log(now, "status: %s", report::ConsoleText(text).c_str());
     if (readout && now >= nextReadout_) nextReadout_ = now + kReadoutSeconds;
     if (!record_.towStart && text.rfind("GLIDER #", 0) == 0 && text.find("ATTACHED") != std::string::npos) {
       record_.towStart = Moment{now, PointOf(user.position)};
@@ -280,9 +313,49 @@ void FlightRun::ReadLedger(double now) {
   if (lastThermalText != nullptr && *lastThermalText != thermalText_) {
     thermalText_ = *lastThermalText;
     thermals_ = ReadThermalText(thermalText_);
-    Log(now, "thermals: %s", thermalText_.c_str());
+    Log(now, "thermals: %s", report::ConsoleText(thermalText_).c_str());
   }
   ledger.messages.clear();
+}
+
+// The first weather and each change after it, but at most one a second: a
+// plug-in that sets the weather every frame would otherwise flood the
+// summary and the chart.
+void FlightRun::RecordWeather(double now, const frame::WeatherRecord& weather) {
+  if (!record_.weather.empty() && now - record_.weather.back().simSeconds < kFoldSeconds) {
+    ++record_.weather.back().folded;
+    return;
+  }
+  const record::WeatherSample w = WeatherOf(weather);
+  record_.weather.push_back({now, w, 0});
+  Log(now, "weather: surface %d, dew point %d, wind %d at %d gusting %d, layer %d ft high %d ft", w.surfaceTemperature,
+      w.dewPoint, w.windDirection, w.windSpeed, w.gustSpeed, w.layerBase, w.layerHeight);
+}
+
+// Each distinct note is shown once and counted after that.
+void FlightRun::RecordNote(double now, const std::string& note) {
+  for (record::HostNote& kept : record_.notes) {
+    if (kept.text == note) {
+      ++kept.count;
+      return;
+    }
+  }
+  if (record_.notes.size() == kNotesKept) {
+    ++notesFolded_;
+    return;
+  }
+  record_.notes.push_back({now, note, 1});
+  Log(now, "host: %s", report::ConsoleText(note).c_str());
+}
+
+void FlightRun::Record(const record::FrameSample& sample) {
+  record_.Keep(sample);
+  last_ = sample;
+  circuit_.See(sample.tug);
+  if (trace_ && (sample.frame - 1) % settings_.traceEvery == 0) {
+    trace_->Add(sample);
+    settings_.trace->Check();
+  }
 }
 
 // The tow aircraft's landing and stop, the glider's climbs and its landing,
@@ -295,7 +368,7 @@ void FlightRun::WatchTheFlight(double now) {
     Log(now, "GLD1 touched down");
   }
   if (record_.tugTouchdown && !record_.tugStopped && tug == nullptr) {
-    record_.tugStopped = Moment{now, record_.samples.empty() ? record_.tugTouchdown->where : record_.samples.back().tug.position};
+    record_.tugStopped = Moment{now, last_ ? last_->tug.position : record_.tugTouchdown->where};
     Log(now, "GLD1 stopped and was removed");
   }
   const host::world::WorldObject& user = world.objects.User();
@@ -395,12 +468,18 @@ FlightResult FlightRun::Run() {
       record_.runways.push_back({PointOf(runway.first.position), PointOf(runway.second.position)});
     }
   }
-  record_.samples.reserve(static_cast<std::size_t>(scenario_.durationSeconds * scenario_.frameRate * 1.1) + 16);
+  const double expected = scenario_.durationSeconds * scenario_.frameRate * 1.1 + 16.0;
+  record_.samples.reserve(static_cast<std::size_t>(std::min(expected, double{record::FlightRecord::kSampleLimit + 1})));
   altitudeASecondAgo_ = host_.world.objects.User().position.altitude;
 
   double nextProgress = settings_.progressSeconds;
   if (settings_.meter) host_.timeMeter.Enable();
+  bool interrupted = false;
   while (host_.ledger.simSeconds < scenario_.durationSeconds) {
+    if (settings_.stop != nullptr && *settings_.stop != 0) {
+      interrupted = true;
+      break;
+    }
     const double now = host_.ledger.simSeconds;
     TakeSteps(now);
     SteerToThermals(now);
@@ -411,7 +490,7 @@ FlightResult FlightRun::Run() {
     const double after = host_.ledger.simSeconds;
     ReadLedger(after);
     WatchTheFlight(after);
-    record_.samples.push_back(Sample(seconds));
+    Record(Sample(seconds));
     if (host_.ledger.frame == 1) {
       const frame::TimeOfDay clock = host_.world.clock.TimeOfDay();
       Log(after, "clock: %02d:%02d:%02d", clock.hour, clock.minute, clock.second);
@@ -422,12 +501,23 @@ FlightResult FlightRun::Run() {
     }
   }
   host_.Unload();
-  AddCircuitPoints(record_);
+  // What the host noted as the plug-ins ended.
+  for (const std::string& note : host_.ledger.notes) RecordNote(host_.ledger.simSeconds, note);
+  host_.ledger.notes.clear();
+  if (last_) record_.Finish(*last_);
+  circuit_.AddTo(record_);
+  if (notesFolded_ > 0) record_.notes.push_back({host_.ledger.simSeconds, "more notes, not listed", notesFolded_});
+  if (trace_) {
+    trace_->Flush();
+    settings_.trace->Check();
+  }
 
   FlightResult result;
   result.breaches = host_.ledger.breaches;
   result.unmet = Unmet();
   result.meter = host_.timeMeter.All();
+  result.durationSeconds = scenario_.durationSeconds;
+  result.interrupted = interrupted;
   result.record = std::move(record_);
   return result;
 }

@@ -3,12 +3,14 @@
 // frame by frame, and records every frame and the moments of the flight.
 #pragma once
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/time_meter.h"
+#include "tools/simhost/output/output_file.h"
 #include "tools/simhost/record/flight_record.h"
 #include "tools/simhost/scenario/scenario.h"
 
@@ -16,10 +18,14 @@ namespace simhost::flight {
 
 struct FlightSettings {
   std::filesystem::path pluginFolder;  // holds <name>.so for each plug-in
-  std::filesystem::path outputFolder;  // gets "host-folder", the copy the plug-ins work in
+  std::filesystem::path hostFolder;    // an empty folder for the copy the plug-ins work in
   std::FILE* log = nullptr;            // what happens, as it happens; null for nothing
   double progressSeconds = 30.0;       // a progress line this often
   bool meter = false;                  // meter each plug-in's time per frame
+  output::OutputFile* trace = nullptr;  // gets the trace as the flight goes; null for none
+  long traceEvery = 1;                  // a row for the first frame and every this many after it
+  // Set (by a signal handler) to end the flight after the frame being flown.
+  const volatile std::sig_atomic_t* stop = nullptr;
 };
 
 struct FlightResult {
@@ -27,15 +33,18 @@ struct FlightResult {
   std::vector<std::string> breaches;  // rules of the plug-in contract the host saw broken
   std::vector<std::string> unmet;     // what the scenario expected and the flight did not show
   std::vector<host::TimeMeter::Figures> meter;  // per plug-in, when metered
-  bool Complete() const { return breaches.empty() && unmet.empty(); }
+  double durationSeconds = 0.0;                 // what the scenario asked for
+  bool interrupted = false;                     // stopped before its end
+  bool Complete() const { return breaches.empty() && unmet.empty() && !interrupted; }
 };
 
 // The folder inside the output folder that the plug-ins work in.
 inline constexpr const char* kHostFolderName = "host-folder";
 
 // Throws scenario::ScenarioError when the scenario cannot be flown as given
-// (a plug-in that does not load, an instance no plug-in makes) and
-// std::filesystem::filesystem_error when the host folder cannot be copied.
+// (a plug-in that does not load, an instance no plug-in makes),
+// std::filesystem::filesystem_error when the host folder cannot be copied and
+// output::OutputError when a write of the copy or the trace fails.
 FlightResult Fly(const scenario::Scenario& scenario, const FlightSettings& settings);
 
 }  // namespace simhost::flight

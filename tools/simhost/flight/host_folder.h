@@ -9,7 +9,8 @@
 
 namespace simhost::flight {
 
-// Replaces `destination` with the copy. Throws std::filesystem::filesystem_error.
+// Fills `destination`, an empty folder simhost made, with the copy. Throws
+// std::filesystem::filesystem_error or output::OutputError, naming the file.
 void PrepareHostFolder(const scenario::Scenario& scenario, const std::filesystem::path& destination);
 
 }  // namespace simhost::flight

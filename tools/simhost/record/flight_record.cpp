@@ -21,4 +21,23 @@ const char* PhaseName(Phase phase) {
   return "unknown";
 }
 
+void FlightRecord::Keep(const FrameSample& sample) {
+  const long index = frames++;
+  flownSeconds = sample.simSeconds;
+  if (index % sampleStride != 0) return;
+  if (samples.size() == kSampleLimit) {
+    // Every other frame kept goes, and from now on every other one comes in.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < samples.size(); i += 2) samples[kept++] = samples[i];
+    samples.resize(kept);
+    sampleStride *= 2;
+    if (index % sampleStride != 0) return;
+  }
+  samples.push_back(sample);
+}
+
+void FlightRecord::Finish(const FrameSample& last) {
+  if (!samples.empty() && samples.back().frame != last.frame) samples.push_back(last);
+}
+
 }  // namespace simhost::record

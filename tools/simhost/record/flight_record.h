@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,14 @@ struct RunwaySegment {
 struct WeatherVariation {
   double simSeconds = 0.0;
   WeatherSample weather;
+  long folded = 0;  // changes within the second after this one, not listed
+};
+
+// What a note of the host's said, how often, and when first.
+struct HostNote {
+  double simSeconds = 0.0;
+  std::string text;
+  long count = 1;
 };
 
 struct FlightRecord {
@@ -94,8 +103,22 @@ struct FlightRecord {
   double bestThermalClimbFeet = 0.0;
   long needleValues = 0;
   std::vector<WeatherVariation> weather;  // the first setting, then each variation
+  std::vector<HostNote> notes;            // about add-on files the host could not use
 
+  long frames = 0;            // every frame flown, kept or not
+  double flownSeconds = 0.0;  // at the end of the last frame
+  // The frames kept for the pictures: every frame of a flight up to
+  // kSampleLimit frames long; in a longer one every second, fourth, ...
+  // frame, so that the record stays the same size however long the flight.
   std::vector<FrameSample> samples;
+  long sampleStride = 1;
+
+  // 2^17 frames: over 36 minutes at 60 frames per second kept whole.
+  static constexpr std::size_t kSampleLimit = std::size_t{1} << 17;
+  // Counts the frame and keeps it when its turn has come.
+  void Keep(const FrameSample& sample);
+  // Keeps the last frame too, so the pictures end where the flight did.
+  void Finish(const FrameSample& last);
 };
 
 }  // namespace simhost::record

@@ -21,14 +21,15 @@ constexpr std::string_view kHeader =
 
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
+}  // namespace
+
 // Rows go into one block that is handed to the stream when it is nearly full:
 // no allocation per row or per cell, and few calls into the stream.
-class TraceBlock {
+class TraceWriter::Block {
  public:
-  explicit TraceBlock(std::ostream& out) : out_(out), block_(kBlock), p_(block_.data()), end_(p_ + kBlock) {}
-  TraceBlock(const TraceBlock&) = delete;
-  TraceBlock& operator=(const TraceBlock&) = delete;
-  ~TraceBlock() { Flush(); }
+  explicit Block(std::ostream& out) : out_(out), block_(kBlock), p_(block_.data()), end_(p_ + kBlock) {}
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
 
   // Room for the longest row: every cell is capped at kCellMax characters.
   void StartRow() {
@@ -75,6 +76,14 @@ class TraceBlock {
     }
     return true;
   }
+
+ public:
+  void Flush() {
+    out_.write(block_.data(), p_ - block_.data());
+    p_ = block_.data();
+  }
+
+ private:
   void Raw(std::string_view text) {
     const std::size_t n = text.size() < kCellMax ? text.size() : kCellMax;
     std::memcpy(p_, text.data(), n);
@@ -84,11 +93,6 @@ class TraceBlock {
     if (!first_) *p_++ = ',';
     first_ = false;
   }
-  void Flush() {
-    out_.write(block_.data(), p_ - block_.data());
-    p_ = block_.data();
-  }
-
   std::ostream& out_;
   std::vector<char> block_;
   char* p_;
@@ -96,7 +100,9 @@ class TraceBlock {
   bool first_ = true;
 };
 
-void WriteRow(TraceBlock& row, const FrameSample& s) {
+namespace {
+
+void WriteRow(TraceWriter::Block& row, const FrameSample& s) {
   row.StartRow();
   row.Integer(s.frame);
   row.Fixed(s.simSeconds, 4);
@@ -154,10 +160,19 @@ void WriteRow(TraceBlock& row, const FrameSample& s) {
 
 }  // namespace
 
-void WriteTrace(const FlightRecord& record, std::ostream& out) {
+TraceWriter::TraceWriter(std::ostream& out) : block_(std::make_unique<Block>(out)) {
   out.write(kHeader.data(), static_cast<std::streamsize>(kHeader.size()));
-  TraceBlock block(out);
-  for (const FrameSample& sample : record.samples) WriteRow(block, sample);
+}
+
+TraceWriter::~TraceWriter() { Flush(); }
+
+void TraceWriter::Add(const FrameSample& sample) { WriteRow(*block_, sample); }
+
+void TraceWriter::Flush() { block_->Flush(); }
+
+void WriteTrace(const FlightRecord& record, std::ostream& out) {
+  TraceWriter writer(out);
+  for (const FrameSample& sample : record.samples) writer.Add(sample);
 }
 
 }  // namespace simhost::record

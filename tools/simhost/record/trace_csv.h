@@ -21,12 +21,33 @@
 // is not a number is written "nan", "inf" or "-inf" rather than hidden.
 #pragma once
 
+#include <memory>
 #include <ostream>
 
 #include "tools/simhost/record/flight_record.h"
 
 namespace simhost::record {
 
+// Writes the trace as a flight goes, a row at a time, so that a long flight
+// holds no more than a block of it in memory.
+class TraceWriter {
+ public:
+  explicit TraceWriter(std::ostream& out);  // writes the header line
+  ~TraceWriter();                           // hands the rest to the stream
+  TraceWriter(const TraceWriter&) = delete;
+  TraceWriter& operator=(const TraceWriter&) = delete;
+
+  void Add(const FrameSample& sample);
+  // Hands what is gathered to the stream.
+  void Flush();
+
+  class Block;  // the rows gathered before they go to the stream
+
+ private:
+  std::unique_ptr<Block> block_;
+};
+
+// The trace of every sample the record keeps.
 void WriteTrace(const FlightRecord& record, std::ostream& out);
 
 }  // namespace simhost::record

@@ -1,22 +1,25 @@
 #include "tools/simhost/report/summary.h"
 
+#include "tools/simhost/report/console_text.h"
+
 namespace simhost::report {
 namespace {
 
 void Weather(std::FILE* out, const record::WeatherVariation& v) {
   const record::WeatherSample& w = v.weather;
-  std::fprintf(out, "    %7.1f s  surface %d, dew point %d, wind %d at %d gusting %d, layer %d ft high %d ft\n",
-               v.simSeconds, w.surfaceTemperature, w.dewPoint, w.windDirection, w.windSpeed, w.gustSpeed, w.layerBase,
-               w.layerHeight);
+  std::fprintf(out, "    %7.1f s  surface %d, dew point %d, wind %d at %d gusting %d, layer %d ft high %d ft", v.simSeconds,
+               w.surfaceTemperature, w.dewPoint, w.windDirection, w.windSpeed, w.gustSpeed, w.layerBase, w.layerHeight);
+  if (v.folded > 0) std::fprintf(out, " (and %ld more changes within the second)", v.folded);
+  std::fputc('\n', out);
 }
 
 }  // namespace
 
 void WriteSummary(const flight::FlightResult& result, std::FILE* out) {
   const record::FlightRecord& r = result.record;
-  std::fprintf(out, "summary of \"%s\"\n", r.scenarioName.c_str());
-  const double flown = r.samples.empty() ? 0.0 : r.samples.back().simSeconds;
-  std::fprintf(out, "  flown: %.1f s in %zu frames\n", flown, r.samples.size());
+  std::fprintf(out, "summary of \"%s\"\n", ConsoleText(r.scenarioName).c_str());
+  std::fprintf(out, "  flown: %.1f s in %ld frames\n", r.flownSeconds, r.frames);
+  if (result.interrupted) std::fprintf(out, "  interrupted: %.1f s of the %.1f s asked for\n", r.flownSeconds, result.durationSeconds);
   if (r.release && r.towStart) {
     std::fprintf(out, "  tow: released at %.0f ft, %.0f ft above the field, after %.0f s on tow\n", r.release->where.altitude,
                  r.release->where.altitude - r.fieldElevationFeet, r.release->simSeconds - r.towStart->simSeconds);
@@ -37,6 +40,11 @@ void WriteSummary(const flight::FlightResult& result, std::FILE* out) {
   std::fprintf(out, "  weather, as set and at each variation:\n");
   for (const record::WeatherVariation& v : r.weather) Weather(out, v);
   std::fprintf(out, "  %ld needle values received\n", r.needleValues);
+  for (const record::HostNote& note : r.notes) {
+    std::fprintf(out, "  host: %s", ConsoleText(note.text).c_str());
+    if (note.count > 1) std::fprintf(out, " (%ld times)", note.count);
+    std::fputc('\n', out);
+  }
   for (const std::string& breach : result.breaches) std::fprintf(out, "  breach: %s\n", breach.c_str());
   for (const std::string& miss : result.unmet) std::fprintf(out, "  not shown: %s\n", miss.c_str());
   std::fprintf(out, result.Complete() ? "session complete\n" : "session incomplete\n");

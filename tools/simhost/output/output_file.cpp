@@ -1,0 +1,112 @@
+#include "tools/simhost/output/output_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <streambuf>
+
+namespace simhost::output {
+
+// A stream buffer over a file descriptor that keeps the first write's
+// failure (its errno) instead of losing it in a stream state bit.
+class OutputFile::Buffer : public std::streambuf {
+ public:
+  explicit Buffer(int fd) : fd_(fd) { setp(block_.data(), block_.data() + block_.size()); }
+  ~Buffer() override { Close(); }
+
+  int Error() const { return error_; }
+  // Writes out the buffer; 0, or the errno of the failure.
+  int Drain() {
+    if (error_ == 0) WriteAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(block_.data(), block_.data() + block_.size());
+    return error_;
+  }
+  int Close() {
+    if (fd_ < 0) return error_;
+    if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+    fd_ = -1;
+    return error_;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (Drain() != 0) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+  std::streamsize xsputn(const char* data, std::streamsize n) override {
+    if (error_ != 0) return 0;
+    const auto room = static_cast<std::streamsize>(epptr() - pptr());
+    if (n <= room) {
+      std::memcpy(pptr(), data, static_cast<std::size_t>(n));
+      pbump(static_cast<int>(n));
+      return n;
+    }
+    if (Drain() != 0) return 0;
+    if (n < static_cast<std::streamsize>(block_.size())) return xsputn(data, n);
+    return WriteAll(data, static_cast<std::size_t>(n)) ? n : 0;
+  }
+  int sync() override { return Drain() == 0 ? 0 : -1; }
+
+ private:
+  bool WriteAll(const char* data, std::size_t size) {
+    while (size > 0) {
+      const ssize_t wrote = ::write(fd_, data, size);
+      if (wrote < 0) {
+        if (errno == EINTR) continue;
+        error_ = errno;
+        return false;
+      }
+      data += wrote;
+      size -= static_cast<std::size_t>(wrote);
+    }
+    return true;
+  }
+
+  int fd_;
+  int error_ = 0;
+  std::array<char, 64 * 1024> block_{};
+};
+
+namespace {
+
+std::filesystem::path PartialOf(const std::filesystem::path& path) {
+  return path.parent_path() / ("." + path.filename().string() + ".part");
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::filesystem::path path)
+    : path_(std::move(path)), partial_(PartialOf(path_)), stream_(nullptr) {
+  if (::unlink(partial_.c_str()) != 0 && errno != ENOENT) Fail(errno);
+  const int fd = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) Fail(errno);
+  buffer_ = std::make_unique<Buffer>(fd);
+  stream_.rdbuf(buffer_.get());
+}
+
+OutputFile::~OutputFile() {
+  if (committed_) return;
+  buffer_.reset();
+  ::unlink(partial_.c_str());
+}
+
+void OutputFile::Fail(int error) const { throw OutputError(path_.string() + ": " + std::strerror(error)); }
+
+void OutputFile::Check() const {
+  if (buffer_->Error() != 0) Fail(buffer_->Error());
+}
+
+void OutputFile::Commit() {
+  if (buffer_->Drain() != 0 || buffer_->Close() != 0) Fail(buffer_->Error());
+  if (std::rename(partial_.c_str(), path_.c_str()) != 0) Fail(errno);
+  committed_ = true;
+}
+
+}  // namespace simhost::output
