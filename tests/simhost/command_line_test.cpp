@@ -1,55 +1,20 @@
 // simhost as a user runs it: exit status, messages, the files it leaves, and
 // a flight that replays exactly.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
-#include "tests/support/host_fixture.h"
+#include "tests/simhost/simhost_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Outcome;
+using testing_support::Slurp;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-class CommandLine : public ::testing::Test {
- protected:
-  // Runs simhost with `arguments` (already quoted where needed) in the scratch folder.
-  Outcome Simhost(const std::string& arguments) {
-    const fs::path out = scratch_.Path() / "stdout.txt", err = scratch_.Path() / "stderr.txt";
-    const std::string command = "cd '" + scratch_.Path().string() + "' && '" SIMHOST_PATH "' " + arguments + " >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
-    const int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = Slurp(out);
-    o.err = Slurp(err);
-    return o;
-  }
-  fs::path Write(const std::string& name, const std::string& text) {
-    const fs::path path = scratch_.Path() / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  testing_support::ScratchFolder scratch_;
-};
+class CommandLine : public ::testing::Test, protected testing_support::SimhostRun {};
 
 TEST_F(CommandLine, TheDefaultSessionLeavesItsTraceAndPictures) {
   const Outcome o = Simhost("run --quiet --output out");
@@ -57,10 +22,10 @@ TEST_F(CommandLine, TheDefaultSessionLeavesItsTraceAndPictures) {
   EXPECT_NE(o.out.find("session complete"), std::string::npos) << o.out;
   EXPECT_EQ(o.out.find("progress:"), std::string::npos) << "quiet prints only the summary";
   for (const char* name : {"trace.csv", "map.svg", "chart.svg", "summary.txt"}) {
-    EXPECT_GT(fs::file_size(scratch_.Path() / "out" / name), 0u) << name;
+    EXPECT_GT(fs::file_size(Path() / "out" / name), 0u) << name;
   }
   // The plug-ins worked in the copy; the shipped folder is untouched.
-  EXPECT_TRUE(fs::exists(scratch_.Path() / "out" / "host-folder" / "modules" / "pc" / "Thermara.txt"));
+  EXPECT_TRUE(fs::exists(Path() / "out" / "host-folder" / "modules" / "pc" / "Thermara.txt"));
 }
 
 // The same calendar time gives the same random draws in every plug-in, so
@@ -89,10 +54,10 @@ TEST_F(CommandLine, AFixedCalendarTimeReplaysTheFlightExactly) {
   ASSERT_EQ(Simhost(flight + "--calendar-time 1000000 --output a").status, 0);
   ASSERT_EQ(Simhost(flight + "--calendar-time 1000000 --output b").status, 0);
   ASSERT_EQ(Simhost(flight + "--calendar-time 2000000 --output c").status, 0);
-  const std::string a = Slurp(scratch_.Path() / "a" / "trace.csv");
+  const std::string a = Slurp(Path() / "a" / "trace.csv");
   EXPECT_GT(a.size(), 1000u);
-  EXPECT_TRUE(a == Slurp(scratch_.Path() / "b" / "trace.csv")) << "a replay differs";
-  EXPECT_FALSE(a == Slurp(scratch_.Path() / "c" / "trace.csv")) << "another calendar time changed nothing";
+  EXPECT_TRUE(a == Slurp(Path() / "b" / "trace.csv")) << "a replay differs";
+  EXPECT_FALSE(a == Slurp(Path() / "c" / "trace.csv")) << "another calendar time changed nothing";
 }
 
 struct Refusal {
