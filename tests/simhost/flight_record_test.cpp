@@ -20,7 +20,8 @@ TEST(FlightRecord, KeepsEvenlySpacedFramesWithinItsLimit) {
     long frames;
     long stride;
   };
-  const Case cases[] = {{1, 1}, {kLimit, 1}, {kLimit + 1, 2}, {2 * kLimit, 2}, {2 * kLimit + 1, 4}, {5 * kLimit + 3, 8}};
+  const Case cases[] = {{1, 1},          {kLimit, 1},         {kLimit + 1, 2},
+                        {2 * kLimit, 2}, {2 * kLimit + 1, 4}, {5 * kLimit + 3, 8}};
   for (const Case& c : cases) {
     FlightRecord r;
     for (long n = 1; n <= c.frames; ++n) r.Keep(Frame(n));

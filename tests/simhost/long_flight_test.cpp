@@ -23,7 +23,8 @@ class LongFlight : public ::testing::Test, protected testing_support::SimhostRun
 // simhost gets one signal, as from Ctrl-C, and not a second through its group.
 std::string Interrupted() {
 #ifdef SIMHOST_UNDER_SANITIZER
-  return "timeout --foreground --preserve-status -s INT 2";  // the sanitizers' shadow memory needs terabytes of address space
+  return "timeout --foreground --preserve-status -s INT 2";  // the sanitizers' shadow memory needs terabytes of address
+                                                             // space
 #else
   return "ulimit -v 1048576; timeout --foreground --preserve-status -s INT 2";
 #endif
@@ -57,7 +58,8 @@ TEST_F(LongFlight, EveryOptionFliesAtBothEndsOfItsRange) {
   };
   for (const Case& c : cases) {
     fs::remove_all(Path() / "out");
-    const Outcome o = Simhost(std::string("run --quiet --output out ") + c.arguments, c.interrupted ? Interrupted() : "");
+    const Outcome o =
+        Simhost(std::string("run --quiet --output out ") + c.arguments, c.interrupted ? Interrupted() : "");
     const std::string summary = Slurp(Path() / "out" / "summary.txt");
     if (c.interrupted) {
       EXPECT_EQ(o.status, 130) << c.arguments << "\n" << o.out << o.err;
@@ -95,12 +97,14 @@ TEST_F(LongFlight, AWeatherFloodIsFoldedToOneChangeASecond) {
     ASSERT_LE(o.status, 1) << period << "\n" << o.err;
     const std::string summary = Slurp(Path() / "out" / "summary.txt");
     const std::regex change(" s  surface [^\n]*\n");
-    const auto changes = std::distance(std::sregex_iterator(summary.begin(), summary.end(), change), std::sregex_iterator());
+    const auto changes =
+        std::distance(std::sregex_iterator(summary.begin(), summary.end(), change), std::sregex_iterator());
     EXPECT_GE(changes, 25) << period;
     EXPECT_LE(changes, 31) << period << "\n" << summary;
     EXPECT_NE(summary.find("more changes within the second)"), std::string::npos) << period;
     const std::regex logLine("  weather: ");
-    const auto logged = std::distance(std::sregex_iterator(o.out.begin(), o.out.end(), logLine), std::sregex_iterator());
+    const auto logged =
+        std::distance(std::sregex_iterator(o.out.begin(), o.out.end(), logLine), std::sregex_iterator());
     EXPECT_EQ(logged, changes) << period;
     EXPECT_LT(fs::file_size(Path() / "out" / "chart.svg"), 200'000u) << period;
   }

@@ -57,8 +57,8 @@ TEST_F(OutputFolder, EntriesSimhostDidNotMakeStopTheRun) {
   struct Case {
     const char* what;
     const char* entry;
-    bool folder;        // the user's entry is a folder
-    bool listed;        // an earlier run's marker lists the entry's name
+    bool folder;  // the user's entry is a folder
+    bool listed;  // an earlier run's marker lists the entry's name
   };
   const Case cases[] = {
       {"a summary of the user's", "summary.txt", false, false},

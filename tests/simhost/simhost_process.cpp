@@ -61,8 +61,8 @@ fs::path SimhostRun::CopyOfAddon(const std::string& name) const {
 
 fs::path SimhostRun::SessionIn(const std::string& name, const fs::path& hostFolder, const std::string& extra) const {
   const std::string session = Slurp(GLIDING_SCENARIO);
-  const std::string moved = std::regex_replace(session, std::regex("\nfolder = \"[^\"]*\""),
-                                               "\nfolder = \"" + hostFolder.string() + "\"");
+  const std::string moved =
+      std::regex_replace(session, std::regex("\nfolder = \"[^\"]*\""), "\nfolder = \"" + hostFolder.string() + "\"");
   return Write(name, moved + extra);
 }
 

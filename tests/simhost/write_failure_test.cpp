@@ -45,8 +45,9 @@ TEST_F(WriteFailure, StopsTheRunNamingTheFileAndTheReason) {
     EXPECT_EQ(o.out.find("summary of"), std::string::npos) << c.what << ": the run went on\n" << o.out;
     // The copy keeps the shipped file it was about to write over; an output is not there at all.
     if (std::string(c.file).starts_with("host-folder/")) {
-      EXPECT_EQ(testing_support::Slurp(file),
-                testing_support::Slurp(fs::path(SIMHOST_SESSION_DIR) / fs::path(c.file).lexically_relative("host-folder")))
+      EXPECT_EQ(
+          testing_support::Slurp(file),
+          testing_support::Slurp(fs::path(SIMHOST_SESSION_DIR) / fs::path(c.file).lexically_relative("host-folder")))
           << c.what;
     } else {
       EXPECT_FALSE(fs::exists(file)) << c.what;

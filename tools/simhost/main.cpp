@@ -97,8 +97,10 @@ std::filesystem::path CheckedPluginFolder(const std::string& given) {
   const std::filesystem::path folder = PluginFolder(given);
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(folder, error);
-  if (status.type() == std::filesystem::file_type::not_found) throw UsageError{"--plugins " + folder.string() + ": does not exist"};
-  if (status.type() != std::filesystem::file_type::directory) throw UsageError{"--plugins " + folder.string() + ": is not a folder"};
+  if (status.type() == std::filesystem::file_type::not_found)
+    throw UsageError{"--plugins " + folder.string() + ": does not exist"};
+  if (status.type() != std::filesystem::file_type::directory)
+    throw UsageError{"--plugins " + folder.string() + ": is not a folder"};
   return folder;
 }
 
@@ -153,7 +155,8 @@ int Run(const RunOptions& options) {
   const simhost::flight::FlightResult result = simhost::flight::Fly(scenario, settings);
 
   if (trace) trace->Commit();
-  simhost::output::WriteOutputFile(out / kMap, [&](std::ostream& s) { simhost::record::WriteFlightMap(result.record, s); });
+  simhost::output::WriteOutputFile(out / kMap,
+                                   [&](std::ostream& s) { simhost::record::WriteFlightMap(result.record, s); });
   simhost::output::WriteOutputFile(out / kChart,
                                    [&](std::ostream& s) { simhost::record::WriteFlightChart(result.record, s); });
   const std::string summary = SummaryText(result);
@@ -192,7 +195,8 @@ int main(int argc, char** argv) {
   run->add_option("--plugins", options.plugins, "Folder holding the plug-in libraries");
   run->add_option("--trace-every", options.traceEvery, "Write a trace row for the first frame and every N-th after it")
       ->check(CLI::Range(1L, 1000000000L));
-  CLI::Option* noTrace = run->add_flag("--no-trace", options.noTrace, "Write no trace, only the pictures and the summary");
+  CLI::Option* noTrace =
+      run->add_flag("--no-trace", options.noTrace, "Write no trace, only the pictures and the summary");
   run->get_option("--trace-every")->excludes(noTrace);
   run->add_flag("-q,--quiet", options.quiet, "Print only the summary");
   run->add_flag("--meter", options.meter,

@@ -1,11 +1,11 @@
 #include "tools/simhost/flight/flight.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
-#include <optional>
 #include <numbers>
+#include <optional>
 #include <random>
 
 #include "frame/tags.h"
@@ -104,8 +104,12 @@ class CircuitWatch {
 class FlightRun {
  public:
   FlightRun(const scenario::Scenario& scenario, const FlightSettings& settings)
-      : scenario_(scenario), settings_(settings), host_(HostFolder(scenario, settings)), pilot_(host_.world),
-        timeline_(scenario.timeline), jitter_(scenario.jitterSeed) {
+      : scenario_(scenario),
+        settings_(settings),
+        host_(HostFolder(scenario, settings)),
+        pilot_(host_.world),
+        timeline_(scenario.timeline),
+        jitter_(scenario.jitterSeed) {
     if (settings.trace != nullptr) trace_.emplace(settings.trace->Stream());
   }
 
@@ -189,8 +193,9 @@ void FlightRun::Load() {
   for (std::size_t i = 0; i < scenario_.instances.size(); ++i) {
     const scenario::InstanceRequest& r = scenario_.instances[i];
     if (host_.CreateInstance(r.kind, r.type, r.parameters) == nullptr) {
-      throw scenario::ScenarioError(scenario_.file.string() + ": instances[" + std::to_string(i + 1) + "]: no plug-in made an instance of " +
-                                    frame::TextOf(r.kind).chars + " " + frame::TextOf(r.type).chars);
+      throw scenario::ScenarioError(scenario_.file.string() + ": instances[" + std::to_string(i + 1) +
+                                    "]: no plug-in made an instance of " + frame::TextOf(r.kind).chars + " " +
+                                    frame::TextOf(r.type).chars);
     }
   }
 }
@@ -400,7 +405,8 @@ void FlightRun::WatchTheFlight(double now) {
 bool FlightRun::InsideAThermal(const frame::Position& where) const {
   if (record_.thermalRadiusFeet <= 0.0) return true;
   for (const record::ThermalSample& t : thermals_) {
-    if (t.active && host::world::HorizontalDistanceFeet(where, frame::Position{t.x, t.y, 0.0}) <= record_.thermalRadiusFeet) {
+    if (t.active &&
+        host::world::HorizontalDistanceFeet(where, frame::Position{t.x, t.y, 0.0}) <= record_.thermalRadiusFeet) {
       return true;
     }
   }
@@ -435,8 +441,8 @@ void FlightRun::Progress(double now) const {
   const frame::TimeOfDay clock = host_.world.clock.TimeOfDay();
   const host::world::WorldObject& user = host_.world.objects.User();
   Log(now, "progress: %02d:%02d:%02d  %-13s  altitude %6.0f ft (%+6.0f above the field)  needle %+5.0f", clock.hour,
-      clock.minute, clock.second, record::PhaseName(PhaseNow()), user.position.altitude, user.position.altitude - field_,
-      needle_);
+      clock.minute, clock.second, record::PhaseName(PhaseNow()), user.position.altitude,
+      user.position.altitude - field_, needle_);
 }
 
 std::vector<std::string> FlightRun::Unmet() const {
@@ -445,8 +451,8 @@ std::vector<std::string> FlightRun::Unmet() const {
   if (e.release && !record_.release) unmet.push_back("the glider was never released");
   if (e.tugStopped && !record_.tugStopped) unmet.push_back("the tow aircraft never landed and stopped");
   if (record_.bestThermalClimbFeet < e.thermalClimbFeet) {
-    unmet.push_back("the best climb in a thermal was " + std::to_string(std::lround(record_.bestThermalClimbFeet)) + " ft, less than " +
-                    std::to_string(std::lround(e.thermalClimbFeet)) + " ft");
+    unmet.push_back("the best climb in a thermal was " + std::to_string(std::lround(record_.bestThermalClimbFeet)) +
+                    " ft, less than " + std::to_string(std::lround(e.thermalClimbFeet)) + " ft");
   }
   if (e.needle && record_.needleValues == 0) unmet.push_back("the needle sent no value");
   return unmet;

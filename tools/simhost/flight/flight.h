@@ -17,11 +17,11 @@
 namespace simhost::flight {
 
 struct FlightSettings {
-  std::filesystem::path pluginFolder;  // holds <name>.so for each plug-in
-  std::filesystem::path hostFolder;    // an empty folder for the copy the plug-ins work in
-  std::FILE* log = nullptr;            // what happens, as it happens; null for nothing
-  double progressSeconds = 30.0;       // a progress line this often
-  bool meter = false;                  // meter each plug-in's time per frame
+  std::filesystem::path pluginFolder;   // holds <name>.so for each plug-in
+  std::filesystem::path hostFolder;     // an empty folder for the copy the plug-ins work in
+  std::FILE* log = nullptr;             // what happens, as it happens; null for nothing
+  double progressSeconds = 30.0;        // a progress line this often
+  bool meter = false;                   // meter each plug-in's time per frame
   output::OutputFile* trace = nullptr;  // gets the trace as the flight goes; null for none
   long traceEvery = 1;                  // a row for the first frame and every this many after it
   // Set (by a signal handler) to end the flight after the frame being flown.
@@ -30,8 +30,8 @@ struct FlightSettings {
 
 struct FlightResult {
   record::FlightRecord record;
-  std::vector<std::string> breaches;  // rules of the plug-in contract the host saw broken
-  std::vector<std::string> unmet;     // what the scenario expected and the flight did not show
+  std::vector<std::string> breaches;            // rules of the plug-in contract the host saw broken
+  std::vector<std::string> unmet;               // what the scenario expected and the flight did not show
   std::vector<host::TimeMeter::Figures> meter;  // per plug-in, when metered
   double durationSeconds = 0.0;                 // what the scenario asked for
   bool interrupted = false;                     // stopped before its end

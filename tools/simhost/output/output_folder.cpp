@@ -94,7 +94,8 @@ OutputFolder::OutputFolder(const fs::path& folder, const fs::path& hostFolder, c
              " does not list it); move it away or choose another output folder");
     }
     // A folder is cleared whole, so it must carry a marker of its own too.
-    if (type == fs::file_type::directory && fs::symlink_status(at / kMarkerName, error).type() != fs::file_type::regular) {
+    if (type == fs::file_type::directory &&
+        fs::symlink_status(at / kMarkerName, error).type() != fs::file_type::regular) {
       Refuse(at.string() + " is a folder without simhost's " + kMarkerName + " marker; move it away");
     }
   }

@@ -95,10 +95,10 @@ struct FlightRecord {
   std::optional<MapPoint> basePoint;
   std::optional<MapPoint> touchdownPoint;
 
-  std::optional<Moment> towStart;   // the attach command
-  std::optional<Moment> release;    // the user's glider, at release
+  std::optional<Moment> towStart;  // the attach command
+  std::optional<Moment> release;   // the user's glider, at release
   std::optional<Moment> tugTouchdown;
-  std::optional<Moment> tugStopped;  // removed after its roll-out
+  std::optional<Moment> tugStopped;     // removed after its roll-out
   std::optional<Moment> userTouchdown;  // the glider back on the ground after release
   double bestThermalClimbFeet = 0.0;
   long needleValues = 0;

@@ -7,8 +7,9 @@ namespace {
 
 void Weather(std::FILE* out, const record::WeatherVariation& v) {
   const record::WeatherSample& w = v.weather;
-  std::fprintf(out, "    %7.1f s  surface %d, dew point %d, wind %d at %d gusting %d, layer %d ft high %d ft", v.simSeconds,
-               w.surfaceTemperature, w.dewPoint, w.windDirection, w.windSpeed, w.gustSpeed, w.layerBase, w.layerHeight);
+  std::fprintf(out, "    %7.1f s  surface %d, dew point %d, wind %d at %d gusting %d, layer %d ft high %d ft",
+               v.simSeconds, w.surfaceTemperature, w.dewPoint, w.windDirection, w.windSpeed, w.gustSpeed, w.layerBase,
+               w.layerHeight);
   if (v.folded > 0) std::fprintf(out, " (and %ld more changes within the second)", v.folded);
   std::fputc('\n', out);
 }
@@ -19,10 +20,12 @@ void WriteSummary(const flight::FlightResult& result, std::FILE* out) {
   const record::FlightRecord& r = result.record;
   std::fprintf(out, "summary of \"%s\"\n", ConsoleText(r.scenarioName).c_str());
   std::fprintf(out, "  flown: %.1f s in %ld frames\n", r.flownSeconds, r.frames);
-  if (result.interrupted) std::fprintf(out, "  interrupted: %.1f s of the %.1f s asked for\n", r.flownSeconds, result.durationSeconds);
+  if (result.interrupted)
+    std::fprintf(out, "  interrupted: %.1f s of the %.1f s asked for\n", r.flownSeconds, result.durationSeconds);
   if (r.release && r.towStart) {
-    std::fprintf(out, "  tow: released at %.0f ft, %.0f ft above the field, after %.0f s on tow\n", r.release->where.altitude,
-                 r.release->where.altitude - r.fieldElevationFeet, r.release->simSeconds - r.towStart->simSeconds);
+    std::fprintf(out, "  tow: released at %.0f ft, %.0f ft above the field, after %.0f s on tow\n",
+                 r.release->where.altitude, r.release->where.altitude - r.fieldElevationFeet,
+                 r.release->simSeconds - r.towStart->simSeconds);
   } else if (r.towStart) {
     std::fprintf(out, "  tow: started at %.0f s, never released\n", r.towStart->simSeconds);
   } else {
