@@ -48,8 +48,8 @@ class MarkerScene {
     host_->Start();
     User() = frame::Position{kX, kY, kAltitude};
     if (host_->CreateInstance(subs, thra) == nullptr) return false;
-    return host_->world.objects.CreatedCount() == static_cast<std::size_t>(3 * names) &&
-           host_->ledger.notes.empty() && host_->ledger.breaches.empty();
+    return host_->world.objects.CreatedCount() == static_cast<std::size_t>(3 * names) && host_->ledger.notes.empty() &&
+           host_->ledger.breaches.empty();
   }
 
   // Three thermals around the user, so that every marker is placed each frame.

@@ -740,8 +740,8 @@ struct Table {
   Table() : entries(Traps(std::make_integer_sequence<int, kServiceCount>())) {
     // Each implementation must have exactly the service's signature; each is
     // called through its guard.
-#define FRAME_SERVICE_ENTRY(number, name, result, params)                                                           \
-  entries[number] =                                                                                                 \
+#define FRAME_SERVICE_ENTRY(number, name, result, params)                                                     \
+  entries[number] =                                                                                           \
       Entry<signature::name>(&Guarded<number, signature::name>::template Call<::host::implementation::name>); \
   names[number] = #name;
     FRAME_SERVICES(FRAME_SERVICE_ENTRY)

@@ -7,7 +7,7 @@
 namespace host::files {
 
 struct DefinitionProblem {
-  int line = 0;          // from 1; 0 for the file as a whole (a block left open, a missing title)
+  int line = 0;           // from 1; 0 for the file as a whole (a block left open, a missing title)
   const char* what = "";  // fixed text
 };
 

@@ -100,7 +100,9 @@ std::optional<WindowDefinition> ParseWindowDefinition(std::string_view text, fil
       const std::optional<frame::Tag> tag = ParseTag(tokens[1]);
       if (!tag) return fail(lineNumber, "a control tag that is not 4 printable characters");
       if (!tags.insert(*tag).second) return fail(lineNumber, "a control tag used twice");
-      if (tokens[2] != "button" && tokens[2] != "label") return fail(lineNumber, "a control kind other than button or label");
+      if (tokens[2] != "button" && tokens[2] != "label") {
+        return fail(lineNumber, "a control kind other than button or label");
+      }
       const std::optional<int> x = Extent(tokens[4], 0), y = Extent(tokens[5], 0);
       const std::optional<int> width = Extent(tokens[6], 0), height = Extent(tokens[7], 0);
       if (!x || !y || !width || !height) return fail(lineNumber, "a control position or extent outside 0..10000");

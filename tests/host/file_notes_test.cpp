@@ -1,9 +1,8 @@
 // The add-on's files the host reads for a plug-in, each replaced by something
 // that cannot be used: the service gives its failure answer, the ledger holds
 // one note naming the file and what is wrong, and nothing is a breach.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -52,9 +51,9 @@ void Spoil(const std::filesystem::path& file, Fault fault) {
 // whether the service failed (cleaning up whatever it made otherwise).
 struct Kind {
   const char* what;
-  const char* file;        // as the plug-in names it
-  const char* spoiled;     // the file that is replaced, in the host folder
-  bool garbageIsNoted;     // a settings stream is plain text: garbage opens and its reads fail
+  const char* file;     // as the plug-in names it
+  const char* spoiled;  // the file that is replaced, in the host folder
+  bool garbageIsNoted;  // a settings stream is plain text: garbage opens and its reads fail
   std::function<bool()> useFails;
 };
 
@@ -70,7 +69,8 @@ TEST_F(FileNotes, EachUnusableFileFailsItsServiceWithOneNote) {
          InstanceRecord* record = HostNewInstanceRecord();
          return HostOpenWindow(MakeTag("twln"), "Towlane.win", record) == 0 && HostIsWindowOpen(MakeTag("twln")) == 0;
        }},
-      {"definition", "data\\mk.txt", "data/mk.txt", true, [] { return HostCreateWorldObject("data\\mk.txt") == nullptr; }},
+      {"definition", "data\\mk.txt", "data/mk.txt", true,
+       [] { return HostCreateWorldObject("data\\mk.txt") == nullptr; }},
       {"model", "mk.boy", "mk.boy", true,
        [] {
          ObjectRecord* record = HostCreateWorldObject("data\\mk.txt");
@@ -97,8 +97,9 @@ TEST_F(FileNotes, EachUnusableFileFailsItsServiceWithOneNote) {
     Fault fault;
     const char* problem;  // null for a malformed file: "line N: ..."
   } faults[] = {
-      {Fault::Folder, "is a folder"},         {Fault::Fifo, "is a FIFO"},   {Fault::Missing, "does not exist"},
-      {Fault::Oversize, "is larger than 16 MiB"}, {Fault::Garbage, nullptr},
+      {Fault::Folder, "is a folder"},     {Fault::Fifo, "is a FIFO"},
+      {Fault::Missing, "does not exist"}, {Fault::Oversize, "is larger than 16 MiB"},
+      {Fault::Garbage, nullptr},
   };
 
   for (const Kind& kind : kinds) {
