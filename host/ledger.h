@@ -1,5 +1,6 @@
-// What the host saw: contract breaches, the service calls, the messages to
-// gauges, status and message texts, weather changes. Tests, scenarios and
+// What the host saw: contract breaches, notes about the add-on's files, the
+// service calls, the messages to gauges, status and message texts, weather
+// changes. Tests, scenarios and
 // pictures read the ledger, never plug-in internals.
 #pragma once
 
@@ -38,6 +39,9 @@ class Ledger {
  public:
   // A rule of the contract was broken; tests fail on any.
   void Breach(std::string text);
+  // A file of the add-on the host could not use, or a failure of the host's
+  // own inside a service; the user's to fix, not a breach.
+  void Note(std::string text);
   // One line of the call trace, kept only while tracing.
   void Trace(std::string text);
 
@@ -46,6 +50,13 @@ class Ledger {
   double simSeconds = 0.0;
 
   std::vector<std::string> breaches;
+  // The host's notes about the add-on's files it could not use, each
+  // "<file as the plug-in named it>: <what is wrong>": "Towlane.win: is a
+  // folder", "buddy_gglider0.boy: does not exist", "Towlane.win: line 3: an
+  // unknown directive"; and "<service>: <what>" for a failure of the host's
+  // own that a service stopped from reaching the plug-in. Appended as they
+  // happen; whoever shows them clears them.
+  std::vector<std::string> notes;
   std::vector<std::string> calls;
   std::array<long, frame::kServiceCount> serviceCalls{};
   std::vector<GaugeMessage> messages;
@@ -53,8 +64,6 @@ class Ledger {
   std::vector<std::string> shownMessages;
   std::vector<frame::Tag> reportedCommands;  // HostReportKeyCommand
   std::vector<WeatherChange> weatherChanges;
-  // The add-on files the host could not use, each "<file>: <what is wrong>".
-  std::vector<std::string> notes;
 };
 
 }  // namespace host

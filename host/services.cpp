@@ -9,15 +9,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "frame/platform.h"
 #include "host/alloc_meter.h"
+#include "host/files/input_file.h"
 #include "host/files/model_files.h"
 #include "host/files/object_definition.h"
 #include "host/host.h"
@@ -83,10 +83,16 @@ world::WorldObject* ObjectOf(Host& h, const ObjectHandle* handle, const char* se
 
 bool Finite(const Position& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.altitude); }
 
-std::optional<std::string> ReadWholeFile(const std::string& hostPath) {
-  std::ifstream in(ResolveHostPath(hostPath), std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The text of a file a plug-in named, or nullopt with a note saying why the
+// host could not read it.
+std::optional<std::string> ReadAddOnFile(Host& h, const std::string& hostPath) {
+  files::InputFile file = files::ReadInputFile(ResolveHostPath(hostPath));
+  if (!file.text) h.ledger.Note(hostPath + ": " + file.problem);
+  return std::move(file.text);
+}
+
+void NoteMalformed(Host& h, const std::string& hostPath, const files::DefinitionProblem& problem) {
+  h.ledger.Note(hostPath + ": " + files::InWords(problem));
 }
 
 // Counts a call plug-in code made at a fault site; true when the host's plan
@@ -189,7 +195,9 @@ int FRAME_CALL OpenStream(StreamRecord* stream) {
   ENTER(HostOpenStream);
   const bool faulted = Faulted(h, FaultSite::kOpenStream, "HostOpenStream");
   if (stream == nullptr || faulted) return 0;
-  const bool open = h.streams.Open(stream);
+  std::string problem;
+  const bool open = h.streams.Open(stream, &problem);
+  if (!problem.empty()) h.ledger.Note(TextArgument(stream->path, sizeof stream->path) + ": " + problem);
   h.ledger.Trace(std::string("OpenStream ") + TextArgument(stream->path, sizeof stream->path) +
                  (open ? "" : " (not open)"));
   return open ? 1 : 0;
@@ -228,14 +236,18 @@ ObjectRecord* FRAME_CALL CreateWorldObject(const char* fileName, int referenceNu
   CheckReference(h, referenceNumber, "HostCreateWorldObject");
   if (faulted) return nullptr;
   const std::string file = TextArgument(fileName, 260);
-  const std::optional<std::string> text = ReadWholeFile(file);
+  const std::optional<std::string> text = ReadAddOnFile(h, file);
+  files::DefinitionProblem problem;
   std::optional<files::ObjectDefinition> definition =
-      text ? files::ParseObjectDefinition(*text) : std::optional<files::ObjectDefinition>();
-  if (definition) definition = files::WithModelFile(*definition);
+      text ? files::ParseObjectDefinition(*text, &problem) : std::optional<files::ObjectDefinition>();
   if (!definition) {
+    if (text) NoteMalformed(h, file, problem);
     h.ledger.Trace("CreateWorldObject " + file + (text ? " (malformed)" : " (unreadable)"));
     return nullptr;
   }
+  std::string modelNote;
+  definition = files::WithModelFile(std::move(*definition), &modelNote);
+  if (!modelNote.empty()) h.ledger.Note(std::move(modelNote));
   world::WorldObject& object = h.world.objects.Create(CallerReference(h));
   object.sourceFile = file;
   object.model = definition->model;
@@ -380,7 +392,8 @@ int FRAME_CALL GetObjectState(const ObjectHandle* handle, std::int32_t* out) {
 
 int FRAME_CALL GetDistanceToNamedObject(const char* name, const Position* where, float* out) {
   ENTER(HostGetDistanceToNamedObject);
-  world::WorldObject* object = h.world.objects.FindByName(TextArgument(name, 256));
+  const std::string_view wanted = name != nullptr ? std::string_view(name, strnlen(name, 256)) : std::string_view();
+  world::WorldObject* object = h.world.objects.FindByName(wanted);
   if (object != nullptr && where != nullptr && out != nullptr) {
     *out = static_cast<float>(world::SlantDistanceFeet(object->position, *where));
   }
@@ -553,10 +566,12 @@ int FRAME_CALL OpenWindow(Tag window, const char* file, InstanceRecord* record) 
   }
   if (faulted) return 0;
   const std::string name = TextArgument(file, 260);
-  const std::optional<std::string> text = ReadWholeFile(name);
+  const std::optional<std::string> text = ReadAddOnFile(h, name);
+  files::DefinitionProblem problem;
   std::optional<ui::WindowDefinition> definition =
-      text ? ui::ParseWindowDefinition(*text) : std::optional<ui::WindowDefinition>();
+      text ? ui::ParseWindowDefinition(*text, &problem) : std::optional<ui::WindowDefinition>();
   if (!definition) {
+    if (text) NoteMalformed(h, name, problem);
     h.ledger.Trace("OpenWindow " + name + (text ? " (malformed)" : " (unreadable)"));
     return 0;
   }
@@ -601,12 +616,46 @@ int FRAME_CALL CheckMenuItem(int zero, Tag bar, Tag menu, Tag item, int marked) 
 
 // --- The table ------------------------------------------------------------------------
 
-template <int N>
-int FRAME_CALL Trap() {
+// A failure of the host's own inside a service (out of memory, a file system
+// error) must not unwind into the plug-in that called: it becomes a note and
+// the service gives its failure answer.
+void NoteFailure(const char* service, const char* what) noexcept {
   meter::HostCode hostCode;
-  Host& h = Host::Current();
-  ++h.ledger.serviceCalls[N];
-  h.ledger.Breach(CallerName(h) + ": unexpected service " + std::to_string(N));
+  try {
+    if (Host::HasCurrent()) Host::Current().ledger.Note(std::string(service) + ": " + what);
+  } catch (...) {
+    // Nothing is left to tell it with.
+  }
+}
+
+template <int Slot, class Signature>
+struct Guarded;
+
+template <int Slot, class Result, class... Args>
+struct Guarded<Slot, Result(FRAME_CALL*)(Args...)> {
+  template <Result(FRAME_CALL* Service)(Args...)>
+  static Result FRAME_CALL Call(Args... args) noexcept {
+    try {
+      return Service(args...);
+    } catch (const std::exception& failure) {
+      NoteFailure(ServiceName(Slot), failure.what());
+    } catch (...) {
+      NoteFailure(ServiceName(Slot), "an unknown exception");
+    }
+    return Result{};
+  }
+};
+
+template <int N>
+int FRAME_CALL Trap() noexcept {
+  meter::HostCode hostCode;
+  try {
+    Host& h = Host::Current();
+    ++h.ledger.serviceCalls[N];
+    h.ledger.Breach(CallerName(h) + ": unexpected service " + std::to_string(N));
+  } catch (...) {
+    // The breach cannot be recorded; the plug-in still gets its answer.
+  }
   return 0;
 }
 
@@ -689,9 +738,11 @@ struct Table {
   std::array<ServiceEntry, kServiceCount> entries;
   std::array<const char*, kServiceCount> names{};
   Table() : entries(Traps(std::make_integer_sequence<int, kServiceCount>())) {
-    // Each implementation must have exactly the service's signature.
-#define FRAME_SERVICE_ENTRY(number, name, result, params)                 \
-  entries[number] = Entry<signature::name>(::host::implementation::name); \
+    // Each implementation must have exactly the service's signature; each is
+    // called through its guard.
+#define FRAME_SERVICE_ENTRY(number, name, result, params)                                                     \
+  entries[number] =                                                                                           \
+      Entry<signature::name>(&Guarded<number, signature::name>::template Call<::host::implementation::name>); \
   names[number] = #name;
     FRAME_SERVICES(FRAME_SERVICE_ENTRY)
 #undef FRAME_SERVICE_ENTRY

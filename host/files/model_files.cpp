@@ -1,9 +1,9 @@
 #include "host/files/model_files.h"
 
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 #include "frame/platform.h"
+#include "host/files/input_file.h"
 
 namespace host::files {
 
@@ -14,16 +14,21 @@ std::optional<std::string> ModelFilePath(std::string_view model) {
   return std::string(model) + ".boy";
 }
 
-ObjectDefinition WithModelFile(ObjectDefinition definition) {
+ObjectDefinition WithModelFile(ObjectDefinition definition, std::string* note) {
   if (definition.size && definition.restHeight) return definition;
   const std::optional<std::string> path = ModelFilePath(definition.model);
   if (!path) return definition;
-  std::ifstream in(frame::ResolveHostPath(*path), std::ios::binary);
-  if (!in) return definition;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (const std::optional<ObjectDefinition> model = ParseObjectDefinition(text)) {
+  const InputFile file = ReadInputFile(frame::ResolveHostPath(*path));
+  if (!file.text) {
+    if (note != nullptr) *note = *path + ": " + file.problem;
+    return definition;
+  }
+  DefinitionProblem problem;
+  if (const std::optional<ObjectDefinition> model = ParseObjectDefinition(*file.text, &problem)) {
     if (!definition.size) definition.size = model->size;
     if (!definition.restHeight) definition.restHeight = model->restHeight;
+  } else if (note != nullptr) {
+    *note = *path + ": " + InWords(problem);
   }
   return definition;
 }

@@ -16,7 +16,9 @@ namespace host::files {
 std::optional<std::string> ModelFilePath(std::string_view model);
 
 // The definition with the size and rest height it lacks taken from its
-// model's file, when that file exists and is well formed.
-ObjectDefinition WithModelFile(ObjectDefinition definition);
+// model's file, when that file exists and is well formed. When the file is
+// needed but cannot be used, `note`, when given, says so:
+// "buddy_gglider0.boy: does not exist".
+ObjectDefinition WithModelFile(ObjectDefinition definition, std::string* note = nullptr);
 
 }  // namespace host::files

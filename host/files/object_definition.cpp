@@ -49,8 +49,13 @@ enum class Place { BeforeKey, InKey };
 
 }  // namespace
 
-std::optional<ObjectDefinition> ParseObjectDefinition(std::string_view text) {
+std::optional<ObjectDefinition> ParseObjectDefinition(std::string_view text, DefinitionProblem* problem) {
   ObjectDefinition result;
+  int lineNumber = 0;
+  const auto fail = [&](int line, const char* what) {
+    if (problem != nullptr) *problem = DefinitionProblem{line, what};
+    return std::nullopt;
+  };
   std::vector<Place> open;  // one entry per unclosed block, innermost last
   bool topClosed = false;
 
@@ -64,17 +69,20 @@ std::optional<ObjectDefinition> ParseObjectDefinition(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = Trim(text.substr(start, end - start));
     start = end + 1;
+    ++lineNumber;
     if (line.empty()) continue;
-    if (topClosed) return std::nullopt;
+    if (topClosed) return fail(lineNumber, "text after the top block's <endo>");
 
     if (line == "<bgno>") {
-      if (!open.empty() && open.back() != Place::InKey) return std::nullopt;
-      if (open.size() >= static_cast<std::size_t>(kMaxObjectBlockDepth)) return std::nullopt;
+      if (!open.empty() && open.back() != Place::InKey) return fail(lineNumber, "a <bgno> block that follows no key");
+      if (open.size() >= static_cast<std::size_t>(kMaxObjectBlockDepth)) {
+        return fail(lineNumber, "blocks nested more than 16 deep");
+      }
       if (!open.empty()) open.back() = Place::BeforeKey;  // a key takes one block, then no more values
       open.push_back(Place::BeforeKey);
       ++result.blocks;
     } else if (open.empty()) {
-      return std::nullopt;
+      return fail(lineNumber, "text before the first <bgno>");
     } else if (line == "<endo>") {
       open.pop_back();
       topClosed = open.empty();
@@ -92,8 +100,10 @@ std::optional<ObjectDefinition> ParseObjectDefinition(std::string_view text) {
       seenRest = seenRest || *name == "rest";
       keyIsFlag = *name == "flag" && !seenFlag;
       seenFlag = seenFlag || *name == "flag";
-    } else if (line.front() == '<' || open.back() != Place::InKey) {
-      return std::nullopt;
+    } else if (line.front() == '<') {
+      return fail(lineNumber, "a line starting with '<' that is not a key \"<name>\"");
+    } else if (open.back() != Place::InKey) {
+      return fail(lineNumber, "a value before any key of its block");
     } else {
       if (!values) {
         if (keyIsKind) result.kind = line;
@@ -106,7 +116,8 @@ std::optional<ObjectDefinition> ParseObjectDefinition(std::string_view text) {
     }
   }
 
-  if (!topClosed || result.model.empty()) return std::nullopt;
+  if (!topClosed) return fail(0, open.empty() ? "no <bgno> block" : "a <bgno> block without its <endo>");
+  if (result.model.empty()) return fail(0, "no model: the first <modl> key has no value");
   return result;
 }
 

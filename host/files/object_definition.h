@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/files/definition_problem.h"
+
 namespace host::files {
 
 struct ObjectDefinition {
@@ -28,7 +30,7 @@ inline constexpr int kMaxObjectBlockDepth = 16;
 // Returns nullopt for a malformed definition: not exactly one top block with
 // only blank lines around it, unbalanced or too deeply nested blocks, a value
 // before any key of its block, a block that does not follow a key, or a first
-// <modl> key without a value.
-std::optional<ObjectDefinition> ParseObjectDefinition(std::string_view text);
+// <modl> key without a value; then `problem`, when given, says what and where.
+std::optional<ObjectDefinition> ParseObjectDefinition(std::string_view text, DefinitionProblem* problem = nullptr);
 
 }  // namespace host::files

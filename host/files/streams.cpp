@@ -4,14 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <type_traits>
 #include <utility>
 
 #include "frame/platform.h"
+#include "host/files/input_file.h"
 
 namespace host::files {
 namespace {
@@ -47,26 +45,19 @@ bool ParseWhole(std::string_view item, Number* out) {
   return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  std::error_code error;
-  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return std::nullopt;
-  return text;
-}
-
 }  // namespace
 
-bool StreamTable::Open(frame::StreamRecord* stream) {
+bool StreamTable::Open(frame::StreamRecord* stream, std::string* problem) {
   if (stream == nullptr || stream->mode[0] != 'r') return false;
   const void* terminator = std::memchr(stream->path, '\0', sizeof stream->path);
   if (terminator == nullptr) return false;
   const std::string_view path(stream->path, static_cast<const char*>(terminator) - stream->path);
-  std::optional<std::string> text = ReadWholeFile(frame::ResolveHostPath(path));
-  if (!text) return false;
-  OpenText(stream, std::move(*text));
+  InputFile file = ReadInputFile(frame::ResolveHostPath(path));
+  if (!file.text) {
+    if (problem != nullptr) *problem = std::move(file.problem);
+    return false;
+  }
+  OpenText(stream, std::move(*file.text));
   return true;
 }
 

@@ -18,9 +18,10 @@ class StreamTable {
  public:
   // Reads the file named by stream->path (a host path) whole into memory.
   // False, leaving the table as it was, when the path has no NUL within its
-  // 64 bytes, the mode does not start with 'r', or the file cannot be read.
+  // 64 bytes, the mode does not start with 'r', or the file cannot be read;
+  // in the last case `problem`, when given, says why ("does not exist").
   // Opening a record that is open already replaces its content.
-  bool Open(frame::StreamRecord* stream);
+  bool Open(frame::StreamRecord* stream, std::string* problem = nullptr);
   // Makes `stream` read from `text` instead of a file.
   void OpenText(frame::StreamRecord* stream, std::string text);
   // False when not open.

@@ -59,49 +59,62 @@ std::optional<frame::Tag> ParseTag(std::string_view token) {
 
 }  // namespace
 
-std::optional<WindowDefinition> ParseWindowDefinition(std::string_view text) {
+std::optional<WindowDefinition> ParseWindowDefinition(std::string_view text, files::DefinitionProblem* problem) {
   WindowDefinition result;
   bool haveTitle = false, haveSize = false;
   std::set<frame::Tag> tags;
+  int lineNumber = 0;
+  const auto fail = [&](int line, const char* what) {
+    if (problem != nullptr) *problem = files::DefinitionProblem{line, what};
+    return std::nullopt;
+  };
 
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(start, end - start);
     start = end + 1;
+    ++lineNumber;
     const std::size_t first = line.find_first_not_of(" \t\r\v\f");
     if (first == std::string_view::npos || line[first] == '#') continue;  // comments may hold anything
     const std::optional<std::vector<std::string_view>> found = Tokens(line);
-    if (!found) return std::nullopt;
+    if (!found) return fail(lineNumber, "a quote that is not closed or touches other characters");
     const std::vector<std::string_view>& tokens = *found;
 
     if (tokens[0] == "title") {
-      if (haveTitle || tokens.size() != 2) return std::nullopt;
+      if (haveTitle) return fail(lineNumber, "a second title");
+      if (tokens.size() != 2) return fail(lineNumber, "title takes one text");
       result.title = tokens[1];
       haveTitle = true;
     } else if (tokens[0] == "size") {
-      if (haveSize || tokens.size() != 3) return std::nullopt;
+      if (haveSize) return fail(lineNumber, "a second size");
+      if (tokens.size() != 3) return fail(lineNumber, "size takes a width and a height");
       const std::optional<int> width = Extent(tokens[1], 1), height = Extent(tokens[2], 1);
-      if (!width || !height) return std::nullopt;
+      if (!width || !height) return fail(lineNumber, "a width or height outside 1..10000");
       result.width = *width;
       result.height = *height;
       haveSize = true;
     } else if (tokens[0] == "control") {
-      if (tokens.size() != 8 || result.controls.size() >= kMaxWindowControls) return std::nullopt;
+      if (tokens.size() != 8) return fail(lineNumber, "control takes a tag, a kind, a label, x, y, width and height");
+      if (result.controls.size() >= kMaxWindowControls) return fail(lineNumber, "more than 64 controls");
       const std::optional<frame::Tag> tag = ParseTag(tokens[1]);
-      if (!tag || !tags.insert(*tag).second) return std::nullopt;
-      if (tokens[2] != "button" && tokens[2] != "label") return std::nullopt;
+      if (!tag) return fail(lineNumber, "a control tag that is not 4 printable characters");
+      if (!tags.insert(*tag).second) return fail(lineNumber, "a control tag used twice");
+      if (tokens[2] != "button" && tokens[2] != "label") {
+        return fail(lineNumber, "a control kind other than button or label");
+      }
       const std::optional<int> x = Extent(tokens[4], 0), y = Extent(tokens[5], 0);
       const std::optional<int> width = Extent(tokens[6], 0), height = Extent(tokens[7], 0);
-      if (!x || !y || !width || !height) return std::nullopt;
+      if (!x || !y || !width || !height) return fail(lineNumber, "a control position or extent outside 0..10000");
       result.controls.push_back(
           WindowControl{*tag, std::string(tokens[2]), std::string(tokens[3]), *x, *y, *width, *height});
     } else {
-      return std::nullopt;
+      return fail(lineNumber, "an unknown directive");
     }
   }
 
-  if (!haveTitle || !haveSize) return std::nullopt;
+  if (!haveTitle) return fail(0, "no title");
+  if (!haveSize) return fail(0, "no size");
   return result;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frame/tags.h"
+#include "host/files/definition_problem.h"
 
 namespace host::ui {
 
@@ -38,7 +39,9 @@ inline constexpr std::size_t kMaxWindowControls = 64;
 // number of tokens, an unclosed quote, a missing or repeated title or size, a
 // size outside 1..10000, a control position or extent outside 0..10000, a tag
 // that is not 4 printable ASCII characters, a kind other than button or
-// label, a repeated control tag, or more than 64 controls.
-std::optional<WindowDefinition> ParseWindowDefinition(std::string_view text);
+// label, a repeated control tag, or more than 64 controls; then `problem`,
+// when given, says what and where.
+std::optional<WindowDefinition> ParseWindowDefinition(std::string_view text,
+                                                      files::DefinitionProblem* problem = nullptr);
 
 }  // namespace host::ui

@@ -1,5 +1,7 @@
 #include "host/world/objects.h"
 
+#include <utility>
+
 namespace host::world {
 namespace {
 
@@ -9,12 +11,33 @@ constexpr std::uint32_t kHandleMarker = 0x4f424a48;  // "OBJH"
 
 }  // namespace
 
+ObjectName& ObjectName::operator=(std::string name) {
+  if (table_ != nullptr) {
+    table_->Rename(id_, std::move(name));
+  } else {
+    value_ = std::move(name);
+  }
+  return *this;
+}
+
 Objects::Objects() {
   auto user = std::make_unique<WorldObject>();
   user->id = kUserId;
   user->isUser = true;
   user->active = true;
-  objects_[kUserId] = std::move(user);
+  user_ = &Add(std::move(user));
+}
+
+WorldObject& Objects::Add(std::unique_ptr<WorldObject> object) {
+  const std::uint32_t id = object->id;
+  // Ids only grow, so each new object goes last.
+  const Table::iterator placed = objects_.emplace_hint(objects_.end(), id, std::move(object));
+  WorldObject& added = *placed->second;
+  byId_.emplace(id, placed);
+  byName_[added.name.value_].insert(id);
+  added.name.table_ = this;
+  added.name.id_ = id;
+  return added;
 }
 
 WorldObject& Objects::Create(int owner) {
@@ -23,18 +46,45 @@ WorldObject& Objects::Create(int owner) {
   object->owner = owner;
   object->record = std::make_unique<frame::ObjectRecord>();
   object->record->handle = HandleOf(*object);
-  byRecord_[object->record.get()] = object->id;
-  WorldObject& created = *object;
-  objects_[object->id] = std::move(object);
+  const frame::ObjectRecord* record = object->record.get();
+  WorldObject& created = Add(std::move(object));
+  byRecord_.emplace(record, &created);
+  ++createdBy_[owner];
   return created;
 }
 
 void Objects::Destroy(std::uint32_t id) {
   if (id == kUserId) return;
-  auto it = objects_.find(id);
-  if (it == objects_.end()) return;
-  byRecord_.erase(it->second->record.get());
-  objects_.erase(it);
+  const auto found = byId_.find(id);
+  if (found == byId_.end()) return;
+  const Table::iterator placed = found->second;
+  const WorldObject& object = *placed->second;
+  byRecord_.erase(object.record.get());
+  Unindex(object);
+  if (const auto count = createdBy_.find(object.owner); count != createdBy_.end() && --count->second == 0) {
+    createdBy_.erase(count);
+  }
+  byId_.erase(found);
+  objects_.erase(placed);
+}
+
+void Objects::Unindex(const WorldObject& object) {
+  const auto named = byName_.find(object.name.value_);
+  if (named == byName_.end()) return;
+  named->second.erase(object.id);
+  if (named->second.empty()) byName_.erase(named);
+}
+
+void Objects::Rename(std::uint32_t id, std::string name) {
+  WorldObject* object = FindById(id);
+  if (object == nullptr) return;
+  if (object->name.value_ == name) return;
+  // The new entry first: should it fail, the old one still stands.
+  auto named = byName_.find(name);
+  if (named == byName_.end()) named = byName_.emplace(name, std::set<std::uint32_t>{}).first;
+  named->second.insert(id);
+  Unindex(*object);
+  object->name.value_ = std::move(name);
 }
 
 frame::ObjectHandle Objects::HandleOf(const WorldObject& object) const {
@@ -47,26 +97,24 @@ WorldObject* Objects::Find(const frame::ObjectHandle* handle) {
 }
 
 WorldObject* Objects::FindByRecord(const frame::ObjectRecord* record) {
-  auto it = byRecord_.find(record);
-  return it == byRecord_.end() ? nullptr : FindById(it->second);
+  const auto found = byRecord_.find(record);
+  return found == byRecord_.end() ? nullptr : found->second;
 }
 
 WorldObject* Objects::FindById(std::uint32_t id) {
-  auto it = objects_.find(id);
-  return it == objects_.end() ? nullptr : it->second.get();
+  const auto found = byId_.find(id);
+  return found == byId_.end() ? nullptr : found->second->second.get();
 }
 
 const WorldObject* Objects::FindByName(std::string_view name) const {
-  for (const auto& [id, object] : objects_) {
-    if (object->name == name) return object.get();
-  }
-  return nullptr;
+  const auto named = byName_.find(name);
+  if (named == byName_.end() || named->second.empty()) return nullptr;
+  return byId_.at(*named->second.begin())->second.get();
 }
 
 std::size_t Objects::CreatedBy(int owner) const {
-  std::size_t count = 0;
-  for (const auto& [id, object] : objects_) count += !object->isUser && object->owner == owner;
-  return count;
+  const auto count = createdBy_.find(owner);
+  return count == createdBy_.end() ? 0 : count->second;
 }
 
 }  // namespace host::world

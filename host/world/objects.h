@@ -1,24 +1,53 @@
 // The world's objects: the user's aircraft and the objects plug-ins create.
 // Each is named to plug-ins by a 12-byte handle; a created object also has a
 // host-owned record whose first word is the plug-in's.
+//
+// Plug-ins may create many objects and look them up every frame, so every
+// lookup (by handle, record, id or name) and the count per owner take
+// constant time; only iterating All() walks the objects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "frame/records.h"
 
 namespace host::world {
 
+class Objects;
+
+// An object's name. Assigning one keeps its table's index by name up to date.
+class ObjectName {
+ public:
+  ObjectName() = default;
+  ObjectName(const ObjectName&) = delete;
+  ObjectName& operator=(const ObjectName&) = delete;
+
+  ObjectName& operator=(std::string name);
+  const std::string& str() const { return value_; }
+  operator std::string_view() const { return value_; }
+  friend bool operator==(const ObjectName& name, std::string_view text) { return name.value_ == text; }
+
+ private:
+  friend class Objects;
+  std::string value_;
+  Objects* table_ = nullptr;  // null until the object is in a table
+  std::uint32_t id_ = 0;
+};
+
 struct WorldObject {
   std::uint32_t id = 0;
-  int owner = 0;  // reference number of the plug-in that created it; 0 for the host's own
+  int owner = 0;  // reference number of the plug-in that created it, set at creation; 0 for the host's own
   bool isUser = false;
   std::string title;
-  std::string name;  // HostSetObjectName; found by HostGetDistanceToNamedObject
+  ObjectName name;  // HostSetObjectName; found by HostGetDistanceToNamedObject
   std::string labelA, labelB;
   std::string model;       // model name from the object's definition file
   std::string sourceFile;  // the file it was created from
@@ -34,10 +63,15 @@ struct WorldObject {
 
 class Objects {
  public:
-  Objects();
+  using Table = std::map<std::uint32_t, std::unique_ptr<WorldObject>>;
 
-  WorldObject& User() { return *objects_.at(kUserId); }
-  const WorldObject& User() const { return *objects_.at(kUserId); }
+  Objects();
+  // The objects' names point back at their table.
+  Objects(const Objects&) = delete;
+  Objects& operator=(const Objects&) = delete;
+
+  WorldObject& User() { return *user_; }
+  const WorldObject& User() const { return *user_; }
 
   // A new object with a fresh id and record; its handle is in the record.
   WorldObject& Create(int owner);
@@ -60,14 +94,31 @@ class Objects {
   std::size_t CreatedBy(int owner) const;
 
   // In ascending id order: creation order.
-  std::map<std::uint32_t, std::unique_ptr<WorldObject>>& All() { return objects_; }
-  const std::map<std::uint32_t, std::unique_ptr<WorldObject>>& All() const { return objects_; }
+  const Table& All() const { return objects_; }
 
   static constexpr std::uint32_t kUserId = 1;
 
  private:
-  std::map<std::uint32_t, std::unique_ptr<WorldObject>> objects_;
-  std::map<const frame::ObjectRecord*, std::uint32_t> byRecord_;
+  friend class ObjectName;
+
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  // Ids in a set, so that of several objects of one name the smallest id is
+  // the first.
+  using NameIndex = std::unordered_map<std::string, std::set<std::uint32_t>, NameHash, std::equal_to<>>;
+
+  WorldObject& Add(std::unique_ptr<WorldObject> object);
+  void Rename(std::uint32_t id, std::string name);
+  void Unindex(const WorldObject& object);
+
+  Table objects_;
+  std::unordered_map<std::uint32_t, Table::iterator> byId_;
+  std::unordered_map<const frame::ObjectRecord*, WorldObject*> byRecord_;
+  NameIndex byName_;
+  std::unordered_map<int, std::size_t> createdBy_;
+  WorldObject* user_ = nullptr;
   std::uint32_t nextId_ = kUserId + 1;
 };
 
