@@ -38,7 +38,12 @@ std::string Plugin::Name() const {
 std::unique_ptr<Plugin> OpenPlugin(const std::string& path, std::string* error) {
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
-    if (error != nullptr) *error = std::string("cannot open plug-in ") + path + ": " + dlerror();
+    if (error != nullptr) {
+      // The loader's own words often start with the path again.
+      std::string why = dlerror();
+      if (why.starts_with(path + ": ")) why.erase(0, path.size() + 2);
+      *error = "cannot open plug-in " + path + ": " + why;
+    }
     return nullptr;
   }
   auto plugin = std::make_unique<Plugin>();

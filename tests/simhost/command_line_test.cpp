@@ -80,18 +80,29 @@ TEST_F(CommandLine, BadInputExitsWithStatusTwoAndSaysWhy) {
       {"empty file", "", "run bad.toml", "bad.toml"},
       {"binary junk", "\x01\x02\xff\xfe[[[\n", "run bad.toml", "bad.toml"},
       {"no such file", nullptr, "run none.toml", "none.toml: cannot be read"},
-      {"a plug-in that is not there", unknownPlugin.c_str(), "run bad.toml", "plugins[1]"},
+      {"a plug-in that is not there", unknownPlugin.c_str(), "run bad.toml",
+       "bad.toml: plugins[1]: no plug-in \"nosuch\" is built beside simhost"},
+      {"a plug-in folder that is not there", nullptr, "run --plugins nowhere", "--plugins nowhere: does not exist"},
+      {"a file as the plug-in folder", "", "run --plugins bad.toml", "--plugins bad.toml: is not a folder"},
+      {"a plug-in folder without the plug-ins", nullptr, "run --plugins .", "--plugins .: holds no nimbra.so"},
+      {"a library that is not one", nullptr, "run --plugins fake", "fake/nimbra.so: file too short"},
       {"an instance no plug-in makes", unknownType.c_str(), "run bad.toml", "instances[1]: no plug-in made"},
       {"unknown option", nullptr, "run --wings 3", "wings"},
       {"no command", nullptr, "", "subcommand"},
       {"duration with no number", nullptr, "run --duration soon", "duration"},
       {"negative rate", nullptr, "run --frame-rate -5", "frame-rate"},
   };
+  for (const char* name : {"nimbra", "thermara", "towlane", "vexilo"}) {
+    Write(std::string("fake/") + name + ".so", "not a library\n");
+  }
   for (const Refusal& c : cases) {
     if (c.scenario != nullptr) Write("bad.toml", c.scenario);
     const Outcome o = Simhost(c.arguments);
     EXPECT_EQ(o.status, 2) << c.what << "\n" << o.out << o.err;
     EXPECT_NE((o.err + o.out).find(c.expected), std::string::npos) << c.what << "\n" << o.out << o.err;
+    if (o.err.starts_with("simhost: ")) {
+      EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << c.what << ": one line\n" << o.err;
+    }
   }
 }
 

@@ -130,6 +130,18 @@ int Run(const RunOptions& options) {
 
   simhost::flight::FlightSettings settings;
   settings.pluginFolder = CheckedPluginFolder(options.plugins);
+  for (std::size_t i = 0; i < scenario.plugins.size(); ++i) {
+    const std::string library = scenario.plugins[i] + ".so";
+    std::error_code error;
+    if (std::filesystem::exists(settings.pluginFolder / library, error)) continue;
+    const std::string named = "plugins[" + std::to_string(i + 1) + "] of " + file.string();
+    if (!options.plugins.empty()) {
+      throw UsageError{"--plugins " + settings.pluginFolder.string() + ": holds no " + library + ", which " + named +
+                       " names"};
+    }
+    throw simhost::scenario::ScenarioError(file.string() + ": plugins[" + std::to_string(i + 1) + "]: no plug-in \"" +
+                                           scenario.plugins[i] + "\" is built beside simhost");
+  }
   settings.log = options.quiet ? nullptr : stdout;
   settings.meter = options.meter;
   settings.traceEvery = options.traceEvery;
@@ -255,6 +267,8 @@ int main(int argc, char** argv) {
   } catch (const simhost::scenario::ScenarioError& e) {
     std::fprintf(stderr, "simhost: bad scenario: %s\n", simhost::report::ConsoleText(e.what()).c_str());
   } catch (const simhost::output::OutputError& e) {
+    std::fprintf(stderr, "simhost: %s\n", e.what());
+  } catch (const simhost::flight::PluginError& e) {
     std::fprintf(stderr, "simhost: %s\n", e.what());
   } catch (const UsageError& e) {
     std::fprintf(stderr, "simhost: %s\n", e.text.c_str());

@@ -184,7 +184,7 @@ void FlightRun::Load() {
     const std::filesystem::path library = settings_.pluginFolder / (scenario_.plugins[i] + ".so");
     std::string error;
     if (host_.Load(library.string(), &error) == nullptr) {
-      throw scenario::ScenarioError(scenario_.file.string() + ": plugins[" + std::to_string(i + 1) + "]: " + error);
+      throw PluginError(error);
     }
   }
   BuildWorld(scenario_, host_.world);
@@ -233,6 +233,9 @@ void FlightRun::TakeSteps(double now) {
         host_.Reset();
         break;
     }
+    // What the host noted while acting (a window file it could not read) comes first.
+    for (const std::string& note : host_.ledger.notes) RecordNote(now, note);
+    host_.ledger.notes.clear();
     if (!acted) Log(now, "user: ... nothing there to act on (%s)", step->where.c_str());
     if (step->pilot == scenario::PilotMode::kUnchanged) continue;
     Log(now, "pilot: %s", DescribePilot(*step).c_str());

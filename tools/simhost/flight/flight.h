@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,17 @@ struct FlightResult {
   bool Complete() const { return breaches.empty() && unmet.empty() && !interrupted; }
 };
 
+// A plug-in library that is there but cannot be loaded.
+class PluginError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The folder inside the output folder that the plug-ins work in.
 inline constexpr const char* kHostFolderName = "host-folder";
 
-// Throws scenario::ScenarioError when the scenario cannot be flown as given
-// (a plug-in that does not load, an instance no plug-in makes),
+// Throws PluginError for a plug-in that does not load,
+// scenario::ScenarioError for an instance no plug-in makes,
 // std::filesystem::filesystem_error when the host folder cannot be copied and
 // output::OutputError when a write of the copy or the trace fails.
 FlightResult Fly(const scenario::Scenario& scenario, const FlightSettings& settings);
