@@ -114,7 +114,7 @@ TEST_F(CommandLine, BadInputExitsWithStatusTwoAndSaysWhy) {
       {"unknown key", "name = \"x\"\nspeed = 3\n", "run bad.toml", "bad.toml:2: speed: unknown key"},
       {"empty file", "", "run bad.toml", "bad.toml"},
       {"binary junk", "\x01\x02\xff\xfe[[[\n", "run bad.toml", "bad.toml"},
-      {"no such file", nullptr, "run none.toml", "none.toml: cannot be read"},
+      {"no such file", nullptr, "run none.toml", "none.toml: does not exist"},
       {"a plug-in that is not there", unknownPlugin.c_str(), "run bad.toml", "plugins[0]"},
       {"an instance no plug-in makes", unknownType.c_str(), "run bad.toml", "instances[0]: no plug-in made"},
       {"unknown option", nullptr, "run --wings 3", "wings"},

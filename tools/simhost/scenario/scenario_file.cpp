@@ -144,7 +144,6 @@ bool StaysInside(const std::filesystem::path& relative) {
 
 // The plug-ins name their files in 64-byte records, the NUL included.
 constexpr std::size_t kMaxPluginPath = 63;
-constexpr std::size_t kMaxPathComponent = 255;  // the longest name a file system keeps
 
 constexpr double kHuge = 1e9;  // arc-seconds, feet: far beyond any world the host simulates
 
@@ -353,11 +352,6 @@ void ReadHostFolder(const Value& root, const std::filesystem::path& file, Scenar
     if (path.size() > kMaxPluginPath) {
       Fail(text, key, "longer than " + std::to_string(kMaxPluginPath) + " characters, which no plug-in can name");
     }
-    for (const auto& part : std::filesystem::path(path)) {
-      if (part.native().size() > kMaxPathComponent) {
-        Fail(text, key, "a folder or file name longer than " + std::to_string(kMaxPathComponent) + " bytes");
-      }
-    }
     if (std::filesystem::is_directory(s.hostFolder / path, error)) Fail(text, key, "is a folder in the host folder");
     s.hostFiles.emplace_back(std::filesystem::path(path), Text(text, key));
   }
@@ -423,17 +417,17 @@ class ShapeCheck {
         state_ = State::kValue;
       } else if (state_ == State::kLineStart && c == '[') {
         Header();
-      } else if (state_ == State::kLineStart || state_ == State::kKey) {
-        Key();
-      } else if (c == '"' || c == '\'') {
-        Item();
-        SkipString();
-      } else if (c == '[' || c == '{') {
+      } else if (c == '[' || c == '{') {  // also where a key belongs: the reader may still descend
         Item();
         const int depth = ValueDepth() + 1;
         if (depth > kMaxDepth) Refuse("keys, tables and arrays nested deeper than " + Count(kMaxDepth) + " levels");
         open_.push_back({c == '{', depth, depth, 0, true});
         if (c == '{') state_ = State::kKey;
+      } else if (state_ == State::kLineStart || state_ == State::kKey) {
+        Key();
+      } else if (c == '"' || c == '\'') {
+        Item();
+        SkipString();
       } else if (c == ',' && !open_.empty()) {
         open_.back().awaitingItem = true;
         if (open_.back().table) state_ = State::kKey;
@@ -538,8 +532,9 @@ class ShapeCheck {
     if (table != nullptr && ++table->items > kMaxItems) {
       Refuse("an inline table of more than " + Count(kMaxItems) + " items");
     }
-    const int base = table == nullptr ? headerDepth_ : table->depth;
-    const int depth = base + Parts(base, "=");
+    // x = { a.b = 1 } is as deep as x.a.b = 1.
+    const int base = table == nullptr ? headerDepth_ : table->depth - 1;
+    const int depth = base + Parts(base, "=[{");
     if (depth > kMaxDepth) Refuse("keys, tables and arrays nested deeper than " + Count(kMaxDepth) + " levels");
     if (table == nullptr) {
       keyDepth_ = depth;
@@ -547,7 +542,7 @@ class ShapeCheck {
       table->valueDepth = depth;
     }
     state_ = State::kValue;
-    if (i_ < text_.size() && text_[i_] == '\n') --i_;
+    if (i_ < text_.size() && text_[i_] != '=') --i_;  // the main loop reads what ended the key
   }
 
   std::string_view text_;
