@@ -229,6 +229,8 @@ TEST_F(ScenarioFile, ShapesTheReaderIsSlowOnAreBounded) {
     std::string text;     // after the smallest scenario and a header
     const char* refusal;  // "" when within the bound
   };
+  const std::string kMore = "[more]\n";
+  const std::size_t kBytes = 256 * 1024, before = kSmallest.size() + kMore.size();
   const auto items = [](int n) { return "x = [" + Repeated("1", n, ", ") + "]\n"; };
   const auto entries = [](int n) {
     std::string text = "x = {";
@@ -243,9 +245,13 @@ TEST_F(ScenarioFile, ShapesTheReaderIsSlowOnAreBounded) {
   const Case cases[] = {
       {"headers", Repeated("[[q]]\n", 999), "flight.toml:1009: more than 1,000 table headers"},
       {"headers at the bound", Repeated("[[q]]\n", 998), ""},
-      {"keys", keys(9993), "flight.toml:10003: more than 10,000 keys"},
-      {"keys at the bound", keys(9992), ""},
-      {"keys in inline tables", Repeated("k = { a = 1, b = 2 }\n", 3331), "flight.toml:3341: more than 10,000 keys"},
+      {"keys", keys(9991), "flight.toml:10001: more than 10,000 names in keys and table headers"},
+      {"keys at the bound", keys(9990), ""},
+      {"dotted keys", Repeated("a.b.c.d = 1\n", 2498), "flight.toml:2508: more than 10,000 names"},
+      {"keys in inline tables", Repeated("k = { a = 1, b = 2 }\n", 3331), "flight.toml:3341: more than 10,000 names"},
+      {"values", Repeated("x = [" + Repeated("1", 98, ", ") + "]\n", 101),
+       "flight.toml:111: more than 10,000 arrays, inline tables and array items"},
+      {"values at the bound", Repeated("x = [" + Repeated("1", 98, ", ") + "]\n", 100), ""},
       {"array items", items(1001), "flight.toml:11: an array of more than 1,000 items"},
       {"array items at the bound", items(1000) + "y = [" + Repeated("[1, 2], ", 1000) + "]\n", ""},
       {"inline table items", entries(1001), "flight.toml:11: an inline table of more than 1,000 items"},
@@ -255,12 +261,12 @@ TEST_F(ScenarioFile, ShapesTheReaderIsSlowOnAreBounded) {
       {"a long key", std::string(1 << 20, 'k') + " = 1\n", "flight.toml:11: a line longer than 65,536"},
       {"a long line in a text", "x = '''\n\n" + std::string(1 << 20, 'a') + "'''\n", "flight.toml:13: a line longer"},
       {"a long comment", "# " + std::string(1 << 20, 'a') + "\n", "flight.toml:11: a line longer"},
-      {"lines", std::string(99990, '\n'), "flight.toml:100001: more than 100,000 lines"},
-      {"lines at the bound", std::string(99989, '\n'), ""},
+      {"a long scenario", std::string(kBytes - before + 1, '\n'), "a scenario longer than 256 KiB"},
+      {"a long scenario at the bound", std::string(kBytes - before, '\n'), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string error = ErrorOf(kSmallest + "[more]\n" + c.text);
+    const std::string error = ErrorOf(kSmallest + kMore + c.text);
     if (*c.refusal == '\0') {
       EXPECT_EQ(error.find("more than"), std::string::npos) << error.substr(0, 200);
       EXPECT_EQ(error.find("longer than"), std::string::npos) << error.substr(0, 200);

@@ -386,18 +386,21 @@ Scenario FromValue(const Value& root, const std::filesystem::path& file) {
 }
 
 // The TOML reader descends once per level of a key, a table header, an array
-// or an inline table, so a hostile file could exhaust its stack; and it slows
-// down far more than in proportion on many keys, headers, lines or items in
-// one array, or on very long lines. Each bound below lies far beyond any real
-// scenario (the shipped one has under 100 lines, 16 headers and 50 keys), and
-// is checked here, in one pass before the reader sees the text. Strings and
-// comments are skipped, so brackets, dots and '=' in them do not count.
+// or an inline table, so a hostile file could exhaust its stack. It is also
+// slow: about 200 ms a megabyte on comments alone, tens of microseconds for
+// each name, header or array, and the square of the count on the items of one
+// array. Each bound below lies far beyond any real scenario (the shipped one
+// is 3 KiB: 94 lines, 16 headers, 47 keys) and keeps the worst text it lets
+// through to a few tens of milliseconds. All are checked here, in one pass
+// before the reader sees the text; strings and comments are skipped, so
+// brackets, dots and '=' in them do not count.
 constexpr int kMaxDepth = 32;
 constexpr int kMaxHeaders = 1000;
-constexpr int kMaxKeys = 10000;
-constexpr int kMaxItems = 1000;  // in one array or inline table
-constexpr int kMaxLines = 100000;
+constexpr int kMaxNames = 10000;   // every part of a key or table header
+constexpr int kMaxValues = 10000;  // arrays, inline tables and array items
+constexpr int kMaxItems = 1000;    // in one array or inline table
 constexpr std::size_t kMaxLineLength = 64 * 1024;
+constexpr std::size_t kMaxBytes = 256 * 1024;
 
 class ShapeCheck {
  public:
@@ -419,6 +422,7 @@ class ShapeCheck {
         Header();
       } else if (c == '[' || c == '{') {  // also where a key belongs: the reader may still descend
         Item();
+        CountValue();
         const int depth = ValueDepth() + 1;
         if (depth > kMaxDepth) Refuse("keys, tables and arrays nested deeper than " + Count(kMaxDepth) + " levels");
         open_.push_back({c == '{', depth, depth, 0, true});
@@ -435,7 +439,7 @@ class ShapeCheck {
         Item();
       }
       ++i_;
-      if (i_ - lineStart_ > kMaxLineLength) Refuse("a line longer than " + Count(kMaxLineLength) + " characters");
+      CheckLength();
     }
   }
 
@@ -460,8 +464,13 @@ class ShapeCheck {
 
   int ValueDepth() const { return open_.empty() ? keyDepth_ : open_.back().valueDepth; }
 
+  void CheckLength() const {
+    if (i_ - lineStart_ > kMaxLineLength) Refuse("a line longer than " + Count(kMaxLineLength) + " characters");
+    if (i_ > kMaxBytes) Refuse("a scenario longer than " + host::files::SizeInWords(kMaxBytes));
+  }
+
   void NewLine() {
-    if (++line_ > kMaxLines) Refuse("more than " + Count(kMaxLines) + " lines");
+    ++line_;
     lineStart_ = i_ + 1;
   }
 
@@ -470,6 +479,15 @@ class ShapeCheck {
     if (open_.empty() || open_.back().table || !open_.back().awaitingItem) return;
     open_.back().awaitingItem = false;
     if (++open_.back().items > kMaxItems) Refuse("an array of more than " + Count(kMaxItems) + " items");
+    CountValue();
+  }
+
+  void CountValue() {
+    if (++values_ > kMaxValues) Refuse("more than " + Count(kMaxValues) + " arrays, inline tables and array items");
+  }
+
+  void CountName() {
+    if (++names_ > kMaxNames) Refuse("more than " + Count(kMaxNames) + " names in keys and table headers");
   }
 
   // From the character at i_ to its closing quote; i_ is left on the last character read.
@@ -479,7 +497,7 @@ class ShapeCheck {
     const bool escapes = quote == '"';
     i_ += multiline ? 3 : 1;
     for (; i_ < text_.size(); ++i_) {
-      if (i_ - lineStart_ > kMaxLineLength) Refuse("a line longer than " + Count(kMaxLineLength) + " characters");
+      CheckLength();
       if (text_[i_] == '\n') {
         if (!multiline) {  // an unterminated string: the reader reports it
           --i_;
@@ -504,13 +522,16 @@ class ShapeCheck {
   // quoted parts are one part whatever they hold.
   int Parts(int base, std::string_view end) {
     int parts = 1;
+    CountName();
     for (; i_ < text_.size() && end.find(text_[i_]) == std::string_view::npos; ++i_) {
+      CheckLength();
       const char c = text_[i_];
       if (c == '\n') return parts;
       if (c == '"' || c == '\'') {
         SkipString();
       } else if (c == '.') {
         if (++parts > kMaxDepth) Refuse("a key or table header of more than " + Count(kMaxDepth) + " parts");
+        CountName();
         if (base + parts > kMaxDepth)
           Refuse("keys, tables and arrays nested deeper than " + Count(kMaxDepth) + " levels");
       }
@@ -527,7 +548,6 @@ class ShapeCheck {
   }
 
   void Key() {
-    if (++keys_ > kMaxKeys) Refuse("more than " + Count(kMaxKeys) + " keys");
     Open* table = open_.empty() ? nullptr : &open_.back();
     if (table != nullptr && ++table->items > kMaxItems) {
       Refuse("an inline table of more than " + Count(kMaxItems) + " items");
@@ -555,7 +575,8 @@ class ShapeCheck {
   int headerDepth_ = 0;     // parts of the last table header
   int keyDepth_ = 0;        // the level of the value of the last key outside any array or inline table
   int headers_ = 0;
-  int keys_ = 0;
+  int names_ = 0;
+  int values_ = 0;
 };
 
 Scenario Read(const std::string& text, const std::filesystem::path& file) {
