@@ -56,22 +56,22 @@ Shape Shapes(int which) {
       return {"headers", Fill([](int) { return std::string("[[q]]\n"); }), "more than 1,000 table headers"};
     case 5:
       return {"deep_headers", Fill([](int) { return "[[" + Parts(32, "q") + "]]\n"; }),
-              "more than 10,000 names in keys and table headers"};
+              "more than 5,000 names in keys and table headers"};
     case 6:
       return {"tables", Fill([](int i) { return "[t" + std::to_string(i) + "]\n"; }), "more than 1,000 table headers"};
     case 7:
       return {"keys", Fill([](int i) { return "k" + std::to_string(i) + " = 1\n"; }),
-              "more than 10,000 names in keys and table headers"};
+              "more than 5,000 names in keys and table headers"};
     case 8:
       return {"dotted_keys", Fill([](int i) { return Parts(31) + ".k" + std::to_string(i) + " = 1\n"; }),
-              "more than 10,000 names in keys and table headers"};
+              "more than 5,000 names in keys and table headers"};
     case 9:
       return {"long_key", std::string(kBytes, 'k') + " = 1\n", "a line longer than 65,536 characters"};
     case 10:
       return {"long_line", "x = \"" + std::string(kBytes, 'a') + "\"\n", "a line longer than 65,536 characters"};
     case 11:
       return {"inline_table", Fill([](int i) { return i == 0 ? "x = { k0 = 1" : ", k" + std::to_string(i) + " = 1"; }),
-              "an inline table of more than 1,000 items"};
+              "an inline table of more than 100 items"};
     case 12:
       return {"array", "x = [" + Fill([](int) { return std::string("1, "); }) + "]\n",
               "an array of more than 1,000 items"};
@@ -82,7 +82,7 @@ Shape Shapes(int which) {
               "more than 10,000 arrays, inline tables and array items"};
     case 14:
       return {"deep_inline_tables", Fill([](int i) { return "x" + std::to_string(i) + " = " + Nested(30) + "\n"; }),
-              "more than 10,000 names in keys and table headers"};
+              "more than 5,000 names in keys and table headers"};
     case 15:
       return {"blank_lines", std::string(kBytes, '\n'), "a scenario longer than 256 KiB"};
     case 16:
@@ -115,7 +115,6 @@ void Refused(benchmark::State& state, int which) {
       break;
     }
   }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(shape.text.size()));
 }
 
 }  // namespace

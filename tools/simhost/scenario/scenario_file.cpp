@@ -387,18 +387,19 @@ Scenario FromValue(const Value& root, const std::filesystem::path& file) {
 
 // The TOML reader descends once per level of a key, a table header, an array
 // or an inline table, so a hostile file could exhaust its stack. It is also
-// slow: about 200 ms a megabyte on comments alone, tens of microseconds for
-// each name, header or array, and the square of the count on the items of one
-// array. Each bound below lies far beyond any real scenario (the shipped one
-// is 3 KiB: 94 lines, 16 headers, 47 keys) and keeps the worst text it lets
-// through to a few tens of milliseconds. All are checked here, in one pass
+// slow: about 200 ms a megabyte on comments alone, some microseconds for each
+// name or value, and the square of the count on the items of one array or
+// inline table. Each bound below lies far beyond any real scenario (the
+// shipped one is 3 KiB: 94 lines, 16 headers, 47 keys) and keeps the worst
+// text it lets through to well under a second. All are checked here, in one pass
 // before the reader sees the text; strings and comments are skipped, so
 // brackets, dots and '=' in them do not count.
 constexpr int kMaxDepth = 32;
 constexpr int kMaxHeaders = 1000;
-constexpr int kMaxNames = 10000;   // every part of a key or table header
+constexpr int kMaxNames = 5000;    // every part of a key or table header
 constexpr int kMaxValues = 10000;  // arrays, inline tables and array items
-constexpr int kMaxItems = 1000;    // in one array or inline table
+constexpr int kMaxItems = 1000;    // in one array
+constexpr int kMaxEntries = 100;   // in one inline table, ten times as slow
 constexpr std::size_t kMaxLineLength = 64 * 1024;
 constexpr std::size_t kMaxBytes = 256 * 1024;
 
@@ -549,8 +550,8 @@ class ShapeCheck {
 
   void Key() {
     Open* table = open_.empty() ? nullptr : &open_.back();
-    if (table != nullptr && ++table->items > kMaxItems) {
-      Refuse("an inline table of more than " + Count(kMaxItems) + " items");
+    if (table != nullptr && ++table->items > kMaxEntries) {
+      Refuse("an inline table of more than " + Count(kMaxEntries) + " items");
     }
     // x = { a.b = 1 } is as deep as x.a.b = 1.
     const int base = table == nullptr ? headerDepth_ : table->depth - 1;
