@@ -390,8 +390,8 @@ Scenario FromValue(const Value& root, const std::filesystem::path& file) {
 // slow: about 200 ms a megabyte on comments alone, some microseconds for each
 // name or value, and the square of the count on the items of one array or
 // inline table. Each bound below lies far beyond any real scenario (the
-// shipped one is 3 KiB: 94 lines, 16 headers, 47 keys) and keeps the worst
-// text it lets through to well under a second. All are checked here, in one pass
+// shipped one is 3 KiB: 94 lines, 16 headers, 47 keys); the worst text they
+// let through reads in a few tenths of a second. All are checked here, in one pass
 // before the reader sees the text; strings and comments are skipped, so
 // brackets, dots and '=' in them do not count.
 constexpr int kMaxDepth = 32;
