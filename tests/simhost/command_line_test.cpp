@@ -79,7 +79,7 @@ TEST_F(CommandLine, BadInputExitsWithStatusTwoAndSaysWhy) {
       {"unknown key", "name = \"x\"\nspeed = 3\n", "run bad.toml", "bad.toml:2: speed: unknown key"},
       {"empty file", "", "run bad.toml", "bad.toml"},
       {"binary junk", "\x01\x02\xff\xfe[[[\n", "run bad.toml", "bad.toml"},
-      {"no such file", nullptr, "run none.toml", "none.toml: cannot be read"},
+      {"no such file", nullptr, "run none.toml", "none.toml: does not exist"},
       {"a plug-in that is not there", unknownPlugin.c_str(), "run bad.toml",
        "bad.toml: plugins[1]: no plug-in \"nosuch\" is built beside simhost"},
       {"a plug-in folder that is not there", nullptr, "run --plugins nowhere", "--plugins nowhere: does not exist"},

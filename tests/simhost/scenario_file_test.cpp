@@ -1,11 +1,13 @@
 #include "tools/simhost/scenario/scenario_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "frame/tags.h"
@@ -31,7 +33,7 @@ const std::string kSmallest =
 
 class ScenarioFile : public ::testing::Test {
  protected:
-  ScenarioFile() { std::filesystem::create_directories(scratch_.Path() / "host"); }
+  ScenarioFile() { std::filesystem::create_directories(scratch_.Path() / "host/modules"); }
   std::filesystem::path File() const { return scratch_.Path() / "flight.toml"; }
   // The error's text, or "" when the scenario reads.
   std::string ErrorOf(const std::string& text) const {
@@ -72,7 +74,8 @@ TEST_F(ScenarioFile, StepsAndTilesReadAsWritten) {
                                       "[[timeline]]\nat = 1\nmenu = [\"Plugins\", \"Towlane\"]\n"
                                       "[[timeline]]\nafter = 0.5\nkey = [14, 1]\n"
                                       "[[timeline]]\nabove_field = 2000\ncommand = \"dtch\"\npilot = \"thermals\"\n"
-                                      "[files]\n\"modules/pc/Thermara.txt\" = \"0.1 70 5000 0.5 0\"\n",
+                                      "[files]\n\"modules/pc/Thermara.txt\" = \"0.1 70 5000 0.5 0\"\n\"" +
+                                      std::string(63, 'n') + "\" = \"\"\n",
                                   File());
   ASSERT_EQ(s.tiles.size(), 1u);
   EXPECT_EQ(s.tiles[0].firstColumn, 99);
@@ -82,8 +85,10 @@ TEST_F(ScenarioFile, StepsAndTilesReadAsWritten) {
   EXPECT_EQ(s.timeline[1].afterSeconds, 0.5);
   EXPECT_EQ(s.timeline[1].modifiers, 1);
   EXPECT_EQ(s.timeline[2].pilot, simhost::scenario::PilotMode::kThermals);
-  ASSERT_EQ(s.hostFiles.size(), 1u);
-  EXPECT_EQ(s.hostFiles[0].first, "modules/pc/Thermara.txt");
+  EXPECT_EQ(s.timeline[0].where, "timeline[1]");
+  std::set<std::filesystem::path> files;
+  for (const auto& [path, text] : s.hostFiles) files.insert(path);
+  EXPECT_EQ(files, (std::set<std::filesystem::path>{"modules/pc/Thermara.txt", std::string(63, 'n')}));
 }
 
 struct BadCase {
@@ -106,25 +111,40 @@ TEST_F(ScenarioFile, BadScenariosAreRefusedNamingTheFileLineAndKey) {
       {"calendar before 1970", "[flight]\ncalendar_time = -1\n", "flight.calendar_time: expected a whole number"},
       {"missing key", "!name = \"x\"\nfolder = \"host\"\nplugins = []\n", "scenario: missing key \"user\""},
       {"missing folder", "!name = \"x\"\nfolder = \"elsewhere\"\n", "flight.toml:2: folder: no such folder"},
-      {"file outside the folder", "[files]\n\"../beside.txt\" = \"x\"\n", "files.\"../beside.txt\": expected a relative path"},
+      {"file outside the folder", "[files]\n\"../beside.txt\" = \"x\"\n",
+       "files.\"../beside.txt\": expected a relative path"},
       {"absolute file", "[files]\n\"/tmp/x.txt\" = \"x\"\n", "files.\"/tmp/x.txt\": expected a relative path"},
       {"back-slashed file", "[files]\n\"a\\\\..\\\\b.txt\" = \"x\"\n", "expected a relative path"},
       {"library name with a folder", "!name = \"x\"\nfolder = \"host\"\nplugins = [\"../vexilo\"]\n",
-       "flight.toml:3: plugins[0]: expected a library name"},
-      {"long tag", "[[instances]]\nkind = \"subsystem\"\ntype = \"vxlo\"\n", "instances[0].kind: expected a tag of four"},
+       "flight.toml:3: plugins[1]: expected a library name"},
+      {"library listed twice", "!name = \"x\"\nfolder = \"host\"\nplugins = [\"towlane\", \"vexilo\", \"towlane\"]\n",
+       "flight.toml:3: plugins[3]: \"towlane\" is listed twice"},
+      {"file that is a folder", "[files]\n\"modules\" = \"x\"\n",
+       "flight.toml:11: files.\"modules\": is a folder in the host folder"},
+      {"file no plug-in can name",
+       "[files]\n\"modules/01234567890123456789012345678901234567890123456789012345\" = \"x\"\n",
+       "flight.toml:11: files.\"modules/01234567890123456789012345678901234567890123456789012345\": longer than 63 "
+       "characters"},
+      {"long tag", "[[instances]]\nkind = \"subsystem\"\ntype = \"vxlo\"\n",
+       "instances[1].kind: expected a tag of four"},
       {"parameter name", "[[instances]]\nkind = \"subs\"\ntype = \"vxlo\"\nparameters = { title = \"G\" }\n",
-       "instances[0].parameters.title: expected a tag"},
-      {"two actions", "[[timeline]]\ncommand = \"atch\"\nreset = true\n", "timeline[0]: one action per step"},
-      {"no action", "[[timeline]]\nat = 3\n", "timeline[0]: a step needs an action or a pilot"},
-      {"station without a name", "[[timeline]]\npilot = \"station\"\n", "timeline[0]: a \"station\" pilot needs \"behind\""},
-      {"unknown pilot", "[[timeline]]\npilot = \"loop\"\n", "timeline[0].pilot: expected \"hands-off\""},
-      {"menu of one", "[[timeline]]\nmenu = [\"Plugins\"]\n", "timeline[0].menu: expected an array of 2"},
+       "instances[1].parameters.title: expected a tag"},
+      {"two actions", "[[timeline]]\ncommand = \"atch\"\nreset = true\n", "timeline[1]: one action per step"},
+      {"no action", "[[timeline]]\nat = 3\n", "timeline[1]: a step needs an action or a pilot"},
+      {"station without a name", "[[timeline]]\npilot = \"station\"\n",
+       "timeline[1]: a \"station\" pilot needs \"behind\""},
+      {"unknown pilot", "[[timeline]]\npilot = \"loop\"\n", "timeline[1].pilot: expected \"hands-off\""},
+      {"menu of one", "[[timeline]]\nmenu = [\"Plugins\"]\n", "timeline[1].menu: expected an array of 2"},
+      {"second step", "[[timeline]]\nat = 1\nreset = true\n[[timeline]]\nat = 3\n",
+       "flight.toml:13: timeline[2]: a step needs"},
       {"columns reversed", "[[terrain.tiles]]\nrow = 1\ncolumns = [5, 4]\narea_code = 61\n",
-       "terrain.tiles[0].columns: expected [first, last]"},
-      {"airport without runways", "[[airports]]\nident = \"QGLD\"\nrunways = []\n", "airports[0].runways: an airport needs"},
-      {"runway heading", "[[airports]]\nident = \"Q\"\n[[airports.runways]]\nkind = 1\n"
-                         "first = { heading = 400, x = 0, y = 0, altitude = 0 }\nsecond = { heading = 0, x = 0, y = 0, altitude = 0 }\n",
-       "airports[0].runways[0].first.heading: expected a number from 0 to 360"},
+       "terrain.tiles[1].columns: expected [first, last]"},
+      {"airport without runways", "[[airports]]\nident = \"QGLD\"\nrunways = []\n",
+       "airports[1].runways: an airport needs"},
+      {"runway heading",
+       "[[airports]]\nident = \"Q\"\n[[airports.runways]]\nkind = 1\n"
+       "first = { heading = 400, x = 0, y = 0, altitude = 0 }\nsecond = { heading = 0, x = 0, y = 0, altitude = 0 }\n",
+       "airports[1].runways[1].first.heading: expected a number from 0 to 360"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,31 +155,124 @@ TEST_F(ScenarioFile, BadScenariosAreRefusedNamingTheFileLineAndKey) {
   }
 }
 
-// The reader descends once per level: deep nesting must be refused before
-// it, at any depth, and brackets inside strings and comments do not count.
-TEST_F(ScenarioFile, NestingIsBoundedWhereverItIs) {
-  const auto nested = [](int levels, char open, const char* inner, char close) {
-    return std::string(levels, open) + inner + std::string(levels, close);
-  };
+std::string Repeated(const std::string& piece, int times, const std::string& between = "") {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += (i == 0 ? "" : between) + piece;
+  return text;
+}
+
+// The reader descends once per level, whether of a dotted key, a table
+// header, an array or an inline table: too deep is refused before it, at
+// any depth, and what only looks like a level (in a quoted key part, a
+// string, a comment or a value) does not count.
+TEST_F(ScenarioFile, DepthIsBoundedWhereverItIs) {
+  const auto key = [](int parts) { return Repeated("a", parts, "."); };
   struct Case {
-    std::string text;
-    bool refused;
+    std::string text;     // before the smallest scenario; a table header goes after it
+    const char* refusal;  // "" when the depth is allowed
   };
+  const char* parts = "flight.toml:1: a key or table header of more than 32 parts";
+  const char* deep = "flight.toml:1: keys, tables and arrays nested deeper than 32 levels";
   const Case cases[] = {
-      {"deep = " + nested(32, '[', "1", ']') + "\n", false},
-      {"deep = " + nested(33, '[', "1", ']') + "\n", true},
-      {"deep = " + nested(100000, '[', "", ']') + "\n", true},
-      {"deep = " + std::string(100000, '['), true},
-      {"deep = " + nested(100000, '{', "", '}'), true},
-      {"text = \"" + std::string(100, '[') + "\"\n", false},
-      {"text = '''\n" + std::string(100, '{') + "\n'''\n", false},
-      {"text = \"\\\"" + std::string(100, '[') + "\"\n", false},
-      {"# " + std::string(100, '[') + "\n", false},
+      {key(32) + " = 1.5\n", ""},
+      {key(33) + " = 1\n", parts},
+      {key(100000) + " = 1\n", parts},
+      {"\"" + key(100) + "\" = 1\n'" + key(100) + "' = 1\n", ""},
+      {Repeated("\"a.b\"", 32, ".") + " = 1979-05-27T07:32:00.5\n", ""},
+      {Repeated("'a.b'", 33, " . ") + " = 1\n", parts},
+      {"x = { " + key(31) + " = 1 }\n", ""},
+      {"x = { " + key(32) + " = 1 }\n", deep},
+      {"x = { y = { " + key(30) + " = 1 }, z = 2 }\n", ""},
+      {"x = { y = { " + key(31) + " = 1 } }\n", deep},
+      {"deep = " + std::string(31, '[') + std::string(31, ']') + "\n", ""},
+      {"deep = " + std::string(32, '[') + std::string(32, ']') + "\n", deep},
+      {"deep = " + std::string(100000, '[') + std::string(100000, ']') + "\n", deep},
+      {"deep = " + std::string(100000, '{'), deep},
+      {std::string(100000, '{'), deep},
+      {"[" + key(32) + "]\n", ""},
+      {"[" + key(33) + "]\n", "flight.toml:10: a key or table header of more than 32 parts"},
+      {"[[" + key(100000) + "]]\n", "flight.toml:10: a key or table header of more than 32 parts"},
+      {"[" + key(20) + "]\n" + key(12) + " = 1\n" + key(11) + " = [1]\n", ""},
+      {"[" + key(20) + "]\n" + key(13) + " = 1\n", "flight.toml:11: keys, tables and arrays nested deeper than 32"},
+      {"[" + key(20) + "]\n" + key(11) + " = [[1]]\n", "flight.toml:11: keys, tables and arrays nested deeper than 32"},
+      {"text = \"" + std::string(100, '[') + key(40) + "\"\n", ""},
+      {"text = '''\n" + std::string(100, '{') + "\n'''\n", ""},
+      {"text = \"\\\"" + std::string(100, '[') + "\"\n", ""},
+      {"# " + std::string(100, '[') + key(40) + "\n", ""},
   };
   for (const Case& c : cases) {
-    const std::string error = ErrorOf(kSmallest + "[more]\n" + c.text);
-    const bool refused = error.find("nested deeper than 32 levels") != std::string::npos;
-    EXPECT_EQ(refused, c.refused) << c.text.substr(0, 60) << ": " << error;
+    const bool header = c.text.size() > 1 && c.text[0] == '[' && c.text[1] != '.';
+    const std::string error = ErrorOf(header ? kSmallest + c.text : c.text + kSmallest);
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(error.find("deeper than"), std::string::npos) << c.text.substr(0, 80) << ": " << error;
+      EXPECT_EQ(error.find("parts"), std::string::npos) << c.text.substr(0, 80) << ": " << error;
+    } else {
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << c.text.substr(0, 80) << ": " << error.substr(0, 200);
+    }
+  }
+}
+
+// Headers each one part deeper than the one before: refused where the 33rd is.
+TEST_F(ScenarioFile, RisingHeadersAreRefusedAtTheFirstTooDeep) {
+  std::string text = kSmallest;
+  for (int parts = 1; parts < 3000; ++parts) text += "[[" + Repeated("q", parts, ".") + "]]\n";
+  const std::string error = ErrorOf(text);
+  EXPECT_NE(error.find("flight.toml:42: a key or table header of more than 32 parts"), std::string::npos)
+      << error.substr(0, 200);
+}
+
+// Shapes on which the TOML reader slows down out of proportion are refused
+// at the line where they pass their bound.
+TEST_F(ScenarioFile, ShapesTheReaderIsSlowOnAreBounded) {
+  struct Case {
+    const char* what;
+    std::string text;     // after the smallest scenario and a header
+    const char* refusal;  // "" when within the bound
+  };
+  const std::string kMore = "[more]\n";
+  const std::size_t kBytes = 256 * 1024, before = kSmallest.size() + kMore.size();
+  const auto items = [](int n) { return "x = [" + Repeated("1", n, ", ") + "]\n"; };
+  const auto entries = [](int n) {
+    std::string text = "x = {";
+    for (int i = 0; i < n; ++i) text += (i == 0 ? " k" : ", k") + std::to_string(i) + " = 1";
+    return text + " }\n";
+  };
+  const auto keys = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "k" + std::to_string(i) + " = 1\n";
+    return text;
+  };
+  const Case cases[] = {
+      {"headers", Repeated("[[q]]\n", 999), "flight.toml:1009: more than 1,000 table headers"},
+      {"headers at the bound", Repeated("[[q]]\n", 998), ""},
+      {"keys", keys(4991), "flight.toml:5001: more than 5,000 names in keys and table headers"},
+      {"keys at the bound", keys(4990), ""},
+      {"dotted keys", Repeated("a.b.c.d = 1\n", 1248), "flight.toml:1258: more than 5,000 names"},
+      {"keys in inline tables", Repeated("k = { a = 1, b = 2 }\n", 1664), "flight.toml:1674: more than 5,000 names"},
+      {"values", Repeated("x = [" + Repeated("1", 98, ", ") + "]\n", 101),
+       "flight.toml:111: more than 10,000 arrays, inline tables and array items"},
+      {"values at the bound", Repeated("x = [" + Repeated("1", 98, ", ") + "]\n", 100), ""},
+      {"array items", items(1001), "flight.toml:11: an array of more than 1,000 items"},
+      {"array items at the bound", items(1000) + "y = [" + Repeated("[1, 2], ", 1000) + "]\n", ""},
+      {"inline table items", entries(101), "flight.toml:11: an inline table of more than 100 items"},
+      {"inline table items at the bound", entries(100), ""},
+      {"a long line", "x = \"" + std::string(64 * 1024, 'a') + "\"\n", "flight.toml:11: a line longer than 65,536"},
+      {"a long line at the bound", "x = \"" + std::string(64 * 1024 - 6, 'a') + "\"\n", ""},
+      {"a long key", std::string(1 << 20, 'k') + " = 1\n", "flight.toml:11: a line longer than 65,536"},
+      {"a long line in a text", "x = '''\n\n" + std::string(1 << 20, 'a') + "'''\n", "flight.toml:13: a line longer"},
+      {"a long comment", "# " + std::string(1 << 20, 'a') + "\n", "flight.toml:11: a line longer"},
+      {"a long scenario", std::string(kBytes - before + 1, '\n'), "a scenario longer than 256 KiB"},
+      {"a long scenario at the bound", std::string(kBytes - before, '\n'), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string error = ErrorOf(kSmallest + kMore + c.text);
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(error.find("more than"), std::string::npos) << error.substr(0, 200);
+      EXPECT_EQ(error.find("longer than"), std::string::npos) << error.substr(0, 200);
+    } else {
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error.substr(0, 200);
+    }
   }
 }
 
@@ -205,12 +318,27 @@ TEST_F(ScenarioFile, DamagedScenariosNeverEscapeTheReader) {
   }
 }
 
-TEST_F(ScenarioFile, AFileThatCannotBeReadIsAnError) {
-  try {
-    ReadScenario(scratch_.Path() / "none.toml");
-    FAIL() << "read a file that is not there";
-  } catch (const ScenarioError& e) {
-    EXPECT_NE(std::string(e.what()).find("none.toml: cannot be read"), std::string::npos) << e.what();
+// Only a regular file is read: a FIFO would block, a device never end.
+TEST_F(ScenarioFile, OnlyARegularFileIsRead) {
+  const std::filesystem::path fifo = scratch_.Path() / "pipe.toml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::filesystem::path file;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {scratch_.Path() / "none.toml", "none.toml: does not exist"},
+      {scratch_.Path() / "host", "host: is a folder"},
+      {fifo, "pipe.toml: is a FIFO"},
+      {"/dev/zero", "/dev/zero: is a device"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadScenario(c.file);
+      ADD_FAILURE() << "read " << c.file;
+    } catch (const ScenarioError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+    }
   }
 }
 

@@ -20,7 +20,9 @@ class WriteFailure : public ::testing::Test, protected testing_support::SimhostR
 std::string FileSizeLimit(int blocks) { return "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + ";"; }
 
 TEST_F(WriteFailure, StopsTheRunNamingTheFileAndTheReason) {
-  const std::string bigSettings = "\n[files]\n\"modules/pc/Thermara.txt\" = \"" + std::string(100000, '1') + "\"\n";
+  std::string lines;  // within the scenario's limit of a line's length
+  for (int i = 0; i < 2000; ++i) lines += std::string(49, '1') + "\n";
+  const std::string bigSettings = "\n[files]\n\"modules/pc/Thermara.txt\" = '''\n" + lines + "'''\n";
   SessionIn("big-settings.toml", SIMHOST_SESSION_DIR, bigSettings);
   struct Case {
     const char* what;

@@ -44,7 +44,7 @@ enum class PilotMode { kUnchanged, kHandsOff, kStationKeeping, kGliding, kTherma
 // One step of the user's timeline. A step waits for the one before it, then
 // fires on the first frame at which all of its conditions hold.
 struct Step {
-  std::string where;  // "timeline step 3", for messages
+  std::string where;  // "timeline[3]" for the third step, for messages
 
   // Conditions; a step without any fires at once.
   std::optional<double> atSeconds;         // simulated time has reached this

@@ -1,7 +1,6 @@
 #include "tools/simhost/scenario/scenario_file.h"
 
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <numbers>
@@ -9,6 +8,9 @@
 #include <string_view>
 #include <system_error>
 #include <toml.hpp>
+#include <vector>
+
+#include "host/files/input_file.h"
 
 namespace simhost::scenario {
 namespace {
@@ -84,8 +86,8 @@ std::int64_t Integer(const Value& value, std::string_view key, std::int64_t low,
 }
 
 std::int32_t Int32(const Value& value, std::string_view key) {
-  return static_cast<std::int32_t>(Integer(value, key, std::numeric_limits<std::int32_t>::min(),
-                                           std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(
+      Integer(value, key, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 const std::string& Text(const Value& value, std::string_view key) {
@@ -140,6 +142,9 @@ bool StaysInside(const std::filesystem::path& relative) {
   return true;
 }
 
+// The plug-ins name their files in 64-byte records, the NUL included.
+constexpr std::size_t kMaxPluginPath = 63;
+
 constexpr double kHuge = 1e9;  // arc-seconds, feet: far beyond any world the host simulates
 
 frame::Position PositionIn(const Value& table, std::string_view where) {
@@ -169,19 +174,19 @@ void ReadTerrain(const Value& terrain, Scenario& s) {
   s.tileArcSeconds = NumberOr(terrain, "tile_arc_seconds", "terrain", 1.0, 3600.0, s.tileArcSeconds);
   s.defaultTile.elevationFeet = NumberOr(terrain, "elevation", "terrain", -2000.0, 30000.0, 0.0);
   if (const Value* v = Find(terrain, "area_code")) s.defaultTile.areaCode = Int32(*v, "terrain.area_code");
-  s.defaultTile.positionValue =
-      static_cast<float>(NumberOr(terrain, "position_value", "terrain", -1e30, 1e30, 0.0));
+  s.defaultTile.positionValue = static_cast<float>(NumberOr(terrain, "position_value", "terrain", -1e30, 1e30, 0.0));
   const Value* tiles = Find(terrain, "tiles");
   if (tiles == nullptr) return;
   int n = 0;
   for (const Value& t : Array(*tiles, "terrain.tiles", 0)) {
-    const std::string where = "terrain.tiles[" + std::to_string(n++) + "]";
+    const std::string where = "terrain.tiles[" + std::to_string(++n) + "]";
     OnlyKeys(t, where, {"row", "column", "columns", "area_code", "position_value", "elevation"});
     TileRow row;
     row.row = Int32(Need(t, "row", where), where + ".row");
     const Value* column = Find(t, "column");
     const Value* columns = Find(t, "columns");
-    if ((column == nullptr) == (columns == nullptr)) Fail(t, where, "give either \"column\" or \"columns\" = [first, last]");
+    if ((column == nullptr) == (columns == nullptr))
+      Fail(t, where, "give either \"column\" or \"columns\" = [first, last]");
     if (column != nullptr) {
       row.firstColumn = row.lastColumn = Int32(*column, where + ".column");
     } else {
@@ -207,16 +212,18 @@ host::world::RunwayEndDefinition RunwayEnd(const Value& end, const std::string& 
 void ReadAirports(const Value& airports, Scenario& s) {
   int n = 0;
   for (const Value& a : Array(airports, "airports", 0)) {
-    const std::string where = "airports[" + std::to_string(n++) + "]";
+    const std::string where = "airports[" + std::to_string(++n) + "]";
     OnlyKeys(a, where, {"ident", "runways"});
     host::world::Airport airport;
     airport.ident = Text(Need(a, "ident", where), where + ".ident");
-    if (airport.ident.empty() || airport.ident.size() > 8) Fail(Need(a, "ident", where), where + ".ident", "expected 1 to 8 characters");
+    if (airport.ident.empty() || airport.ident.size() > 8)
+      Fail(Need(a, "ident", where), where + ".ident", "expected 1 to 8 characters");
     int r = 0;
     for (const Value& runway : Array(Need(a, "runways", where), where + ".runways", 0)) {
-      const std::string at = where + ".runways[" + std::to_string(r++) + "]";
+      const std::string at = where + ".runways[" + std::to_string(++r) + "]";
       OnlyKeys(runway, at, {"kind", "first", "second"});
-      airport.runways.push_back({Int32(Need(runway, "kind", at), at + ".kind"), RunwayEnd(Need(runway, "first", at), at + ".first"),
+      airport.runways.push_back({Int32(Need(runway, "kind", at), at + ".kind"),
+                                 RunwayEnd(Need(runway, "first", at), at + ".first"),
                                  RunwayEnd(Need(runway, "second", at), at + ".second")});
     }
     if (airport.runways.empty()) Fail(a, where + ".runways", "an airport needs at least one runway");
@@ -237,7 +244,7 @@ void ReadUser(const Value& user, Scenario& s) {
 void ReadInstances(const Value& instances, Scenario& s) {
   int n = 0;
   for (const Value& i : Array(instances, "instances", 0)) {
-    const std::string where = "instances[" + std::to_string(n++) + "]";
+    const std::string where = "instances[" + std::to_string(++n) + "]";
     OnlyKeys(i, where, {"kind", "type", "parameters"});
     InstanceRequest request;
     request.kind = Tag(Need(i, "kind", where), where + ".kind");
@@ -266,12 +273,13 @@ void ReadTimeline(const Value& timeline, Scenario& s) {
   int n = 0;
   for (const Value& t : Array(timeline, "timeline", 0)) {
     Step step;
-    step.where = "timeline[" + std::to_string(n++) + "]";
+    step.where = "timeline[" + std::to_string(++n) + "]";
     const std::string& where = step.where;
     OnlyKeys(t, where, {"at", "after", "above_field", "menu", "click", "key", "command", "reset", "pilot", "behind"});
     if (const Value* v = Find(t, "at")) step.atSeconds = Number(*v, where + ".at", 0.0, 1e9);
     if (const Value* v = Find(t, "after")) step.afterSeconds = Number(*v, where + ".after", 0.0, 1e9);
-    if (const Value* v = Find(t, "above_field")) step.aboveFieldFeet = Number(*v, where + ".above_field", -kHuge, kHuge);
+    if (const Value* v = Find(t, "above_field"))
+      step.aboveFieldFeet = Number(*v, where + ".above_field", -kHuge, kHuge);
     int actions = 0;
     if (const Value* v = Find(t, "menu")) {
       const toml::array& menu = Array(*v, where + ".menu", 2);
@@ -306,7 +314,8 @@ void ReadTimeline(const Value& timeline, Scenario& s) {
     }
     if (const Value* v = Find(t, "pilot")) step.pilot = Pilot(*v, where + ".pilot");
     if (const Value* v = Find(t, "behind")) {
-      if (step.pilot != PilotMode::kStationKeeping) Fail(*v, where + ".behind", "only a \"station\" pilot flies behind an object");
+      if (step.pilot != PilotMode::kStationKeeping)
+        Fail(*v, where + ".behind", "only a \"station\" pilot flies behind an object");
       step.towName = Text(*v, where + ".behind");
     }
     if (step.pilot == PilotMode::kStationKeeping && step.towName.empty()) {
@@ -340,21 +349,30 @@ void ReadHostFolder(const Value& root, const std::filesystem::path& file, Scenar
   for (const auto& [path, text] : files->as_table()) {
     const std::string key = "files.\"" + path + "\"";
     if (!StaysInside(path)) Fail(text, key, "expected a relative path inside the host folder, without \"..\"");
+    if (path.size() > kMaxPluginPath) {
+      Fail(text, key, "longer than " + std::to_string(kMaxPluginPath) + " characters, which no plug-in can name");
+    }
+    if (std::filesystem::is_directory(s.hostFolder / path, error)) Fail(text, key, "is a folder in the host folder");
     s.hostFiles.emplace_back(std::filesystem::path(path), Text(text, key));
   }
 }
 
 Scenario FromValue(const Value& root, const std::filesystem::path& file) {
-  OnlyKeys(root, "", {"name", "folder", "files", "plugins", "instances", "flight", "terrain", "airports", "user",
-                      "timeline", "expect"});
+  OnlyKeys(root, "",
+           {"name", "folder", "files", "plugins", "instances", "flight", "terrain", "airports", "user", "timeline",
+            "expect"});
   Scenario s;
   s.file = file;
   s.name = Text(Need(root, "name", ""), "name");
   ReadHostFolder(root, file, s);
   int n = 0;
   for (const Value& p : Array(Need(root, "plugins", ""), "plugins", 0)) {
-    const std::string key = "plugins[" + std::to_string(n++) + "]";
+    const std::string key = "plugins[" + std::to_string(++n) + "]";
     if (!IsPlainName(Text(p, key))) Fail(p, key, "expected a library name of letters, digits, '_' and '-'");
+    // The host would load the library once and refuse the second as a breach.
+    for (const std::string& listed : s.plugins) {
+      if (listed == p.as_string().str) Fail(p, key, "\"" + listed + "\" is listed twice");
+    }
     s.plugins.push_back(p.as_string().str);
   }
   if (const Value* v = Find(root, "flight")) ReadFlight(*v, s);
@@ -367,50 +385,204 @@ Scenario FromValue(const Value& root, const std::filesystem::path& file) {
   return s;
 }
 
-// The TOML reader descends once per nested array or inline table, so a
-// hostile file could exhaust the stack; no scenario needs more than a few
-// levels. Strings and comments are skipped, so brackets in them do not count.
-constexpr int kMaxNesting = 32;
+// The TOML reader descends once per level of a key, a table header, an array
+// or an inline table, so a hostile file could exhaust its stack. It is also
+// slow: about 200 ms a megabyte on comments alone, some microseconds for each
+// name or value, and the square of the count on the items of one array or
+// inline table. Each bound below lies far beyond any real scenario (the
+// shipped one is 3 KiB: 94 lines, 16 headers, 47 keys); the worst text they
+// let through reads in a few tenths of a second. All are checked here, in one pass
+// before the reader sees the text; strings and comments are skipped, so
+// brackets, dots and '=' in them do not count.
+constexpr int kMaxDepth = 32;
+constexpr int kMaxHeaders = 1000;
+constexpr int kMaxNames = 5000;    // every part of a key or table header
+constexpr int kMaxValues = 10000;  // arrays, inline tables and array items
+constexpr int kMaxItems = 1000;    // in one array
+constexpr int kMaxEntries = 100;   // in one inline table, ten times as slow
+constexpr std::size_t kMaxLineLength = 64 * 1024;
+constexpr std::size_t kMaxBytes = 256 * 1024;
 
-void CheckNesting(std::string_view text, const std::filesystem::path& file) {
-  int depth = 0;
-  int line = 1;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n') {
-      ++line;
-    } else if (c == '#') {
-      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
-    } else if (c == '"' || c == '\'') {
-      const bool multiline = text.substr(i, 3) == std::string(3, c);
-      const bool escapes = c == '"';
-      i += multiline ? 3 : 1;
-      for (; i < text.size(); ++i) {
-        if (text[i] == '\n') {
-          ++line;
-          if (!multiline) break;  // an unterminated string: the reader reports it
-        } else if (escapes && text[i] == '\\') {
-          if (i + 1 < text.size() && text[i + 1] == '\n') ++line;
-          ++i;
-        } else if (text[i] == c && (!multiline || text.substr(i, 3) == std::string(3, c))) {
-          if (multiline) i += 2;
-          break;
-        }
+class ShapeCheck {
+ public:
+  ShapeCheck(std::string_view text, const std::filesystem::path& file) : text_(text), file_(file) {}
+
+  void Run() {
+    while (i_ < text_.size()) {
+      const char c = text_[i_];
+      if (c == '\n') {
+        NewLine();
+        if (open_.empty()) state_ = State::kLineStart;
+      } else if (c == '#') {
+        while (i_ + 1 < text_.size() && text_[i_ + 1] != '\n') ++i_;
+      } else if (c == ' ' || c == '\t' || c == '\r') {
+      } else if ((c == ']' || c == '}') && !open_.empty()) {
+        open_.pop_back();
+        state_ = State::kValue;
+      } else if (state_ == State::kLineStart && c == '[') {
+        Header();
+      } else if (c == '[' || c == '{') {  // also where a key belongs: the reader may still descend
+        Item();
+        CountValue();
+        const int depth = ValueDepth() + 1;
+        if (depth > kMaxDepth) Refuse("keys, tables and arrays nested deeper than " + Count(kMaxDepth) + " levels");
+        open_.push_back({c == '{', depth, depth, 0, true});
+        if (c == '{') state_ = State::kKey;
+      } else if (state_ == State::kLineStart || state_ == State::kKey) {
+        Key();
+      } else if (c == '"' || c == '\'') {
+        Item();
+        SkipString();
+      } else if (c == ',' && !open_.empty()) {
+        open_.back().awaitingItem = true;
+        if (open_.back().table) state_ = State::kKey;
+      } else {
+        Item();
       }
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxNesting) {
-        throw ScenarioError(file.string() + ":" + std::to_string(line) + ": arrays and tables nested deeper than " +
-                            std::to_string(kMaxNesting) + " levels");
-      }
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
+      ++i_;
+      CheckLength();
     }
   }
-}
+
+ private:
+  enum class State { kLineStart, kKey, kValue };
+  struct Open {
+    bool table;      // an inline table, else an array
+    int depth;       // its own level
+    int valueDepth;  // the level of the value being read in it
+    int items;
+    bool awaitingItem;
+  };
+
+  [[noreturn]] void Refuse(const std::string& what) const {
+    throw ScenarioError(file_.string() + ":" + std::to_string(line_) + ": " + what);
+  }
+  static std::string Count(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+  }
+
+  int ValueDepth() const { return open_.empty() ? keyDepth_ : open_.back().valueDepth; }
+
+  void CheckLength() const {
+    if (i_ - lineStart_ > kMaxLineLength) Refuse("a line longer than " + Count(kMaxLineLength) + " characters");
+    if (i_ > kMaxBytes) Refuse("a scenario longer than " + host::files::SizeInWords(kMaxBytes));
+  }
+
+  void NewLine() {
+    ++line_;
+    lineStart_ = i_ + 1;
+  }
+
+  // The first character of an array item opens it; an inline table's items are its keys.
+  void Item() {
+    if (open_.empty() || open_.back().table || !open_.back().awaitingItem) return;
+    open_.back().awaitingItem = false;
+    if (++open_.back().items > kMaxItems) Refuse("an array of more than " + Count(kMaxItems) + " items");
+    CountValue();
+  }
+
+  void CountValue() {
+    if (++values_ > kMaxValues) Refuse("more than " + Count(kMaxValues) + " arrays, inline tables and array items");
+  }
+
+  void CountName() {
+    if (++names_ > kMaxNames) Refuse("more than " + Count(kMaxNames) + " names in keys and table headers");
+  }
+
+  // From the character at i_ to its closing quote; i_ is left on the last character read.
+  void SkipString() {
+    const char quote = text_[i_];
+    const bool multiline = text_.substr(i_, 3) == std::string(3, quote);
+    const bool escapes = quote == '"';
+    i_ += multiline ? 3 : 1;
+    for (; i_ < text_.size(); ++i_) {
+      CheckLength();
+      if (text_[i_] == '\n') {
+        if (!multiline) {  // an unterminated string: the reader reports it
+          --i_;
+          return;
+        }
+        NewLine();
+      } else if (escapes && text_[i_] == '\\') {
+        if (i_ + 1 < text_.size() && text_[i_ + 1] == '\n') {
+          ++i_;
+          NewLine();
+        } else {
+          ++i_;
+        }
+      } else if (text_[i_] == quote && (!multiline || text_.substr(i_, 3) == std::string(3, quote))) {
+        if (multiline) i_ += 2;
+        return;
+      }
+    }
+  }
+
+  // Dotted parts up to the first character not of the key, which is left at i_;
+  // quoted parts are one part whatever they hold.
+  int Parts(int base, std::string_view end) {
+    int parts = 1;
+    CountName();
+    for (; i_ < text_.size() && end.find(text_[i_]) == std::string_view::npos; ++i_) {
+      CheckLength();
+      const char c = text_[i_];
+      if (c == '\n') return parts;
+      if (c == '"' || c == '\'') {
+        SkipString();
+      } else if (c == '.') {
+        if (++parts > kMaxDepth) Refuse("a key or table header of more than " + Count(kMaxDepth) + " parts");
+        CountName();
+        if (base + parts > kMaxDepth)
+          Refuse("keys, tables and arrays nested deeper than " + Count(kMaxDepth) + " levels");
+      }
+    }
+    return parts;
+  }
+
+  void Header() {
+    if (++headers_ > kMaxHeaders) Refuse("more than " + Count(kMaxHeaders) + " table headers");
+    i_ += text_.substr(i_, 2) == "[[" ? 2 : 1;
+    headerDepth_ = Parts(0, "]");
+    state_ = State::kValue;
+    if (i_ < text_.size() && text_[i_] == '\n') --i_;  // the main loop counts the line
+  }
+
+  void Key() {
+    Open* table = open_.empty() ? nullptr : &open_.back();
+    if (table != nullptr && ++table->items > kMaxEntries) {
+      Refuse("an inline table of more than " + Count(kMaxEntries) + " items");
+    }
+    // x = { a.b = 1 } is as deep as x.a.b = 1.
+    const int base = table == nullptr ? headerDepth_ : table->depth - 1;
+    const int depth = base + Parts(base, "=[{");
+    if (depth > kMaxDepth) Refuse("keys, tables and arrays nested deeper than " + Count(kMaxDepth) + " levels");
+    if (table == nullptr) {
+      keyDepth_ = depth;
+    } else {
+      table->valueDepth = depth;
+    }
+    state_ = State::kValue;
+    if (i_ < text_.size() && text_[i_] != '=') --i_;  // the main loop reads what ended the key
+  }
+
+  std::string_view text_;
+  const std::filesystem::path& file_;
+  std::size_t i_ = 0;
+  std::size_t lineStart_ = 0;
+  int line_ = 1;
+  State state_ = State::kLineStart;
+  std::vector<Open> open_;  // at most kMaxDepth deep
+  int headerDepth_ = 0;     // parts of the last table header
+  int keyDepth_ = 0;        // the level of the value of the last key outside any array or inline table
+  int headers_ = 0;
+  int names_ = 0;
+  int values_ = 0;
+};
 
 Scenario Read(const std::string& text, const std::filesystem::path& file) {
   try {
-    CheckNesting(text, file);
+    ShapeCheck(text, file).Run();
     std::istringstream in(text);
     return FromValue(toml::parse(in, file.string()), file);
   } catch (const ScenarioError&) {
@@ -426,11 +598,9 @@ Scenario Read(const std::string& text, const std::filesystem::path& file) {
 }  // namespace
 
 Scenario ReadScenario(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in) throw ScenarioError(file.string() + ": cannot be read");
-  return Read(text.str(), file);
+  const host::files::InputFile input = host::files::ReadInputFile(file);
+  if (!input.text) throw ScenarioError(file.string() + ": " + input.problem);
+  return Read(*input.text, file);
 }
 
 Scenario ReadScenarioText(const std::string& text, const std::filesystem::path& file) { return Read(text, file); }
