@@ -23,7 +23,10 @@ TEST_F(AddonFiles, AFileTheHostCannotUseIsNamedAndTheFlightGoesOn) {
   };
   const Case cases[] = {
       {"Towlane.win", "folder", "host: Towlane.win: is a folder"},
-      {"Towlane.win", "\x7f" "ELF\x01\x01\x01\"\x02\xff", "host: Towlane.win: line 1: "},
+      {"Towlane.win",
+       "\x7f"
+       "ELF\x01\x01\x01\"\x02\xff",
+       "host: Towlane.win: line 1: "},
       {"buddy_gglider0.boy", "folder", "host: buddy_gglider0.boy: is a folder"},
       {"thermal_cloud.boy", "folder", "host: thermal_cloud.boy: is a folder"},
   };

@@ -1,6 +1,7 @@
 // simhost as a user runs it: exit status, messages, the files it leaves, and
 // a flight that replays exactly.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
@@ -74,6 +75,8 @@ TEST_F(CommandLine, BadInputExitsWithStatusTwoAndSaysWhy) {
   const std::string unknownPlugin = "name = \"x\"\n" + folder + "plugins = [\"nosuch\"]\n" + user;
   const std::string unknownType = "name = \"x\"\n" + folder + "plugins = [\"vexilo\"]\n" + user +
                                   "[[instances]]\nkind = \"subs\"\ntype = \"zzzz\"\n";
+  const std::string twice = "name = \"x\"\n" + folder + "plugins = [\"vexilo\", \"vexilo\"]\n" + user;
+  ASSERT_EQ(::mkfifo((Path() / "fifo.toml").c_str(), 0600), 0);
   const Refusal cases[] = {
       {"syntax", "name = \"x\n", "run bad.toml", "bad.toml"},
       {"unknown key", "name = \"x\"\nspeed = 3\n", "run bad.toml", "bad.toml:2: speed: unknown key"},
@@ -87,6 +90,10 @@ TEST_F(CommandLine, BadInputExitsWithStatusTwoAndSaysWhy) {
       {"a plug-in folder without the plug-ins", nullptr, "run --plugins .", "--plugins .: holds no nimbra.so"},
       {"a library that is not one", nullptr, "run --plugins fake", "fake/nimbra.so: file too short"},
       {"an instance no plug-in makes", unknownType.c_str(), "run bad.toml", "instances[1]: no plug-in made"},
+      {"a plug-in listed twice", twice.c_str(), "run bad.toml", "bad.toml:3: plugins[2]: \"vexilo\" is listed twice"},
+      {"a folder as the scenario", nullptr, "run fake", "fake: is a folder"},
+      {"a device as the scenario", nullptr, "run /dev/zero", "/dev/zero: is a device"},
+      {"a FIFO as the scenario", nullptr, "run fifo.toml", "fifo.toml: is a FIFO"},
       {"unknown option", nullptr, "run --wings 3", "wings"},
       {"no command", nullptr, "", "subcommand"},
       {"duration with no number", nullptr, "run --duration soon", "duration"},
@@ -104,6 +111,25 @@ TEST_F(CommandLine, BadInputExitsWithStatusTwoAndSaysWhy) {
       EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << c.what << ": one line\n" << o.err;
     }
   }
+}
+
+// A scenario's texts reach the terminal with their control characters
+// escaped, so a name cannot clear the screen or retitle the window.
+TEST_F(CommandLine, ControlCharactersInAScenarioAreShownEscaped) {
+  const std::string session = Slurp(GLIDING_SCENARIO);
+  const std::size_t name = session.find("\nname = \"");
+  ASSERT_NE(name, std::string::npos);
+  std::string hostile = session;
+  hostile.insert(name + 9, "\\u001b]0;owned\\u0007\\u001b[2J");
+  hostile = std::regex_replace(hostile, std::regex("\nfolder = \"[^\"]*\""),
+                               "\nfolder = \"" + std::string(SIMHOST_SESSION_DIR) + "\"");
+  Write("hostile.toml", hostile);
+  const Outcome o = Simhost("run --duration 1 --output out hostile.toml");
+  ASSERT_LE(o.status, 1) << o.err;
+  EXPECT_NE(o.out.find("flying \"\\e]0;owned\\x07\\e[2J"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("summary of \"\\e]0;owned\\x07\\e[2J"), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(o.out.find('\x07'), std::string::npos);
 }
 
 }  // namespace

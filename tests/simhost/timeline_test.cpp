@@ -39,9 +39,9 @@ TEST(Timeline, StepsWaitForTheOneBeforeAndFireWhenTheirConditionsHold) {
   const std::vector<Step> steps = {At(1.0), Step{}, After(0.5), Above(2000.0), At(0.0)};
   Timeline timeline(steps);
   const Frame frames[] = {
-      {0.0, 0.0, 0},     {0.99, 0.0, 0},    {1.0, 0.0, 2},  // the step without conditions follows at once
-      {1.49, 0.0, 2},    {1.5, 0.0, 3},                     // half a second after the step before
-      {9.0, 2000.0, 3},  {9.1, 2000.1, 5},                  // higher than, not as high as; then a step long due
+      {0.0, 0.0, 0},     {0.99, 0.0, 0},   {1.0, 0.0, 2},  // the step without conditions follows at once
+      {1.49, 0.0, 2},    {1.5, 0.0, 3},                    // half a second after the step before
+      {9.0, 2000.0, 3},  {9.1, 2000.1, 5},                 // higher than, not as high as; then a step long due
       {99.0, 9999.0, 5},
   };
   for (const Frame& f : frames) {
@@ -75,7 +75,7 @@ TEST(ThermalText, SlotsReadAsTheTextNamesThem) {
       {"0 5 0 0 0 0", 1, 0.0},  // one coordinate off zero is a thermal
       {"12 34", 1, 12.0},       // a short text leaves the other slots empty
       {"12", 0, 0.0},
-      {"12 x 5 6", 0, 0.0},     // an item that is no number ends the text
+      {"12 x 5 6", 0, 0.0},  // an item that is no number ends the text
       {"", 0, 0.0},
       {"nan nan inf 1 0 0", 0, 0.0},
   };
