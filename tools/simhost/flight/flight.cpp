@@ -157,7 +157,6 @@ class FlightRun {
   bool hasNeedle_ = false;
   double needle_ = 0.0;
   double nextReadout_ = 0.0;
-  std::size_t weatherSeen_ = 0;
   std::optional<double> lastMessageAt_;  // the last message listed, and those folded since
   long messagesFolded_ = 0;
   long notesFolded_ = 0;  // notes beyond those kept

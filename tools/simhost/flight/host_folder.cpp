@@ -10,7 +10,8 @@ void PrepareHostFolder(const scenario::Scenario& scenario, const std::filesystem
   for (const auto& [relative, text] : scenario.hostFiles) {
     const std::filesystem::path path = destination / relative;
     std::filesystem::create_directories(path.parent_path());
-    output::WriteOutputFile(path, [&](std::ostream& out) { out << text; });
+    const std::string& content = text;  // a structured binding cannot be captured everywhere yet
+    output::WriteOutputFile(path, [&](std::ostream& out) { out << content; });
   }
 }
 
