@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ class Ledger {
   // own that a service stopped from reaching the plug-in. Appended as they
   // happen; whoever shows them clears them.
   std::vector<std::string> notes;
+  static constexpr std::size_t kNotesHeld = 1000;
+  long notesDropped = 0;  // notes beyond kNotesHeld not yet cleared
   std::vector<std::string> calls;
   std::array<long, frame::kServiceCount> serviceCalls{};
   std::vector<GaugeMessage> messages;

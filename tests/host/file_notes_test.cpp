@@ -163,4 +163,13 @@ TEST(ServiceGuard, NoExceptionLeavesAService) {
   EXPECT_NO_THROW(EXPECT_EQ(HostGetUserObject(nullptr), 0));
 }
 
+// A host that never clears its notes (a test, a validator's storm) holds a
+// bounded number and counts the rest.
+TEST(LedgerNotes, AreHeldUpToTheirBoundAndCountedBeyond) {
+  host::Ledger ledger;
+  for (std::size_t i = 0; i < host::Ledger::kNotesHeld + 5; ++i) ledger.Note("Towlane.win: is a folder");
+  EXPECT_EQ(ledger.notes.size(), host::Ledger::kNotesHeld);
+  EXPECT_EQ(ledger.notesDropped, 5);
+}
+
 }  // namespace

@@ -278,6 +278,8 @@ void FlightRun::ReadLedger(double now) {
   host::Ledger& ledger = host_.ledger;
   for (const std::string& note : ledger.notes) RecordNote(now, note);
   ledger.notes.clear();
+  notesFolded_ += ledger.notesDropped;
+  ledger.notesDropped = 0;
   for (const std::string& text : ledger.shownMessages) {
     if (lastMessageAt_ && now - *lastMessageAt_ < kFoldSeconds) {
       ++messagesFolded_;
