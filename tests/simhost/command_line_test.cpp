@@ -77,6 +77,11 @@ TEST_F(CommandLine, BadInputExitsWithStatusTwoAndSaysWhy) {
                                   "[[instances]]\nkind = \"subs\"\ntype = \"zzzz\"\n";
   const std::string twice = "name = \"x\"\n" + folder + "plugins = [\"vexilo\", \"vexilo\"]\n" + user;
   ASSERT_EQ(::mkfifo((Path() / "fifo.toml").c_str(), 0600), 0);
+  std::string parts = "a";
+  for (int i = 1; i < 90000; ++i) parts += ".a";
+  const std::string deepKey = parts + " = 1\n";
+  for (int i = 90000; i < 100000; ++i) parts += ".a";
+  const std::string deepHeader = "[" + parts + "]\n";
   const Refusal cases[] = {
       {"syntax", "name = \"x\n", "run bad.toml", "bad.toml"},
       {"unknown key", "name = \"x\"\nspeed = 3\n", "run bad.toml", "bad.toml:2: speed: unknown key"},
@@ -92,6 +97,10 @@ TEST_F(CommandLine, BadInputExitsWithStatusTwoAndSaysWhy) {
       {"an instance no plug-in makes", unknownType.c_str(), "run bad.toml", "instances[1]: no plug-in made"},
       {"a plug-in listed twice", twice.c_str(), "run bad.toml", "bad.toml:3: plugins[2]: \"vexilo\" is listed twice"},
       {"a folder as the scenario", nullptr, "run fake", "fake: is a folder"},
+      {"a key of 90,000 parts", deepKey.c_str(), "run bad.toml",
+       "bad.toml:1: a key or table header of more than 32 parts"},
+      {"a header of 100,000 parts", deepHeader.c_str(), "run bad.toml",
+       "bad.toml:1: a key or table header of more than 32 parts"},
       {"a device as the scenario", nullptr, "run /dev/zero", "/dev/zero: is a device"},
       {"a FIFO as the scenario", nullptr, "run fifo.toml", "fifo.toml: is a FIFO"},
       {"unknown option", nullptr, "run --wings 3", "wings"},

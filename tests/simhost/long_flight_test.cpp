@@ -110,4 +110,16 @@ TEST_F(LongFlight, AWeatherFloodIsFoldedToOneChangeASecond) {
   }
 }
 
+// A thousand marker names give every thermal a thousand objects; the host's
+// object table costs what that asks of it, so the flight still flies.
+TEST_F(LongFlight, AThousandMarkersAThermalFly) {
+  std::string settings = "0.15\n75\n5330\n0.5\n1000\n";
+  for (int i = 0; i < 1000; ++i) settings += i % 2 == 0 ? "thermal_cloud\n" : "thermal_ring\n";
+  SessionIn("markers.toml", SIMHOST_SESSION_DIR, "\n[files]\n\"modules/pc/Thermara.txt\" = '''\n" + settings + "'''\n");
+  const Outcome o = Simhost("run --duration 300 --output out markers.toml");
+  ASSERT_LE(o.status, 1) << o.err;
+  EXPECT_NE(o.out.find("\n  flown: 300.0 s"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("thermals: 6450.00"), std::string::npos) << "the thermals and their markers were made";
+}
+
 }  // namespace
