@@ -356,6 +356,7 @@ int FRAME_CALL SetObjectSpeed(const ObjectHandle* handle, const float* speed) {
     return 0;
   }
   object->speedKnots = *speed;
+  object->speedSet = true;
   return 0;
 }
 
@@ -482,6 +483,7 @@ int FRAME_CALL SetWeather(const WeatherRecord* weather) {
   if (weather != nullptr) TraceCall(h, "SetWeather %d", int(weather->surfaceTemperature));
   if (weather == nullptr) return 0;
   h.world.weather = *weather;
+  h.world.weatherSet = true;
   h.ledger.weatherChanges.push_back(WeatherChange{h.ledger.frame, h.ledger.simSeconds, *weather});
   return 0;
 }

@@ -54,6 +54,7 @@ struct WorldObject {
   frame::Position position{};
   frame::Orientation orientation{};
   double speedKnots = 0.0;
+  bool speedSet = false;  // a plug-in set the speed since the world last moved
   double size = 0.0;            // HostGetObjectSize
   double restHeightFeet = 0.0;  // height of the reference point above the ground when resting on it
   int option = 0;

@@ -21,12 +21,18 @@ frame::WeatherRecord DefaultWeather() {
 
 void World::Advance(double seconds) {
   if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
+  const Wind wind = AirWind();
   for (auto& [id, object] : objects.All()) {
-    if (object->speedKnots != 0.0 && std::isfinite(object->speedKnots)) {
+    const bool airborne = HeightAboveGroundFeet(*object) > 0.0;
+    if (object->isUser && userFlight && !object->speedSet) {
+      userFlight->Step(*object, !airborne, seconds);
+    } else if (object->speedKnots != 0.0 && std::isfinite(object->speedKnots)) {
       const double distance = KnotsToFeetPerSecond(object->speedKnots) * seconds;
       object->position =
           world::Advance(object->position, object->orientation.heading, object->orientation.pitch, distance);
     }
+    object->speedSet = false;
+    if (airborne) object->position = Drift(object->position, wind, seconds);
     object->position = OnOrAboveGround(*object, object->position);
   }
   clock.Advance(seconds);

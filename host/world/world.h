@@ -2,9 +2,13 @@
 // one step that moves it through a frame.
 #pragma once
 
+#include <optional>
+
 #include "frame/records.h"
+#include "host/world/air.h"
 #include "host/world/airports.h"
 #include "host/world/clock.h"
+#include "host/world/flight_model.h"
 #include "host/world/objects.h"
 #include "host/world/terrain.h"
 
@@ -17,9 +21,15 @@ frame::WeatherRecord DefaultWeather();
 
 class World {
  public:
-  // Moves every object by its speed along its heading and pitch, keeps it on
+  // Moves every object by its speed along its heading and pitch (the user's
+  // glider by its flight model, when it has one, unless a plug-in set its
+  // speed), lets the airborne ones drift with the moving air, keeps each on
   // or above the ground, and runs the clock.
   void Advance(double seconds);
+
+  // The air's movement: the wind of the weather a plug-in set, while the air
+  // moves; still air otherwise.
+  Wind AirWind() const { return movingAir && weatherSet ? WindOf(weather) : Wind{}; }
 
   double GroundFeet(const frame::Position& where) const { return terrain.ElevationFeet(where.x, where.y); }
   // 0 while the object rests on the ground.
@@ -33,6 +43,12 @@ class World {
   Objects objects;
   Clock clock;
   frame::WeatherRecord weather = DefaultWeather();
+  bool weatherSet = false;  // a plug-in has set the weather
+
+  // A gliding host's own physics, off unless asked for, so that a bare host
+  // moves objects only as the plug-ins tell it to.
+  std::optional<FlightModel> userFlight;
+  bool movingAir = false;
 };
 
 }  // namespace host::world

@@ -1,0 +1,28 @@
+#include "host/world/air.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/world/geometry.h"
+
+namespace host::world {
+
+Wind WindOf(const frame::WeatherRecord& weather) {
+  const double knots = std::max(0.0, double(weather.windSpeed));
+  return {NormalizeRadians(double(weather.windDirection) * kTwoPi / 360.0), knots};
+}
+
+frame::Position Drift(frame::Position position, const Wind& wind, double seconds) {
+  if (wind.knots == 0.0) return position;
+  // The air moves toward where the wind blows to.
+  const double arcSeconds = KnotsToFeetPerSecond(wind.knots) * seconds / kFeetPerArcSecond;
+  position.x -= arcSeconds * std::cos(wind.fromRadians);
+  position.y -= arcSeconds * std::sin(wind.fromRadians);
+  return position;
+}
+
+double HeadwindKnots(const Wind& wind, double headingRadians) {
+  return wind.knots * std::cos(wind.fromRadians - headingRadians);
+}
+
+}  // namespace host::world

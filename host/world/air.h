@@ -1,0 +1,23 @@
+// The moving air: the wind of the weather in force. Every airborne object
+// drifts with it, so a tow pair drifts together; objects on the ground do not.
+#pragma once
+
+#include "frame/records.h"
+
+namespace host::world {
+
+struct Wind {
+  double fromRadians = 0.0;  // where it blows from, clockwise from north
+  double knots = 0.0;
+};
+
+// The weather's steady wind; gusts are not flown.
+Wind WindOf(const frame::WeatherRecord& weather);
+
+// Where the air carries `position` in `seconds`.
+frame::Position Drift(frame::Position position, const Wind& wind, double seconds);
+
+// The wind's part along `headingRadians`: positive for a headwind.
+double HeadwindKnots(const Wind& wind, double headingRadians);
+
+}  // namespace host::world
