@@ -21,7 +21,10 @@ void UserPilot::KeepStationBehind(std::string towObjectName) {
   mode_ = UserPilotMode::kStationKeeping;
 }
 
-void UserPilot::Glide() { mode_ = UserPilotMode::kGliding; }
+void UserPilot::Glide(double knots) {
+  glideKnots_ = knots;
+  mode_ = UserPilotMode::kGliding;
+}
 
 void UserPilot::CircleAround(frame::Position centre, double radiansPerFrame) {
   circleCentre_ = centre;
@@ -70,8 +73,12 @@ void UserPilot::FlyStation(world::WorldObject& user) {
 
 void UserPilot::FlyGlide(world::WorldObject& user) {
   user.orientation.bank = 0.0;
+  if (world_.userFlight) {
+    world_.userFlight->controls.airspeedKnots = glideKnots_;
+    return;
+  }
   user.orientation.pitch = kGlidePitch;
-  user.speedKnots = kGlideKnots;
+  user.speedKnots = glideKnots_;
 }
 
 void UserPilot::FlyCircle(world::WorldObject& user) {
@@ -83,6 +90,11 @@ void UserPilot::FlyCircle(world::WorldObject& user) {
   const double offCircle = std::clamp((distance - kCircleRadiusFeet) / kCircleRadiusFeet, -1.0, 1.0);
   const double wanted = toCentre + (world::kTwoPi / 4.0) * (1.0 - offCircle);
   const double error = HeadingError(user.orientation.heading, wanted);
+  if (world_.userFlight) {
+    // The model turns by the bank: a positive bank toward decreasing heading.
+    user.orientation.bank = std::clamp(-2.0 * error, -kBankLimit, kBankLimit);
+    return;
+  }
   const double turn = std::clamp(error, -turnPerFrame_, turnPerFrame_);
   user.orientation.heading = world::NormalizeRadians(user.orientation.heading + turn);
   user.orientation.bank = turn < 0.0 ? kBankLimit : (turn > 0.0 ? -kBankLimit : 0.0);

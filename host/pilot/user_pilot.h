@@ -27,7 +27,9 @@ class UserPilot {
 
   // The tow link sets the speed; the pilot only steers and holds altitude.
   void KeepStationBehind(std::string towObjectName);
-  void Glide();
+  // Wings level at `knots`: with a flight model the airspeed it holds, else
+  // a fixed gentle glide.
+  void Glide(double knots = kGlideKnots);
   static constexpr double kCircleRadiusFeet = 500.0;
 
   // Flies to `centre` and circles it at kCircleRadiusFeet with the centre on
@@ -47,6 +49,7 @@ class UserPilot {
   world::World& world_;
   UserPilotMode mode_ = UserPilotMode::kHandsOff;
   std::string towObjectName_;
+  double glideKnots_ = kGlideKnots;
   frame::Position circleCentre_{};
   double turnPerFrame_ = 0.0;
 };
