@@ -73,6 +73,8 @@ FlightRecord Broken(double bad) {
     s.user.position = MapPoint{bad, bad, bad};
     s.tug.position.altitude = bad;
     s.needle = bad;
+    s.user.groundSpeedKnots = s.user.verticalSpeedFpm = bad;
+    s.windFromDegrees = s.windKnots = bad;
     s.thermals[2] = ThermalSample{true, bad, 6000.0};
   }
   r.samples[3].user.position.y = bad;
@@ -132,7 +134,7 @@ TEST(DegenerateRecords, TraceKeepsItsShapePicturesStayDrawable) {
     std::string line;
     std::size_t rows = 0;
     while (std::getline(lines, line)) {
-      EXPECT_EQ(std::count(line.begin(), line.end(), ','), 31) << "row " << rows;
+      EXPECT_EQ(std::count(line.begin(), line.end(), ','), 35) << "row " << rows;
       ++rows;
     }
     EXPECT_EQ(rows, record.samples.size() + 1);

@@ -97,9 +97,8 @@ AircraftSample Aircraft(const Feet& now, const Feet& before, double dt) {
 Phase GliderPhase(double t) {
   using namespace moment;
   if (t < kTowStart) return Phase::kOnGround;
-  if (t < 40.0) return Phase::kTakeOffRoll;
-  if (t < kRelease) return Phase::kOnTow;
-  return t < kCircleStart ? Phase::kGliding : Phase::kClimbing;
+  if (t < kRelease) return Phase::kTow;
+  return t < kCircleStart ? Phase::kCruise : Phase::kCircling;
 }
 
 // A little cooler and windier at each change.
@@ -135,7 +134,9 @@ FlightRecord SyntheticFlight(double frameSeconds, double untilSeconds) {
     double climb = 0.0, unused = 0.0;
     const Feet glider = Glider(t, climb);
     s.user = Aircraft(glider, Glider(t - frameSeconds, unused), frameSeconds);
-    s.user.bankRadians = s.phase == Phase::kClimbing ? -30.0 * kPi / 180.0 : 0.0;
+    s.user.bankRadians = s.phase == Phase::kCircling ? -30.0 * kPi / 180.0 : 0.0;
+    s.user.groundSpeedKnots = s.user.speedKnots;  // the air stands still, whatever the weather says
+    s.user.verticalSpeedFpm = climb;
     Feet tug{}, tugBefore{};
     if (Tug(t, tug)) {
       if (!Tug(t - frameSeconds, tugBefore)) tugBefore = tug;

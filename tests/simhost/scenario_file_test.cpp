@@ -91,6 +91,59 @@ TEST_F(ScenarioFile, StepsAndTilesReadAsWritten) {
   EXPECT_EQ(files, (std::set<std::filesystem::path>{"modules/pc/Thermara.txt", std::string(63, 'n')}));
 }
 
+TEST_F(ScenarioFile, PolarSoaringAndExpectationsReadAsWritten) {
+  using simhost::scenario::PilotMode;
+  const auto s = ReadScenarioText(kSmallest +
+                                      "[user.polar]\npoints = [[70, 0.6], [110, 0.95], [200, 3.5]]\nstall_kmh = 62.5\n"
+                                      "[[timeline]]\npilot = \"glide\"\nspeed_kt = 55\n"
+                                      "[[timeline]]\npilot = \"soar\"\nclouds = [\"cu\", \"" +
+                                      std::string(62, 'c') +
+                                      "\"]\nhome_after = 3600\nsafety_height = 0\nmac_cready = 3.5\n"
+                                      "[[timeline]]\npilot = \"soar\"\n"
+                                      "[expect]\nthermals_used = 3\nlanded_at_field = true\n",
+                                  File());
+  ASSERT_TRUE(s.user.polar.has_value());
+  EXPECT_EQ(s.user.polar->points[0][0], 70.0);
+  EXPECT_EQ(s.user.polar->points[2][1], 3.5);
+  EXPECT_EQ(s.user.polar->stallKmh, 62.5);
+  ASSERT_EQ(s.timeline.size(), 3u);
+  EXPECT_EQ(s.timeline[0].glideKnots, 55.0);
+  const auto& soar = s.timeline[1];
+  EXPECT_EQ(soar.pilot, PilotMode::kSoaring);
+  EXPECT_FALSE(soar.glideKnots.has_value());
+  EXPECT_EQ(soar.soaring.clouds, (std::vector<std::string>{"cu", std::string(62, 'c')}));
+  EXPECT_EQ(soar.soaring.homeAfterSeconds, 3600.0);
+  EXPECT_EQ(soar.soaring.safetyHeightFeet, 0.0);
+  EXPECT_EQ(soar.soaring.macCreadyKnots, 3.5);
+  // A soaring step without options takes the pilot's defaults.
+  const auto& plain = s.timeline[2].soaring;
+  EXPECT_EQ(plain.clouds, std::vector<std::string>{"thermal_cloud"});
+  EXPECT_FALSE(plain.homeAfterSeconds.has_value());
+  EXPECT_EQ(plain.safetyHeightFeet, 500.0);
+  EXPECT_EQ(plain.macCreadyKnots, 2.0);
+  EXPECT_EQ(s.expect.thermalsUsed, 3);
+  EXPECT_TRUE(s.expect.landedAtField);
+
+  const auto smallest = ReadScenarioText(kSmallest, File());
+  EXPECT_FALSE(smallest.user.polar.has_value());
+  EXPECT_EQ(smallest.expect.thermalsUsed, 0);
+  EXPECT_FALSE(smallest.expect.landedAtField);
+}
+
+// The trainer's polar passes the reader's own check, so the host's default is one it would accept.
+TEST_F(ScenarioFile, TheDefaultPolarIsOneTheReaderAccepts) {
+  const simhost::scenario::PolarSpec d = simhost::scenario::DefaultPolar();
+  EXPECT_EQ(d.stallKmh, 65.0);
+  EXPECT_EQ(d.points[1][0], 125.0);
+  std::string text = kSmallest + "[user.polar]\npoints = [";
+  for (const auto& point : d.points) text += "[" + std::to_string(point[0]) + ", " + std::to_string(point[1]) + "], ";
+  text += "]\nstall_kmh = " + std::to_string(d.stallKmh) + "\n";
+  const auto s = ReadScenarioText(text, File());
+  ASSERT_TRUE(s.user.polar.has_value());
+  EXPECT_EQ(s.user.polar->points, d.points);
+  EXPECT_EQ(s.user.polar->stallKmh, d.stallKmh);
+}
+
 struct BadCase {
   const char* what;
   const char* text;  // appended after the smallest scenario, or replacing it when it starts with '!'
@@ -141,6 +194,74 @@ TEST_F(ScenarioFile, BadScenariosAreRefusedNamingTheFileLineAndKey) {
        "terrain.tiles[1].columns: expected [first, last]"},
       {"airport without runways", "[[airports]]\nident = \"QGLD\"\nrunways = []\n",
        "airports[1].runways: an airport needs"},
+      {"polar of two points", "[user.polar]\npoints = [[80, 0.76], [125, 1.21]]\nstall_kmh = 65\n",
+       "flight.toml:11: user.polar.points: expected an array of 3"},
+      {"polar point of one number", "[user.polar]\npoints = [80, 125, 175]\nstall_kmh = 65\n",
+       "flight.toml:11: user.polar.points[1]: expected an array of 2"},
+      {"polar point not a number", "[user.polar]\npoints = [[80, 0.76], [125, \"x\"], [175, 2.75]]\nstall_kmh = 65\n",
+       "user.polar.points[2]: expected a number"},
+      {"polar airspeed too low", "[user.polar]\npoints = [[20, 0.76], [125, 1.21], [175, 2.75]]\nstall_kmh = 15\n",
+       "user.polar.points[1]: expected a number from 30 to 400"},
+      {"polar sink of zero", "[user.polar]\npoints = [[80, 0], [125, 1.21], [175, 2.75]]\nstall_kmh = 65\n",
+       "user.polar.points[1]: expected a number from 0.1 to 20"},
+      {"polar airspeeds repeated", "[user.polar]\npoints = [[80, 0.76], [80, 1.21], [175, 2.75]]\nstall_kmh = 65\n",
+       "user.polar.points[2]: expected airspeeds that rise"},
+      {"polar airspeeds falling", "[user.polar]\npoints = [[80, 0.76], [175, 2.75], [125, 1.21]]\nstall_kmh = 65\n",
+       "user.polar.points[3]: expected airspeeds that rise"},
+      {"polar without a stall", "[user.polar]\npoints = [[80, 0.76], [125, 1.21], [175, 2.75]]\n",
+       "flight.toml:10: user.polar: missing key \"stall_kmh\""},
+      {"polar without points", "[user.polar]\nstall_kmh = 65\n", "user.polar: missing key \"points\""},
+      {"stall out of range", "[user.polar]\npoints = [[80, 0.76], [125, 1.21], [175, 2.75]]\nstall_kmh = 10\n",
+       "flight.toml:12: user.polar.stall_kmh: expected a number from 20 to 300"},
+      {"stall at the first point", "[user.polar]\npoints = [[80, 0.76], [125, 1.21], [175, 2.75]]\nstall_kmh = 80\n",
+       "flight.toml:12: user.polar.stall_kmh: expected a speed below the first point's"},
+      {"unknown polar key", "[user.polar]\npoint = 1\n", "flight.toml:11: user.polar.point: unknown key"},
+      {"polar opening downward", "[user.polar]\npoints = [[80, 0.76], [125, 2.5], [175, 2.75]]\nstall_kmh = 65\n",
+       "flight.toml:11: user.polar.points: the points do not make a polar: the curve does not open upward"},
+      {"polar in a straight line", "[user.polar]\npoints = [[80, 1], [125, 2], [170, 3]]\nstall_kmh = 65\n",
+       "user.polar.points: the points do not make a polar: the curve does not open upward"},
+      {"polar dipping below zero", "[user.polar]\npoints = [[80, 5], [90, 0.1], [175, 20]]\nstall_kmh = 65\n",
+       "user.polar.points: the points do not make a polar: its least sink, -5.5"},
+      {"clouds for a glide", "[[timeline]]\npilot = \"glide\"\nclouds = [\"thermal_cloud\"]\n",
+       "flight.toml:12: timeline[1].clouds: only a \"soar\" pilot takes this"},
+      {"soaring option without a pilot", "[[timeline]]\nreset = true\nmac_cready = 2\n",
+       "flight.toml:12: timeline[1].mac_cready: only a \"soar\" pilot takes this"},
+      {"home time for thermals", "[[timeline]]\npilot = \"thermals\"\nhome_after = 60\n",
+       "timeline[1].home_after: only a \"soar\" pilot"},
+      {"safety height for station", "[[timeline]]\npilot = \"station\"\nbehind = \"tug\"\nsafety_height = 60\n",
+       "timeline[1].safety_height: only a \"soar\" pilot"},
+      {"cloud in a folder", "[[timeline]]\npilot = \"soar\"\nclouds = [\"thermal_cloud\", \"a/b\"]\n",
+       "flight.toml:12: timeline[1].clouds: expected a model name of 1 to 62 characters"},
+      {"cloud with a back-slash", "[[timeline]]\npilot = \"soar\"\nclouds = [\"a\\\\b\"]\n",
+       "clouds: expected a model name"},
+      {"cloud with a colon", "[[timeline]]\npilot = \"soar\"\nclouds = [\"c:cu\"]\n", "clouds: expected a model name"},
+      {"cloud going up", "[[timeline]]\npilot = \"soar\"\nclouds = [\"..cu\"]\n", "clouds: expected a model name"},
+      {"cloud without a name", "[[timeline]]\npilot = \"soar\"\nclouds = [\"\"]\n", "clouds: expected a model name"},
+      {"cloud name too long",
+       "[[timeline]]\npilot = \"soar\"\nclouds = "
+       "[\"cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc\"]\n",
+       "clouds: expected a model name"},
+      {"cloud not a text", "[[timeline]]\npilot = \"soar\"\nclouds = [1]\n", "timeline[1].clouds: expected a text"},
+      {"clouds not a list", "[[timeline]]\npilot = \"soar\"\nclouds = \"cu\"\n",
+       "timeline[1].clouds: expected an array"},
+      {"no clouds", "[[timeline]]\npilot = \"soar\"\nclouds = []\n",
+       "flight.toml:12: timeline[1].clouds: expected at least one model name"},
+      {"home before the start", "[[timeline]]\npilot = \"soar\"\nhome_after = -1\n",
+       "flight.toml:12: timeline[1].home_after: expected a number from 0 to"},
+      {"safety height too high", "[[timeline]]\npilot = \"soar\"\nsafety_height = 5001\n",
+       "timeline[1].safety_height: expected a number from 0 to 5000"},
+      {"climb expected too strong", "[[timeline]]\npilot = \"soar\"\nmac_cready = 10.5\n",
+       "timeline[1].mac_cready: expected a number from 0 to 10"},
+      {"glide speed too low", "[[timeline]]\npilot = \"glide\"\nspeed_kt = 19\n",
+       "flight.toml:12: timeline[1].speed_kt: expected a number from 20 to 200"},
+      {"glide speed for soaring", "[[timeline]]\npilot = \"soar\"\nspeed_kt = 50\n",
+       "flight.toml:12: timeline[1].speed_kt: only a \"glide\" pilot takes a speed"},
+      {"thermals used in part", "[expect]\nthermals_used = 1.5\n",
+       "flight.toml:11: expect.thermals_used: expected a whole number"},
+      {"thermals used too many", "[expect]\nthermals_used = 101\n",
+       "expect.thermals_used: expected a whole number from 0 to 100"},
+      {"landed at field as a number", "[expect]\nlanded_at_field = 1\n",
+       "flight.toml:11: expect.landed_at_field: expected true or false"},
       {"runway heading",
        "[[airports]]\nident = \"Q\"\n[[airports.runways]]\nkind = 1\n"
        "first = { heading = 400, x = 0, y = 0, altitude = 0 }\nsecond = { heading = 0, x = 0, y = 0, altitude = 0 }\n",

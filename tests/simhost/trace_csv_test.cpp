@@ -31,7 +31,9 @@ const std::vector<std::string> kColumns = {"frame",
                                            "heading_deg",
                                            "pitch_deg",
                                            "bank_deg",
-                                           "speed_kt",
+                                           "airspeed_kt",
+                                           "ground_speed_kt",
+                                           "vertical_speed_fpm",
                                            "tug_present",
                                            "tug_x_arcsec",
                                            "tug_y_arcsec",
@@ -51,7 +53,9 @@ const std::vector<std::string> kColumns = {"frame",
                                            "wind_speed_kt",
                                            "gust_speed_kt",
                                            "layer_base_ft",
-                                           "layer_height_ft"};
+                                           "layer_height_ft",
+                                           "air_wind_dir_deg",
+                                           "air_wind_speed_kt"};
 
 std::string Trace(const FlightRecord& record) {
   std::ostringstream out;
@@ -137,7 +141,7 @@ FlightRecord OneFrame() {
   s.frame = 7;
   s.simSeconds = 12.345678;
   s.frameSeconds = 1.0 / 60.0;
-  s.phase = Phase::kClimbing;
+  s.phase = Phase::kFinalGlide;
   s.user.present = true;
   s.user.position = MapPoint{6000.123456, -12.5, 2519.996};
   s.user.heightAboveGroundFeet = 2019.994;
@@ -145,6 +149,8 @@ FlightRecord OneFrame() {
   s.user.pitchRadians = -1e-9;
   s.user.bankRadians = -std::numbers::pi / 6;
   s.user.speedKnots = 65.432;
+  s.user.groundSpeedKnots = 51.006;
+  s.user.verticalSpeedFpm = -312.46;
   s.tug.present = true;
   s.tug.position = MapPoint{6001.5, 6000.0, 2540.0};
   s.tug.headingRadians = 3 * std::numbers::pi / 2;
@@ -153,6 +159,8 @@ FlightRecord OneFrame() {
   s.needle = -187.26;
   s.thermals[1] = ThermalSample{true, 6326.0, 6003.0};
   s.weather = WeatherSample{-5, -12, 0, 0, 3, 7500, 2000};
+  s.windFromDegrees = 359.996;
+  s.windKnots = 14.25;
   FlightRecord record;
   record.samples.push_back(s);
   return record;
@@ -166,7 +174,7 @@ TEST(Trace, CellsHoldTheValuesAtFixedDecimals) {
   } cells[] = {{"frame", "7"},
                {"time_s", "12.3457"},
                {"frame_s", "0.016667"},
-               {"phase", "climbing"},
+               {"phase", "final glide"},
                {"x_arcsec", "6000.1235"},
                {"y_arcsec", "-12.5000"},
                {"altitude_ft", "2520.00"},
@@ -174,7 +182,9 @@ TEST(Trace, CellsHoldTheValuesAtFixedDecimals) {
                {"heading_deg", "90.00"},
                {"pitch_deg", "0.00"},  // not "-0.00"
                {"bank_deg", "-30.00"},
-               {"speed_kt", "65.43"},
+               {"airspeed_kt", "65.43"},
+               {"ground_speed_kt", "51.01"},
+               {"vertical_speed_fpm", "-312.5"},
                {"tug_present", "1"},
                {"tug_x_arcsec", "6001.5000"},
                {"tug_heading_deg", "270.00"},
@@ -186,7 +196,9 @@ TEST(Trace, CellsHoldTheValuesAtFixedDecimals) {
                {"surface_temp_f", "-5"},
                {"dew_point_f", "-12"},
                {"gust_speed_kt", "3"},
-               {"layer_height_ft", "2000"}};
+               {"layer_height_ft", "2000"},
+               {"air_wind_dir_deg", "360.00"},
+               {"air_wind_speed_kt", "14.25"}};
   for (const auto& c : cells) EXPECT_EQ(row[Column(c.column)], c.cell) << c.column;
 }
 
@@ -209,7 +221,7 @@ TEST(Trace, BrokenValuesShowAndStayInTheirCells) {
   EXPECT_EQ(row[Column("height_agl_ft")], "-inf");
   EXPECT_EQ(row[Column("needle_fpm")], "0.0");
   // Too long in fixed notation: still one bounded cell, still a number.
-  for (const char* column : {"speed_kt", "heading_deg"}) {
+  for (const char* column : {"airspeed_kt", "heading_deg"}) {
     const std::string& cell = row[Column(column)];
     EXPECT_LE(cell.size(), 40u) << column;
     EXPECT_NE(cell.find("e+"), std::string::npos) << column << ": " << cell;

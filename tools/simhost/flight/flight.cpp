@@ -248,6 +248,7 @@ void FlightRun::TakeSteps(double now) {
         pilot_.KeepStationBehind(step->towName);
         break;
       case scenario::PilotMode::kGliding:
+      case scenario::PilotMode::kSoaring:
         pilot_.Glide();
         break;
       case scenario::PilotMode::kThermals:
@@ -420,9 +421,9 @@ bool FlightRun::InsideAThermal(const frame::Position& where) const {
 Phase FlightRun::PhaseNow() const {
   const double height = host_.world.HeightAboveGroundFeet(host_.world.objects.User());
   if (!record_.towStart) return Phase::kOnGround;
-  if (!record_.release) return height > 0.0 ? Phase::kOnTow : Phase::kTakeOffRoll;
-  if (height == 0.0) return Phase::kLanded;
-  return climbing_ ? Phase::kClimbing : Phase::kGliding;
+  if (!record_.release) return Phase::kTow;
+  if (height == 0.0) return Phase::kAtRest;
+  return climbing_ ? Phase::kCircling : Phase::kCruise;
 }
 
 record::FrameSample FlightRun::Sample(double frameSeconds) const {

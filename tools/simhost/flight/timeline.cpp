@@ -47,6 +47,8 @@ std::string DescribePilot(const scenario::Step& step) {
       return "glides";
     case Mode::kThermals:
       return "glides to the nearest thermal reported and circles in it";
+    case Mode::kSoaring:
+      return "soars";
   }
   return {};
 }

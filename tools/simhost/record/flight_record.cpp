@@ -6,16 +6,20 @@ const char* PhaseName(Phase phase) {
   switch (phase) {
     case Phase::kOnGround:
       return "on the ground";
-    case Phase::kTakeOffRoll:
-      return "take-off roll";
-    case Phase::kOnTow:
-      return "on tow";
-    case Phase::kGliding:
-      return "gliding";
-    case Phase::kClimbing:
-      return "climbing";
-    case Phase::kLanded:
-      return "landed";
+    case Phase::kTow:
+      return "tow";
+    case Phase::kCruise:
+      return "cruise";
+    case Phase::kCircling:
+      return "circling";
+    case Phase::kFinalGlide:
+      return "final glide";
+    case Phase::kCircuit:
+      return "circuit";
+    case Phase::kLandingRoll:
+      return "landing roll";
+    case Phase::kAtRest:
+      return "at rest";
   }
   // A value cast from outside the enumeration.
   return "unknown";

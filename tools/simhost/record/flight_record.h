@@ -11,7 +11,7 @@
 
 namespace simhost::record {
 
-enum class Phase { kOnGround, kTakeOffRoll, kOnTow, kGliding, kClimbing, kLanded };
+enum class Phase { kOnGround, kTow, kCruise, kCircling, kFinalGlide, kCircuit, kLandingRoll, kAtRest };
 
 // Lower-case words, for the progress line, the trace and the pictures.
 const char* PhaseName(Phase phase);
@@ -29,8 +29,11 @@ struct AircraftSample {
   double headingRadians = 0.0;  // clockwise from north
   double pitchRadians = 0.0;    // negative nose-up
   double bankRadians = 0.0;
-  double speedKnots = 0.0;
+  double speedKnots = 0.0;  // the user's airspeed; the tow aircraft's speed
   double heightAboveGroundFeet = 0.0;
+  // The user's only: over the ground, and up (negative down).
+  double groundSpeedKnots = 0.0;
+  double verticalSpeedFpm = 0.0;
 };
 
 struct ThermalSample {
@@ -60,6 +63,10 @@ struct FrameSample {
   double needle = 0.0;  // the last value vexilo sent, feet per minute
   std::array<ThermalSample, 3> thermals{};
   WeatherSample weather;
+  // The air's movement as the host moves objects in it, which the weather's
+  // whole numbers only approximate.
+  double windFromDegrees = 0.0;
+  double windKnots = 0.0;
 };
 
 // A moment of the flight with where the aircraft concerned was.
@@ -100,7 +107,10 @@ struct FlightRecord {
   std::optional<Moment> tugTouchdown;
   std::optional<Moment> tugStopped;     // removed after its roll-out
   std::optional<Moment> userTouchdown;  // the glider back on the ground after release
+  std::optional<Moment> userAtRest;     // the glider stopped after its landing roll
+  bool landedAtField = false;           // and came to rest on the runway of the field
   double bestThermalClimbFeet = 0.0;
+  int thermalsUsed = 0;  // different thermals the glider climbed in
   long needleValues = 0;
   std::vector<WeatherVariation> weather;  // the first setting, then each variation
   std::vector<HostNote> notes;            // about add-on files the host could not use

@@ -13,11 +13,13 @@ namespace {
 
 constexpr std::string_view kHeader =
     "frame,time_s,frame_s,phase,"
-    "x_arcsec,y_arcsec,altitude_ft,height_agl_ft,heading_deg,pitch_deg,bank_deg,speed_kt,"
+    "x_arcsec,y_arcsec,altitude_ft,height_agl_ft,heading_deg,pitch_deg,bank_deg,airspeed_kt,"
+    "ground_speed_kt,vertical_speed_fpm,"
     "tug_present,tug_x_arcsec,tug_y_arcsec,tug_altitude_ft,tug_heading_deg,tug_speed_kt,"
     "needle_fpm,"
     "thermal1_x_arcsec,thermal1_y_arcsec,thermal2_x_arcsec,thermal2_y_arcsec,thermal3_x_arcsec,thermal3_y_arcsec,"
-    "surface_temp_f,dew_point_f,wind_dir_deg,wind_speed_kt,gust_speed_kt,layer_base_ft,layer_height_ft\n";
+    "surface_temp_f,dew_point_f,wind_dir_deg,wind_speed_kt,gust_speed_kt,layer_base_ft,layer_height_ft,"
+    "air_wind_dir_deg,air_wind_speed_kt\n";
 
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
@@ -65,7 +67,7 @@ class TraceWriter::Block {
   }
 
  private:
-  static constexpr std::size_t kCells = 32;
+  static constexpr std::size_t kCells = 36;
   static constexpr std::size_t kCellMax = 40;
   static constexpr std::size_t kRowMax = kCells * (kCellMax + 1) + 1;
   static constexpr std::size_t kBlock = 64 * 1024;
@@ -118,6 +120,8 @@ void WriteRow(TraceWriter::Block& row, const FrameSample& s) {
   row.Fixed(u.pitchRadians * kDegreesPerRadian, 2);
   row.Fixed(u.bankRadians * kDegreesPerRadian, 2);
   row.Fixed(u.speedKnots, 2);
+  row.Fixed(u.groundSpeedKnots, 2);
+  row.Fixed(u.verticalSpeedFpm, 1);
 
   const AircraftSample& t = s.tug;
   row.Integer(t.present ? 1 : 0);
@@ -155,6 +159,8 @@ void WriteRow(TraceWriter::Block& row, const FrameSample& s) {
   row.Integer(w.gustSpeed);
   row.Integer(w.layerBase);
   row.Integer(w.layerHeight);
+  row.Fixed(s.windFromDegrees, 2);
+  row.Fixed(s.windKnots, 2);
   row.EndRow();
 }
 

@@ -3,6 +3,7 @@
 // scenario file (scenario_file.h); every field has been checked.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,6 +25,16 @@ struct TileRow {
   host::world::Tile tile;
 };
 
+// The glider's still-air sink at three airspeeds, and the speed below which
+// its wing stalls. The host draws its polar through the three points.
+struct PolarSpec {
+  std::array<std::array<double, 2>, 3> points{};  // {airspeed km/h, sink m/s}, airspeeds rising
+  double stallKmh = 0.0;
+};
+
+// The two-seat trainer the host flies when a scenario gives no polar.
+inline PolarSpec DefaultPolar() { return {{{{80.0, 0.76}, {125.0, 1.21}, {175.0, 2.75}}}, 65.0}; }
+
 struct UserAircraft {
   std::string title;
   double size = 0.0;
@@ -31,6 +42,7 @@ struct UserAircraft {
   frame::Position position{};
   double headingRadians = 0.0;
   double speedKnots = 0.0;
+  std::optional<PolarSpec> polar;  // none: DefaultPolar()
 };
 
 struct InstanceRequest {
@@ -39,7 +51,16 @@ struct InstanceRequest {
   host::Parameters parameters;
 };
 
-enum class PilotMode { kUnchanged, kHandsOff, kStationKeeping, kGliding, kThermals };
+enum class PilotMode { kUnchanged, kHandsOff, kStationKeeping, kGliding, kThermals, kSoaring };
+
+// How a soaring pilot flies: from cloud to cloud, circling in the lift under
+// them, then home on a final glide.
+struct SoaringOptions {
+  std::vector<std::string> clouds{"thermal_cloud"};  // the model names it takes for clouds
+  std::optional<double> homeAfterSeconds;            // simulated time to head home; none: from the duration
+  double safetyHeightFeet = 500.0;                   // above the field at the end of the final glide
+  double macCreadyKnots = 2.0;                       // the climb it expects in the next thermal
+};
 
 // One step of the user's timeline. A step waits for the one before it, then
 // fires on the first frame at which all of its conditions hold.
@@ -47,9 +68,9 @@ struct Step {
   std::string where;  // "timeline[3]" for the third step, for messages
 
   // Conditions; a step without any fires at once.
-  std::optional<double> atSeconds;         // simulated time has reached this
-  std::optional<double> afterSeconds;      // this long after the step before
-  std::optional<double> aboveFieldFeet;    // the user is higher than this above the field
+  std::optional<double> atSeconds;       // simulated time has reached this
+  std::optional<double> afterSeconds;    // this long after the step before
+  std::optional<double> aboveFieldFeet;  // the user is higher than this above the field
 
   // One user action, or none when the step only changes the pilot.
   enum class Action { kNone, kMenu, kClick, kKey, kCommand, kReset } action = Action::kNone;
@@ -59,7 +80,9 @@ struct Step {
   frame::Tag command = 0;
 
   PilotMode pilot = PilotMode::kUnchanged;
-  std::string towName;  // for station keeping
+  std::string towName;               // for station keeping
+  std::optional<double> glideKnots;  // for gliding; none: the pilot's own speed
+  SoaringOptions soaring;            // for soaring
 };
 
 // What a complete flight shows; unset items are not checked.
@@ -68,6 +91,8 @@ struct Expectations {
   bool tugStopped = false;
   double thermalClimbFeet = 0.0;
   bool needle = false;
+  int thermalsUsed = 0;        // different thermals the glider climbed in, at least
+  bool landedAtField = false;  // came to rest on the runway of the field
 };
 
 struct Scenario {

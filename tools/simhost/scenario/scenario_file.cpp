@@ -231,14 +231,51 @@ void ReadAirports(const Value& airports, Scenario& s) {
   }
 }
 
+// Sink through three points of a polar, w = a v^2 + b v + c, must bottom out
+// above zero: a curve opening downward or dipping below zero sink would let
+// the glider climb in still air.
+PolarSpec ReadPolar(const Value& polar) {
+  OnlyKeys(polar, "user.polar", {"points", "stall_kmh"});
+  PolarSpec spec;
+  const Value& points = Need(polar, "points", "user.polar");
+  const toml::array& list = Array(points, "user.polar.points", 3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string key = "user.polar.points[" + std::to_string(i + 1) + "]";
+    const toml::array& point = Array(list[i], key, 2);
+    spec.points[i] = {Number(point[0], key, 30.0, 400.0), Number(point[1], key, 0.1, 20.0)};
+    if (i > 0 && spec.points[i][0] <= spec.points[i - 1][0]) {
+      Fail(list[i], key, "expected airspeeds that rise from point to point");
+    }
+  }
+  spec.stallKmh = NumberAt(polar, "stall_kmh", "user.polar", 20.0, 300.0);
+  if (spec.stallKmh >= spec.points[0][0]) {
+    Fail(Need(polar, "stall_kmh", "user.polar"), "user.polar.stall_kmh", "expected a speed below the first point's");
+  }
+  const auto& [p1, p2, p3] = spec.points;
+  const double slope12 = (p2[1] - p1[1]) / (p2[0] - p1[0]);
+  const double slope23 = (p3[1] - p2[1]) / (p3[0] - p2[0]);
+  const double a = (slope23 - slope12) / (p3[0] - p1[0]);
+  if (!(a > 0.0)) Fail(points, "user.polar.points", "the points do not make a polar: the curve does not open upward");
+  const double b = slope12 - a * (p1[0] + p2[0]);
+  const double c = p1[1] - a * p1[0] * p1[0] - b * p1[0];
+  const double leastSink = c - b * b / (4.0 * a);
+  if (!(leastSink > 0.0)) {
+    std::ostringstream text;
+    text << "the points do not make a polar: its least sink, " << leastSink << " m/s, is not above 0";
+    Fail(points, "user.polar.points", text.str());
+  }
+  return spec;
+}
+
 void ReadUser(const Value& user, Scenario& s) {
-  OnlyKeys(user, "user", {"title", "size", "rest_height", "x", "y", "altitude", "heading", "speed"});
+  OnlyKeys(user, "user", {"title", "size", "rest_height", "x", "y", "altitude", "heading", "speed", "polar"});
   s.user.title = Text(Need(user, "title", "user"), "user.title");
   s.user.size = NumberAt(user, "size", "user", 0.0, 10.0);
   s.user.restHeightFeet = NumberOr(user, "rest_height", "user", 0.0, 1000.0, 0.0);
   s.user.position = PositionIn(user, "user");
   s.user.headingRadians = NumberOr(user, "heading", "user", 0.0, 360.0, 0.0) * std::numbers::pi / 180.0;
   s.user.speedKnots = NumberOr(user, "speed", "user", 0.0, 1000.0, 0.0);
+  if (const Value* v = Find(user, "polar")) s.user.polar = ReadPolar(*v);
 }
 
 void ReadInstances(const Value& instances, Scenario& s) {
@@ -266,7 +303,39 @@ PilotMode Pilot(const Value& value, std::string_view key) {
   if (mode == "station") return PilotMode::kStationKeeping;
   if (mode == "glide") return PilotMode::kGliding;
   if (mode == "thermals") return PilotMode::kThermals;
-  Fail(value, key, "expected \"hands-off\", \"station\", \"glide\" or \"thermals\"");
+  if (mode == "soar") return PilotMode::kSoaring;
+  Fail(value, key, "expected \"hands-off\", \"station\", \"glide\", \"thermals\" or \"soar\"");
+}
+
+// A model name is looked up as a file beside the others, like the marker models.
+bool IsModelName(std::string_view name) {
+  return !name.empty() && name.size() <= 62 && name.find_first_of("/\\:") == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
+}
+
+void ReadSoaring(const Value& t, Step& step) {
+  const std::string& where = step.where;
+  for (const char* key : {"clouds", "home_after", "safety_height", "mac_cready"}) {
+    const Value* v = Find(t, key);
+    if (v != nullptr && step.pilot != PilotMode::kSoaring) {
+      Fail(*v, Join(where, key), "only a \"soar\" pilot takes this");
+    }
+  }
+  SoaringOptions& o = step.soaring;
+  if (const Value* v = Find(t, "clouds")) {
+    const std::string key = where + ".clouds";
+    o.clouds.clear();
+    for (const Value& name : Array(*v, key, 0)) {
+      if (!IsModelName(Text(name, key))) {
+        Fail(name, key, "expected a model name of 1 to 62 characters without '/', '\\', ':' or \"..\"");
+      }
+      o.clouds.push_back(name.as_string().str);
+    }
+    if (o.clouds.empty()) Fail(*v, key, "expected at least one model name");
+  }
+  if (const Value* v = Find(t, "home_after")) o.homeAfterSeconds = Number(*v, where + ".home_after", 0.0, 1e9);
+  o.safetyHeightFeet = NumberOr(t, "safety_height", where, 0.0, 5000.0, o.safetyHeightFeet);
+  o.macCreadyKnots = NumberOr(t, "mac_cready", where, 0.0, 10.0, o.macCreadyKnots);
 }
 
 void ReadTimeline(const Value& timeline, Scenario& s) {
@@ -275,7 +344,9 @@ void ReadTimeline(const Value& timeline, Scenario& s) {
     Step step;
     step.where = "timeline[" + std::to_string(++n) + "]";
     const std::string& where = step.where;
-    OnlyKeys(t, where, {"at", "after", "above_field", "menu", "click", "key", "command", "reset", "pilot", "behind"});
+    OnlyKeys(t, where,
+             {"at", "after", "above_field", "menu", "click", "key", "command", "reset", "pilot", "behind", "speed_kt",
+              "clouds", "home_after", "safety_height", "mac_cready"});
     if (const Value* v = Find(t, "at")) step.atSeconds = Number(*v, where + ".at", 0.0, 1e9);
     if (const Value* v = Find(t, "after")) step.afterSeconds = Number(*v, where + ".after", 0.0, 1e9);
     if (const Value* v = Find(t, "above_field"))
@@ -318,6 +389,11 @@ void ReadTimeline(const Value& timeline, Scenario& s) {
         Fail(*v, where + ".behind", "only a \"station\" pilot flies behind an object");
       step.towName = Text(*v, where + ".behind");
     }
+    if (const Value* v = Find(t, "speed_kt")) {
+      if (step.pilot != PilotMode::kGliding) Fail(*v, where + ".speed_kt", "only a \"glide\" pilot takes a speed");
+      step.glideKnots = Number(*v, where + ".speed_kt", 20.0, 200.0);
+    }
+    ReadSoaring(t, step);
     if (step.pilot == PilotMode::kStationKeeping && step.towName.empty()) {
       Fail(t, where, "a \"station\" pilot needs \"behind\", the name of the object to follow");
     }
@@ -328,11 +404,15 @@ void ReadTimeline(const Value& timeline, Scenario& s) {
 }
 
 void ReadExpectations(const Value& expect, Scenario& s) {
-  OnlyKeys(expect, "expect", {"release", "tug_stopped", "thermal_climb", "needle"});
+  OnlyKeys(expect, "expect", {"release", "tug_stopped", "thermal_climb", "needle", "thermals_used", "landed_at_field"});
   if (const Value* v = Find(expect, "release")) s.expect.release = Flag(*v, "expect.release");
   if (const Value* v = Find(expect, "tug_stopped")) s.expect.tugStopped = Flag(*v, "expect.tug_stopped");
   s.expect.thermalClimbFeet = NumberOr(expect, "thermal_climb", "expect", 0.0, 1e6, 0.0);
   if (const Value* v = Find(expect, "needle")) s.expect.needle = Flag(*v, "expect.needle");
+  if (const Value* v = Find(expect, "thermals_used")) {
+    s.expect.thermalsUsed = static_cast<int>(Integer(*v, "expect.thermals_used", 0, 100));
+  }
+  if (const Value* v = Find(expect, "landed_at_field")) s.expect.landedAtField = Flag(*v, "expect.landed_at_field");
 }
 
 void ReadHostFolder(const Value& root, const std::filesystem::path& file, Scenario& s) {
