@@ -13,6 +13,8 @@
 #include "host/pilot/user_pilot.h"
 #include "host/world/geometry.h"
 #include "tools/simhost/flight/calendar.h"
+#include "tools/simhost/flight/circuit_watch.h"
+#include "tools/simhost/flight/climb_watch.h"
 #include "tools/simhost/flight/host_folder.h"
 #include "tools/simhost/flight/thermal_text.h"
 #include "tools/simhost/flight/timeline.h"
@@ -32,6 +34,9 @@ using record::Phase;
 constexpr double kCircleRadiansPerSecond = 0.19;
 // The tow readout comes every frame; it is shown this often.
 constexpr double kReadoutSeconds = 10.0;
+// Half the width a glider may come to rest off the runway's centre line
+// and still count as landed on it.
+constexpr double kRunwayHalfWidthFeet = 150.0;
 // Weather changes and messages are listed at most once in this much
 // simulated time; those in between are counted, not listed.
 constexpr double kFoldSeconds = 1.0;
@@ -65,42 +70,6 @@ double ThermalRadiusFeet(host::Host& host) {
   return read && values[3] > 0.0 ? values[3] * host::world::kFeetPerNauticalMile : 0.0;
 }
 
-// The launch lays out its circuit from the runway end the tow aircraft
-// starts on: the touchdown point 2.25 arc-seconds along the runway, the base
-// point 75 back and 25 to the side it flies its circuit on. Worked out frame
-// by frame, since the record keeps only some frames of a long flight.
-class CircuitWatch {
- public:
-  void See(const record::AircraftSample& tug) {
-    if (!tug.present) return;
-    if (!touchdown_) {
-      const double h = tug.headingRadians;
-      touchdown_ = Along(tug.position, h, 2.25);
-      const record::MapPoint back = Along(tug.position, h, -75.0);
-      left_ = Along(back, h + std::numbers::pi / 2.0, -25.0);
-      right_ = Along(back, h - std::numbers::pi / 2.0, -25.0);
-    }
-    toLeft_ = std::min(toLeft_, std::hypot(tug.position.x - left_.x, tug.position.y - left_.y));
-    toRight_ = std::min(toRight_, std::hypot(tug.position.x - right_.x, tug.position.y - right_.y));
-  }
-  void AddTo(record::FlightRecord& r) const {
-    if (!touchdown_) return;
-    r.touchdownPoint = touchdown_;
-    // The side is the launch's own random choice: take the one its track came nearer to.
-    r.basePoint = toLeft_ <= toRight_ ? left_ : right_;
-  }
-
- private:
-  static record::MapPoint Along(record::MapPoint p, double heading, double distance) {
-    p.x += distance * std::cos(heading);
-    p.y += distance * std::sin(heading);
-    return p;
-  }
-  std::optional<record::MapPoint> touchdown_;
-  record::MapPoint left_, right_;
-  double toLeft_ = INFINITY, toRight_ = INFINITY;
-};
-
 class FlightRun {
  public:
   FlightRun(const scenario::Scenario& scenario, const FlightSettings& settings)
@@ -131,7 +100,7 @@ class FlightRun {
   void Record(const record::FrameSample& sample);
   record::FrameSample Sample(double frameSeconds) const;
   Phase PhaseNow() const;
-  bool InsideAThermal(const frame::Position& where) const;
+  void WatchTheLanding(double now);
   void Log(double at, const char* format, ...) const __attribute__((format(printf, 3, 4)));
   void Progress(double now) const;
   std::vector<std::string> Unmet() const;
@@ -161,11 +130,9 @@ class FlightRun {
   long messagesFolded_ = 0;
   long notesFolded_ = 0;  // notes beyond those kept
 
-  bool inThermal_ = false;
-  double thermalEntryAltitude_ = 0.0;
-  bool climbing_ = false;  // in a thermal and higher than a second before
-  double altitudeASecondAgo_ = 0.0;
+  std::optional<ClimbWatch> climbs_;  // once the thermal radius is known
   double nextClimbLook_ = 1.0;
+  frame::Position lastUserPosition_{};  // a frame ago, for the ground and vertical speeds
 };
 
 void FlightRun::Log(double at, const char* format, ...) const {
@@ -187,6 +154,14 @@ void FlightRun::Load() {
     }
   }
   BuildWorld(scenario_, host_.world);
+  // A glider in moving air: the scenario's polar, else the trainer's.
+  const scenario::PolarSpec spec = scenario_.user.polar.value_or(scenario::DefaultPolar());
+  const auto& p = spec.points;
+  const std::optional<host::world::Polar> polar =
+      host::world::Polar::FromPoints({{{p[0][0], p[0][1]}, {p[1][0], p[1][1]}, {p[2][0], p[2][1]}}}, spec.stallKmh);
+  if (!polar) throw scenario::ScenarioError(scenario_.file.string() + ": user.polar: the points do not make a polar");
+  host_.world.userFlight.emplace(*polar);
+  host_.world.movingAir = true;
   field_ = FieldElevationFeet(scenario_, host_.world);
   host_.Start();
   for (std::size_t i = 0; i < scenario_.instances.size(); ++i) {
@@ -249,7 +224,7 @@ void FlightRun::TakeSteps(double now) {
         break;
       case scenario::PilotMode::kGliding:
       case scenario::PilotMode::kSoaring:
-        pilot_.Glide();
+        pilot_.Glide(step->glideKnots.value_or(host::pilot::UserPilot::kGlideKnots));
         break;
       case scenario::PilotMode::kThermals:
         pilot_.Glide();
@@ -387,43 +362,62 @@ void FlightRun::WatchTheFlight(double now) {
     record_.userTouchdown = Moment{now, PointOf(user.position)};
     Log(now, "the glider touched down");
   }
+  WatchTheLanding(now);
   if (now < nextClimbLook_) return;
   nextClimbLook_ += 1.0;
   const double altitude = user.position.altitude;
-  const double gained = altitude - altitudeASecondAgo_;
-  // A climb in a thermal counts from where the glider entered it; the climb
-  // may pause while it circles through weaker air, and ends when it leaves.
-  const bool inside = record_.release && InsideAThermal(user.position);
-  if (inside && !inThermal_) {
-    thermalEntryAltitude_ = altitude;
-    Log(now, "in a thermal at %.0f ft", altitude);
-  } else if (!inside && inThermal_) {
-    Log(now, "out of the thermal at %.0f ft", altitude);
+  switch (climbs_->Look(thermals_, user.position, record_.release.has_value())) {
+    case ClimbWatch::Event::kEntered:
+      Log(now, "in a thermal at %.0f ft", altitude);
+      break;
+    case ClimbWatch::Event::kLeft:
+      Log(now, "out of the thermal at %.0f ft", altitude);
+      break;
+    case ClimbWatch::Event::kUsed:
+      Log(now, "climbing in thermal %d, at %.0f ft", climbs_->ThermalsUsed(), altitude);
+      break;
+    case ClimbWatch::Event::kNone:
+      break;
   }
-  inThermal_ = inside;
-  climbing_ = inside && gained > 0.5;
-  if (inside) record_.bestThermalClimbFeet = std::max(record_.bestThermalClimbFeet, altitude - thermalEntryAltitude_);
-  altitudeASecondAgo_ = altitude;
+  record_.bestThermalClimbFeet = climbs_->BestClimbFeet();
+  record_.thermalsUsed = climbs_->ThermalsUsed();
 }
 
-// Within a reported thermal's radius; anywhere when the radius is unknown.
-bool FlightRun::InsideAThermal(const frame::Position& where) const {
-  if (record_.thermalRadiusFeet <= 0.0) return true;
-  for (const record::ThermalSample& t : thermals_) {
-    if (t.active &&
-        host::world::HorizontalDistanceFeet(where, frame::Position{t.x, t.y, 0.0}) <= record_.thermalRadiusFeet) {
-      return true;
+// The glider at rest after its flight, and whether on the runway it took off
+// from: within the runway's length and near its centre line.
+void FlightRun::WatchTheLanding(double now) {
+  const host::world::World& world = host_.world;
+  const host::world::WorldObject& user = world.objects.User();
+  if (!record_.userTouchdown || record_.userAtRest || world.StateOf(user) != host::world::kAtRest) return;
+  record_.userAtRest = Moment{now, PointOf(user.position)};
+  for (const record::RunwaySegment& runway : record_.runways) {
+    const double ax = runway.first.x, ay = runway.first.y;
+    const double dx = runway.second.x - ax, dy = runway.second.y - ay;
+    const double length = std::hypot(dx, dy);
+    if (length == 0.0) continue;
+    const double along = ((user.position.x - ax) * dx + (user.position.y - ay) * dy) / length;
+    const double across = std::abs((user.position.x - ax) * dy - (user.position.y - ay) * dx) / length;
+    if (along >= 0.0 && along <= length && across * host::world::kFeetPerArcSecond <= kRunwayHalfWidthFeet) {
+      record_.landedAtField = true;
     }
   }
-  return false;
+  Log(now, "the glider is at rest %s", record_.landedAtField ? "on the runway" : "off the field");
 }
 
 Phase FlightRun::PhaseNow() const {
-  const double height = host_.world.HeightAboveGroundFeet(host_.world.objects.User());
+  const host::world::World& world = host_.world;
+  const host::world::WorldObject& user = world.objects.User();
   if (!record_.towStart) return Phase::kOnGround;
   if (!record_.release) return Phase::kTow;
-  if (height == 0.0) return Phase::kAtRest;
-  return climbing_ ? Phase::kCircling : Phase::kCruise;
+  switch (world.StateOf(user)) {
+    case host::world::kAtRest:
+      return Phase::kAtRest;
+    case host::world::kRolling:
+      return Phase::kLandingRoll;
+    case host::world::kAirborne:
+      break;
+  }
+  return pilot_.Mode() == host::pilot::UserPilotMode::kCircling ? Phase::kCircling : Phase::kCruise;
 }
 
 record::FrameSample FlightRun::Sample(double frameSeconds) const {
@@ -433,7 +427,16 @@ record::FrameSample FlightRun::Sample(double frameSeconds) const {
   s.simSeconds = host_.ledger.simSeconds;
   s.frameSeconds = frameSeconds;
   s.phase = PhaseNow();
-  s.user = SampleOf(world, world.objects.User());
+  const host::world::WorldObject& user = world.objects.User();
+  s.user = SampleOf(world, user);
+  if (frameSeconds > 0.0) {
+    const double feet = host::world::HorizontalDistanceFeet(lastUserPosition_, user.position);
+    s.user.groundSpeedKnots = feet / frameSeconds / host::world::KnotsToFeetPerSecond(1.0);
+    s.user.verticalSpeedFpm = (user.position.altitude - lastUserPosition_.altitude) / frameSeconds * 60.0;
+  }
+  const host::world::Wind wind = world.AirWind();
+  s.windFromDegrees = wind.fromRadians * 180.0 / std::numbers::pi;
+  s.windKnots = wind.knots;
   if (const host::world::WorldObject* tug = host_.world.objects.FindByName("GLD1")) s.tug = SampleOf(world, *tug);
   s.hasNeedle = hasNeedle_;
   s.needle = needle_;
@@ -460,6 +463,13 @@ std::vector<std::string> FlightRun::Unmet() const {
                     " ft, less than " + std::to_string(std::lround(e.thermalClimbFeet)) + " ft");
   }
   if (e.needle && record_.needleValues == 0) unmet.push_back("the needle sent no value");
+  if (record_.thermalsUsed < e.thermalsUsed) {
+    unmet.push_back("the glider climbed in " + std::to_string(record_.thermalsUsed) + " thermals, not " +
+                    std::to_string(e.thermalsUsed));
+  }
+  if (e.landedAtField && !record_.landedAtField) {
+    unmet.push_back(record_.userAtRest ? "the glider came to rest off the field" : "the glider did not land and stop");
+  }
   return unmet;
 }
 
@@ -474,6 +484,7 @@ FlightResult FlightRun::Run() {
   record_.scenarioName = scenario_.name;
   record_.fieldElevationFeet = field_;
   record_.thermalRadiusFeet = ThermalRadiusFeet(host_);
+  climbs_.emplace(record_.thermalRadiusFeet);
   for (const host::world::Airport& airport : scenario_.airports) {
     for (const host::world::RunwayDefinition& runway : airport.runways) {
       record_.runways.push_back({PointOf(runway.first.position), PointOf(runway.second.position)});
@@ -481,7 +492,7 @@ FlightResult FlightRun::Run() {
   }
   const double expected = scenario_.durationSeconds * scenario_.frameRate * 1.1 + 16.0;
   record_.samples.reserve(static_cast<std::size_t>(std::min(expected, double{record::FlightRecord::kSampleLimit + 1})));
-  altitudeASecondAgo_ = host_.world.objects.User().position.altitude;
+  lastUserPosition_ = host_.world.objects.User().position;
 
   double nextProgress = settings_.progressSeconds;
   if (settings_.meter) host_.timeMeter.Enable();
@@ -502,6 +513,7 @@ FlightResult FlightRun::Run() {
     ReadLedger(after);
     WatchTheFlight(after);
     Record(Sample(seconds));
+    lastUserPosition_ = host_.world.objects.User().position;
     if (host_.ledger.frame == 1) {
       const frame::TimeOfDay clock = host_.world.clock.TimeOfDay();
       Log(after, "clock: %02d:%02d:%02d", clock.hour, clock.minute, clock.second);

@@ -1,5 +1,6 @@
 #include "tools/simhost/report/summary.h"
 
+#include "tools/simhost/flight/climb_watch.h"
 #include "tools/simhost/report/console_text.h"
 
 namespace simhost::report {
@@ -39,7 +40,16 @@ void WriteSummary(const flight::FlightResult& result, std::FILE* out) {
     std::fprintf(out, "  tow aircraft: did not land\n");
   }
   std::fprintf(out, "  best climb in a thermal: %.0f ft, from where the glider entered it\n", r.bestThermalClimbFeet);
-  if (r.userTouchdown) std::fprintf(out, "  glider: touched down at %.0f s\n", r.userTouchdown->simSeconds);
+  std::fprintf(out, "  thermals used: %d (a climb of %.0f ft or more in each)\n", r.thermalsUsed,
+               flight::ClimbWatch::kUsedClimbFeet);
+  if (r.userTouchdown) {
+    std::fprintf(out, "  glider: touched down at %.0f s", r.userTouchdown->simSeconds);
+    if (r.userAtRest) {
+      std::fprintf(out, ", at rest at %.0f s %s", r.userAtRest->simSeconds,
+                   r.landedAtField ? "on the runway" : "off the field");
+    }
+    std::fprintf(out, "\n");
+  }
   std::fprintf(out, "  weather, as set and at each variation:\n");
   for (const record::WeatherVariation& v : r.weather) Weather(out, v);
   std::fprintf(out, "  %ld needle values received\n", r.needleValues);
