@@ -377,8 +377,9 @@ void SoaringPilot::PlanCircuit(const frame::Position& from) {
   const world::Wind wind = world_.AirWind();
   const double firstToSecond = BearingOf(FeetBetween(home_.runwayFirst, home_.runwaySecond));
   const double secondToFirst = world::NormalizeRadians(firstToSecond + kPi);
-  // Into the wind: the landing direction with the larger headwind.
-  if (world::HeadwindKnots(wind, secondToFirst) > world::HeadwindKnots(wind, firstToSecond)) {
+  // Into the wind: the landing direction with the larger headwind; straight
+  // across, the first end's, whatever the rounding.
+  if (world::HeadwindKnots(wind, secondToFirst) > world::HeadwindKnots(wind, firstToSecond) + 0.1) {
     threshold_ = home_.runwaySecond;
     farEnd_ = home_.runwayFirst;
     landingBearing_ = secondToFirst;

@@ -180,19 +180,38 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
   struct Case {
     int windFrom;  // -1: still air
     double frameSeconds;
-    bool jittered;
+    bool jittered = false;
+    // West of the runway's middle; by default 6 nm (360 arc-seconds) at 4000 ft.
+    double westArcSeconds = 360.0, altitude = 4000.0;
+    double finalAtLeast = 400.0, finalAtMost = 800.0;  // the final turn's height over the field
   };
-  const Case cases[] = {{-1, 1.0 / 60, false}, {0, 1.0 / 30, false}, {0, 1.0 / 60, false}, {0, 1.0 / 120, false},
-                        {90, 1.0 / 30, false}, {90, 1.0 / 60, false}, {90, 1.0 / 120, false}, {180, 1.0 / 30, false},
-                        {180, 1.0 / 60, false}, {180, 1.0 / 120, false}, {270, 1.0 / 30, false},
-                        {270, 1.0 / 60, false}, {270, 1.0 / 120, false}, {90, 1.0 / 60, true}};
+  const Case cases[] = {
+      {-1, 1.0 / 60},
+      {0, 1.0 / 30},
+      {0, 1.0 / 60},
+      {0, 1.0 / 120},
+      {90, 1.0 / 30},
+      {90, 1.0 / 60},
+      {90, 1.0 / 120},
+      {180, 1.0 / 30},
+      {180, 1.0 / 60},
+      {180, 1.0 / 120},
+      {270, 1.0 / 30},
+      {270, 1.0 / 60},
+      {270, 1.0 / 120},
+      {90, 1.0 / 60, true},
+      // 1000 ft over the field 2 nm out: too low for the whole circuit, it
+      // turns base early onto a short final.
+      {-1, 1.0 / 60, false, 120.0, 1500.0, 50.0, 400.0},
+      {180, 1.0 / 60, false, 120.0, 1500.0, 50.0, 400.0},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "wind from " << c.windFrom << ", " << std::lround(1.0 / c.frameSeconds)
-                                      << " frames a second" << (c.jittered ? ", jittered" : ""));
-    // 6 nm (360 arc-seconds) west of the runway's middle at 4000 ft.
+                                      << " frames a second" << (c.jittered ? ", jittered" : "") << ", from "
+                                      << c.altitude << " ft");
     SoaringSettings settings;
     settings.homeAfterSeconds = 0.0;
-    Flight flight(6025.0, kRunwayY - 360.0, 4000.0, kPi / 2.0, settings, c.windFrom);
+    Flight flight(6025.0, kRunwayY - c.westArcSeconds, c.altitude, kPi / 2.0, settings, c.windFrom);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> jitter(0.5, 1.5);
     // Into a south wind it lands southward, from x 6050 toward 6000; else northward.
@@ -231,8 +250,8 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     EXPECT_GT(rest.x, 6000.0);
     EXPECT_LT(rest.x, 6050.0);
     EXPECT_LT(std::abs(rest.y - kRunwayY) * kFeetPerArcSecond, 150.0);
-    EXPECT_GE(finalTurnHeight, 400.0);
-    EXPECT_LE(finalTurnHeight, 800.0);
+    EXPECT_GE(finalTurnHeight, c.finalAtLeast);
+    EXPECT_LE(finalTurnHeight, c.finalAtMost);
     std::printf("wind %4d, %3ld fps%s: joined at %.0f ft, final at %.0f ft, touched down %.0f ft past the threshold, "
                 "%.0f ft off the centre line, at rest after %.0f s\n",
                 c.windFrom, std::lround(1.0 / c.frameSeconds), c.jittered ? " jittered" : "", joinHeight,
