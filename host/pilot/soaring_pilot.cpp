@@ -462,8 +462,8 @@ void SoaringPilot::FlyCircuit(world::WorldObject& user, const Instruments& in) {
   }
   // Too low for the whole circuit: turn base early, as near the threshold as
   // leaves room to line up.
-  if (leg_ == 0 && height < planned - 250.0 && finalLength_ > 1500.0) {
-    finalLength_ = 1500.0;
+  if (leg_ == 0 && height < planned - 250.0 && finalLength_ > kShortFinalFeet) {
+    finalLength_ = kShortFinalFeet;
     const Vec d = Along(landingBearing_);
     const Vec aside = (side_ * kDownwindOffsetFeet) * Along(landingBearing_ + kPi / 2.0);
     baseTurn_ = Moved(Moved(threshold_, -finalLength_ * d), aside);
@@ -492,7 +492,7 @@ void SoaringPilot::FlyLanding(world::WorldObject& user, const Instruments& in) {
   const double speed = kApproachKmh / 3.6;
   const double height = world_.HeightAboveGroundFeet(user);
   // Gentler banks near the ground; level wings for the touchdown.
-  const double bankLimit = (height < 15.0 ? 3.0 : height < 150.0 ? 10.0 : 20.0) * kRadiansPerDegree;
+  const double bankLimit = (height < 15.0 ? 3.0 : height < 60.0 ? 10.0 : 20.0) * kRadiansPerDegree;
   const frame::Position beyond = Moved(farEnd_, 5000.0 * Along(landingBearing_));
   if (height < 15.0) {
     // Out of the crab: the roll goes where the nose points.

@@ -64,6 +64,7 @@ class SoaringPilot {
   // threshold, aiming this far past it.
   static constexpr double kDownwindOffsetFeet = 3000.0;
   static constexpr double kFinalLengthFeet = 5000.0;
+  static constexpr double kShortFinalFeet = 2500.0;  // when too low for the whole circuit
   static constexpr double kAimPastThresholdFeet = 400.0;
   static constexpr double kFinalGlideRatio = 10.0;    // the planned path over the ground on final
   static constexpr double kCircuitGlideRatio = 18.0;  // and on downwind and base
