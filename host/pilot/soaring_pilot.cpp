@@ -221,9 +221,10 @@ bool SoaringPilot::ThermalHere(const world::WorldObject& user, const Instruments
 }
 
 bool SoaringPilot::TimeToGoHome(const world::WorldObject& user, const Instruments& in) const {
-  const double homeAfter = settings_.homeAfterSeconds
-                               ? *settings_.homeAfterSeconds
-                               : settings_.flightSeconds - (FinalGlideSeconds(user.position) + kCircuitAndLandingSeconds);
+  const double homeAfter =
+      settings_.homeAfterSeconds
+          ? *settings_.homeAfterSeconds
+          : settings_.flightSeconds - (FinalGlideSeconds(user.position) + kCircuitAndLandingSeconds);
   return in.simSeconds >= homeAfter;
 }
 
@@ -368,7 +369,8 @@ SoaringPilot::Glide SoaringPilot::GlideTo(const frame::Position& from, const fra
 }
 
 double SoaringPilot::FinalGlideNeedFeet(const frame::Position& from) const {
-  return home_.fieldElevationFeet + settings_.safetyHeightFeet + CircuitHeightFeet() + GlideTo(from, entry_, 0.0).lossFeet;
+  return home_.fieldElevationFeet + settings_.safetyHeightFeet + CircuitHeightFeet() +
+         GlideTo(from, entry_, 0.0).lossFeet;
 }
 
 double SoaringPilot::FinalGlideSeconds(const frame::Position& from) const { return GlideTo(from, entry_, 0.0).seconds; }
@@ -517,12 +519,11 @@ void SoaringPilot::FollowLeg(world::WorldObject& user, const frame::Position& a,
   SteerHeading(user, HeadingForTrack(track, airspeed), bankLimit, seconds);
 }
 
-void SoaringPilot::SetAirbrakeFor(const world::WorldObject& user, double plannedHeight, double ratio,
-                                  double airspeed) {
+void SoaringPilot::SetAirbrakeFor(const world::WorldObject& user, double plannedHeight, double ratio, double airspeed) {
   const double height = user.position.altitude - home_.fieldElevationFeet;
   // What the planned path needs over the ground, then more or less for the error.
-  const double ground =
-      std::max(1.0, airspeed - KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), user.orientation.heading)));
+  const double ground = std::max(
+      1.0, airspeed - KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), user.orientation.heading)));
   const double clean = polar_.SinkAt(airspeed);
   const double needed = ground / ratio;
   const double planned = (needed / clean - 1.0) / world::FlightModel::kAirbrakeSink;

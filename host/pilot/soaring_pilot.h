@@ -27,8 +27,8 @@ struct ThermalMark {
 // What the pilot reads before each frame.
 struct Instruments {
   double simSeconds = 0;
-  double frameSeconds = 1.0 / 60;  // the frame about to be flown
-  std::optional<double> needleFpm;  // the variometer; nullopt until it shows anything
+  double frameSeconds = 1.0 / 60;         // the frame about to be flown
+  std::optional<double> needleFpm;        // the variometer; nullopt until it shows anything
   std::array<ThermalMark, 3> thermals{};  // from the thermal gauge
 };
 
@@ -57,8 +57,9 @@ class SoaringPilot {
   static constexpr double kCircleBankDegrees = 28.0;
   static constexpr double kClimbToCircleFpm = 100.0;  // the needle must show this inside a column
   static constexpr double kLeaveBelowCeilingFeet = 150.0;
-  static constexpr double kJustLeftMarginFeet = 300.0;  // the thermal just left is not sought again above its ceiling less this
-  static constexpr double kWeakClimbSeconds = 60.0;     // circling in less than half the expected climb this long ends it
+  static constexpr double kJustLeftMarginFeet =
+      300.0;  // the thermal just left is not sought again above its ceiling less this
+  static constexpr double kWeakClimbSeconds = 60.0;  // circling in less than half the expected climb this long ends it
   static constexpr double kCircuitAndLandingSeconds = 360.0;
   // The circuit: downwind this far to the side, the final turn this far before the
   // threshold, aiming this far past it.
@@ -91,9 +92,9 @@ class SoaringPilot {
 
  private:
   struct Thermal {
-    frame::Position centre{};        // fixed to the ground
-    double ceilingFeet = 0;          // where its lift ends; infinite when no cloud shows it
-    std::uint32_t cloudId = 0;       // 0: a gauge mark without a cloud
+    frame::Position centre{};   // fixed to the ground
+    double ceilingFeet = 0;     // where its lift ends; infinite when no cloud shows it
+    std::uint32_t cloudId = 0;  // 0: a gauge mark without a cloud
   };
   struct Glide {
     double lossFeet, seconds;
@@ -146,8 +147,8 @@ class SoaringPilot {
   bool hasTarget_ = false;
   Thermal target_{};
   Thermal circled_{};
-  bool repositioning_ = false;  // flying back toward the centre before circling on
-  double weakSince_ = -1.0;     // when the needle last fell below half the expected climb
+  bool repositioning_ = false;                               // flying back toward the centre before circling on
+  double weakSince_ = -1.0;                                  // when the needle last fell below half the expected climb
   double windowStartSeconds_ = 0, windowStartAltitude_ = 0;  // when there is no needle
   bool hasLeft_ = false;
   Thermal left_{};
@@ -158,7 +159,7 @@ class SoaringPilot {
   double side_ = -1.0;  // -1: downwind on the left of the landing direction
   double finalLength_ = kFinalLengthFeet;
   frame::Position entry_{}, baseTurn_{}, finalTurn_{}, aim_{};
-  int leg_ = 0;  // 0 downwind, 1 base
+  int leg_ = 0;              // 0 downwind, 1 base
   bool descending_ = false;  // circling down at the entry with the airbrake out
 };
 

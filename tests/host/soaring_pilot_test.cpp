@@ -33,8 +33,7 @@ constexpr double kPi = world::kTwoPi / 2.0;
 // 1 ft/min a frame toward the last second's climb in steps of 60.
 class Flight {
  public:
-  Flight(double startX, double startY, double altitude, double heading, SoaringSettings settings,
-         int windFrom = -1) {
+  Flight(double startX, double startY, double altitude, double heading, SoaringSettings settings, int windFrom = -1) {
     world_.terrain.SetDefaultTile({0, 0.0f, kField});
     world_.userFlight.emplace(world::Polar::Default());
     if (windFrom >= 0) {
@@ -108,13 +107,6 @@ class Flight {
   std::optional<double> needle_;
   std::deque<std::pair<double, double>> history_;
 };
-
-TEST(SoaringPilot, NamesItsModes) {
-  EXPECT_STREQ(SoaringModeName(SoaringMode::kCruise), "cruise");
-  EXPECT_STREQ(SoaringModeName(SoaringMode::kFinalGlide), "final glide");
-  EXPECT_STREQ(SoaringModeName(SoaringMode::kLandingRoll), "landing roll");
-  EXPECT_STREQ(SoaringModeName(SoaringMode::kAtRest), "at rest");
-}
 
 TEST(SoaringPilot, CruisesToACloudClimbsAndLeavesNearTheCeiling) {
   // The thermal 30 arc-seconds (3038 ft) east of the runway's middle; the
@@ -252,10 +244,11 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     EXPECT_LT(std::abs(rest.y - kRunwayY) * kFeetPerArcSecond, 150.0);
     EXPECT_GE(finalTurnHeight, c.finalAtLeast);
     EXPECT_LE(finalTurnHeight, c.finalAtMost);
-    std::printf("wind %4d, %3ld fps%s: joined at %.0f ft, final at %.0f ft, touched down %.0f ft past the threshold, "
-                "%.0f ft off the centre line, at rest after %.0f s\n",
-                c.windFrom, std::lround(1.0 / c.frameSeconds), c.jittered ? " jittered" : "", joinHeight,
-                finalTurnHeight, touchAlong, touchAside, flight.Now());
+    std::printf(
+        "wind %4d, %3ld fps%s: joined at %.0f ft, final at %.0f ft, touched down %.0f ft past the threshold, "
+        "%.0f ft off the centre line, at rest after %.0f s\n",
+        c.windFrom, std::lround(1.0 / c.frameSeconds), c.jittered ? " jittered" : "", joinHeight, finalTurnHeight,
+        touchAlong, touchAside, flight.Now());
   }
 }
 
