@@ -1,0 +1,560 @@
+#include "host/pilot/soaring_pilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+
+#include "host/world/geometry.h"
+
+namespace host::pilot {
+namespace {
+
+using world::kFeetPerArcSecond;
+using world::kMetresPerFoot;
+using world::kMetresPerSecondPerKnot;
+
+constexpr double kPi = world::kTwoPi / 2.0;
+constexpr double kRadiansPerDegree = kPi / 180.0;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kFpmPerMetrePerSecond = 60.0 / kMetresPerFoot;
+
+// Feet north and east.
+struct Vec {
+  double n = 0, e = 0;
+};
+Vec operator-(Vec a, Vec b) { return {a.n - b.n, a.e - b.e}; }
+Vec operator*(double k, Vec a) { return {k * a.n, k * a.e}; }
+double Dot(Vec a, Vec b) { return a.n * b.n + a.e * b.e; }
+double Length(Vec a) { return std::hypot(a.n, a.e); }
+Vec Along(double bearing) { return {std::cos(bearing), std::sin(bearing)}; }
+double BearingOf(Vec a) { return world::NormalizeRadians(std::atan2(a.e, a.n)); }
+
+Vec FeetBetween(const frame::Position& from, const frame::Position& to) {
+  return {(to.x - from.x) * kFeetPerArcSecond, (to.y - from.y) * kFeetPerArcSecond};
+}
+frame::Position Moved(frame::Position p, Vec feet) {
+  p.x += feet.n / kFeetPerArcSecond;
+  p.y += feet.e / kFeetPerArcSecond;
+  return p;
+}
+
+// The shorter way from `heading` to `target`, in (-pi, pi]; positive clockwise.
+double HeadingError(double heading, double target) {
+  const double error = std::remainder(target - heading, world::kTwoPi);
+  return error == -kPi ? kPi : error;
+}
+
+double KnotsToMetresPerSecond(double knots) { return knots * kMetresPerSecondPerKnot; }
+
+}  // namespace
+
+const char* SoaringModeName(SoaringMode mode) {
+  switch (mode) {
+    case SoaringMode::kCruise:
+      return "cruise";
+    case SoaringMode::kCircling:
+      return "circling";
+    case SoaringMode::kFinalGlide:
+      return "final glide";
+    case SoaringMode::kCircuit:
+      return "circuit";
+    case SoaringMode::kLanding:
+      return "landing";
+    case SoaringMode::kLandingRoll:
+      return "landing roll";
+    case SoaringMode::kAtRest:
+      return "at rest";
+  }
+  return "unknown";
+}
+
+SoaringPilot::SoaringPilot(world::World& world, Home home, SoaringSettings settings)
+    : world_(world), home_(home), settings_(std::move(settings)), polar_(world.userFlight->polar()) {
+  const world::WorldObject& user = world_.objects.User();
+  PlanCircuit(user.position);
+  if (world_.StateOf(user) == world::kAtRest) mode_ = SoaringMode::kAtRest;
+  std::snprintf(lastChange_.data(), lastChange_.size(), "starts in %s", SoaringModeName(mode_));
+}
+
+void SoaringPilot::SetMode(SoaringMode mode, const char* format, ...) {
+  mode_ = mode;
+  modeChanged_ = true;
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(lastChange_.data(), lastChange_.size(), format, arguments);
+  va_end(arguments);
+}
+
+void SoaringPilot::Fly(const Instruments& in) {
+  modeChanged_ = false;
+  world::WorldObject& user = world_.objects.User();
+  world::FlightModel& model = *world_.userFlight;
+  const bool airborne = world_.StateOf(user) == world::kAirborne;
+
+  if (!airborne && mode_ != SoaringMode::kLandingRoll && mode_ != SoaringMode::kAtRest) {
+    const double past = Dot(FeetBetween(threshold_, user.position), Along(landingBearing_));
+    SetMode(SoaringMode::kLandingRoll, "touches down %.0f ft past the threshold at %.0f kt", past, user.speedKnots);
+  }
+  if (mode_ == SoaringMode::kLandingRoll && world_.StateOf(user) == world::kAtRest) {
+    const double past = Dot(FeetBetween(threshold_, user.position), Along(landingBearing_));
+    SetMode(SoaringMode::kAtRest, "comes to rest %.0f ft past the threshold", past);
+  }
+
+  switch (mode_) {
+    case SoaringMode::kCruise:
+      FlyCruise(user, in);
+      break;
+    case SoaringMode::kCircling:
+      FlyCircling(user, in);
+      break;
+    case SoaringMode::kFinalGlide:
+      FlyFinalGlide(user, in);
+      break;
+    case SoaringMode::kCircuit:
+      FlyCircuit(user, in);
+      break;
+    case SoaringMode::kLanding:
+      FlyLanding(user, in);
+      break;
+    case SoaringMode::kLandingRoll:
+    case SoaringMode::kAtRest:
+      user.orientation.bank = 0.0;
+      model.controls.airbrake = 1.0;
+      model.controls.wheelBrake = true;
+      model.controls.airspeedKnots = 0.0;
+      break;
+  }
+}
+
+// ---- cruise and circling ----
+
+bool SoaringPilot::IsCloud(const world::WorldObject& object) const {
+  if (object.isUser) return false;
+  for (const std::string& model : settings_.cloudModels) {
+    if (object.model == model) return true;
+  }
+  return false;
+}
+
+SoaringPilot::Thermal SoaringPilot::CloudThermal(const world::WorldObject& cloud, const Instruments& in) const {
+  Thermal thermal{cloud.position, cloud.position.altitude, cloud.id};
+  // The gauge's mark nearest the cloud is its thermal's centre; the cloud
+  // itself hangs a little off it.
+  double nearest = settings_.thermalRadiusFeet;
+  for (const ThermalMark& mark : in.thermals) {
+    if (!mark.active) continue;
+    const frame::Position at{mark.x, mark.y, cloud.position.altitude};
+    const double distance = world::HorizontalDistanceFeet(at, cloud.position);
+    if (distance < nearest) {
+      nearest = distance;
+      thermal.centre = at;
+    }
+  }
+  return thermal;
+}
+
+bool SoaringPilot::JustLeft(const Thermal& thermal, double altitude) const {
+  if (!hasLeft_ || altitude <= left_.ceilingFeet - kJustLeftMarginFeet) return false;
+  if (thermal.cloudId != 0 && thermal.cloudId == left_.cloudId) return true;
+  return world::HorizontalDistanceFeet(thermal.centre, left_.centre) < settings_.thermalRadiusFeet;
+}
+
+bool SoaringPilot::BestCloud(const world::WorldObject& user, const Instruments& in, Thermal& out) const {
+  const world::Wind wind = world_.AirWind();
+  const double upwindWeight = 0.3 * std::min(1.0, wind.knots / 10.0);
+  const double altitude = user.position.altitude;
+  double best = kInfinity, fallback = kInfinity;
+  Thermal fallbackThermal{};
+  for (const auto& [id, object] : world_.objects.All()) {
+    if (!IsCloud(*object)) continue;
+    const Thermal thermal = CloudThermal(*object, in);
+    const Glide there = GlideTo(user.position, thermal.centre, settings_.macCreadyKnots);
+    // Reachable only if, should it not work, the way home is still there.
+    if (altitude - there.lossFeet < FinalGlideNeedFeet(thermal.centre)) continue;
+    const Vec way = FeetBetween(user.position, thermal.centre);
+    const double distance = Length(way);
+    // Near, and upwind: a climb there drifts back toward where it started.
+    const double upwind = distance > 0 ? Dot(way, Along(wind.fromRadians)) / distance : 0.0;
+    const double score = distance * (1.0 - upwindWeight * upwind);
+    const bool useful = !JustLeft(thermal, altitude) && altitude < thermal.ceilingFeet - kJustLeftMarginFeet;
+    // The present target keeps its place unless another is clearly better.
+    const double kept = hasTarget_ && target_.cloudId == thermal.cloudId ? 0.8 * score : score;
+    if (useful && kept < best) {
+      best = kept;
+      out = thermal;
+    } else if (!useful && kept < fallback) {
+      fallback = kept;
+      fallbackThermal = thermal;
+    }
+  }
+  if (best < kInfinity) return true;
+  if (fallback < kInfinity) out = fallbackThermal;
+  return fallback < kInfinity;
+}
+
+bool SoaringPilot::ThermalHere(const world::WorldObject& user, const Instruments& in, Thermal& out) const {
+  if (!in.needleFpm || *in.needleFpm <= kClimbToCircleFpm) return false;
+  const double altitude = user.position.altitude;
+  const auto usable = [&](const Thermal& thermal) {
+    return world::HorizontalDistanceFeet(user.position, thermal.centre) < settings_.thermalRadiusFeet &&
+           altitude < thermal.ceilingFeet - kLeaveBelowCeilingFeet && !JustLeft(thermal, altitude);
+  };
+  for (const auto& [id, object] : world_.objects.All()) {
+    if (!IsCloud(*object)) continue;
+    const Thermal thermal = CloudThermal(*object, in);
+    if (usable(thermal)) {
+      out = thermal;
+      return true;
+    }
+  }
+  for (const ThermalMark& mark : in.thermals) {
+    if (!mark.active) continue;
+    const Thermal thermal{{mark.x, mark.y, altitude}, kInfinity, 0};
+    if (usable(thermal)) {
+      out = thermal;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SoaringPilot::TimeToGoHome(const world::WorldObject& user, const Instruments& in) const {
+  const double homeAfter =
+      settings_.homeAfterSeconds
+          ? *settings_.homeAfterSeconds
+          : settings_.flightSeconds - (FinalGlideSeconds(user.position) + kCircuitAndLandingSeconds);
+  return in.simSeconds >= homeAfter;
+}
+
+void SoaringPilot::StartFinalGlide(const world::WorldObject& user, const char* why) {
+  PlanCircuit(user.position);
+  const double need = FinalGlideNeedFeet(user.position);
+  SetMode(SoaringMode::kFinalGlide, "heads home (%s) at %.0f ft, %.0f ft needed", why, user.position.altitude, need);
+}
+
+void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
+  const double dt = in.frameSeconds;
+  // Home in time, or while the height left is only just what the glide home needs.
+  const bool late = TimeToGoHome(user, in);
+  if (late || user.position.altitude < FinalGlideNeedFeet(user.position) + 100.0) {
+    StartFinalGlide(user, late ? "time" : "low");
+    return FlyFinalGlide(user, in);
+  }
+
+  Thermal here{};
+  const bool inLift = ThermalHere(user, in, here);
+  Thermal best{};
+  hasTarget_ = BestCloud(user, in, best);
+  if (hasTarget_) target_ = best;
+  const bool atCentre = hasTarget_ && world::HorizontalDistanceFeet(user.position, target_.centre) < 400.0 &&
+                        user.position.altitude < target_.ceilingFeet - kLeaveBelowCeilingFeet;
+  if (inLift || atCentre) {
+    circled_ = inLift ? here : target_;
+    repositioning_ = false;
+    weakSince_ = -1.0;
+    windowStartSeconds_ = in.simSeconds;
+    windowStartAltitude_ = user.position.altitude;
+    if (inLift) {
+      SetMode(SoaringMode::kCircling, "circles in %.0f ft/min of climb at %.0f ft", *in.needleFpm,
+              user.position.altitude);
+    } else {
+      SetMode(SoaringMode::kCircling, "circles at the thermal's centre at %.0f ft", user.position.altitude);
+    }
+    return FlyCircling(user, in);
+  }
+
+  // With no cloud in reach, search on the way home.
+  const frame::Position goal = hasTarget_ ? target_.centre : entry_;
+  const double bearing = BearingOf(FeetBetween(user.position, goal));
+  const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), bearing));
+  const double speed = polar_.SpeedToFly(KnotsToMetresPerSecond(settings_.macCreadyKnots), 0.0, headwind);
+  SetAirspeed(speed);
+  world_.userFlight->controls.airbrake = 0.0;
+  SteerHeading(user, HeadingForTrack(bearing, speed), kBankLimitDegrees * kRadiansPerDegree, dt);
+}
+
+void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) {
+  const double dt = in.frameSeconds;
+  const double altitude = user.position.altitude;
+  // The marks and the cloud may have been placed anew.
+  for (const auto& [id, object] : world_.objects.All()) {
+    if (object->id == circled_.cloudId && IsCloud(*object)) {
+      circled_ = CloudThermal(*object, in);
+      break;
+    }
+  }
+
+  const auto leave = [&](const char* format, double value) {
+    hasLeft_ = true;
+    left_ = circled_;
+    if (!std::isfinite(left_.ceilingFeet)) left_.ceilingFeet = altitude;
+    SetMode(SoaringMode::kCruise, format, value, altitude);
+  };
+  const double expectedFpm = settings_.macCreadyKnots * kMetresPerSecondPerKnot * kFpmPerMetrePerSecond;
+  if (TimeToGoHome(user, in)) {
+    StartFinalGlide(user, "time");
+    return FlyFinalGlide(user, in);
+  }
+  if (altitude >= circled_.ceilingFeet - kLeaveBelowCeilingFeet) {
+    return leave("leaves the thermal near its ceiling of %.0f ft at %.0f ft", circled_.ceilingFeet);
+  }
+  const double fromCentre = world::HorizontalDistanceFeet(user.position, circled_.centre);
+  if (fromCentre > 1.15 * settings_.thermalRadiusFeet) {
+    return leave("drifted %.0f ft from the thermal's centre at %.0f ft", fromCentre);
+  }
+  if (in.needleFpm) {
+    if (*in.needleFpm >= 0.5 * expectedFpm) {
+      weakSince_ = -1.0;
+    } else if (weakSince_ < 0.0) {
+      weakSince_ = in.simSeconds;
+    } else if (in.simSeconds - weakSince_ >= kWeakClimbSeconds) {
+      return leave("leaves weak lift of %.0f ft/min at %.0f ft", *in.needleFpm);
+    }
+  } else if (in.simSeconds - windowStartSeconds_ >= kWeakClimbSeconds) {
+    const double fpm = (altitude - windowStartAltitude_) / (in.simSeconds - windowStartSeconds_) * 60.0;
+    if (fpm < 0.5 * expectedFpm) return leave("leaves weak lift of %.0f ft/min at %.0f ft", fpm);
+    windowStartSeconds_ = in.simSeconds;
+    windowStartAltitude_ = altitude;
+  }
+
+  const double speed = CirclingSpeed();
+  SetAirspeed(speed);
+  world_.userFlight->controls.airbrake = 0.0;
+  // Far off the centre: straight back to it first.
+  if (fromCentre > 1200.0) repositioning_ = true;
+  if (repositioning_ && fromCentre < 400.0) repositioning_ = false;
+  if (repositioning_) {
+    const double bearing = BearingOf(FeetBetween(user.position, circled_.centre));
+    return SteerHeading(user, HeadingForTrack(bearing, speed), kBankLimitDegrees * kRadiansPerDegree, dt);
+  }
+  // A steady left turn whose centre drifts with the air; the thermal stays
+  // with the ground. Widening the turn while heading toward the thermal's
+  // centre and tightening it while heading away moves the circle back.
+  const double bank = kCircleBankDegrees * kRadiansPerDegree;
+  const double radius = speed * speed / (world::kGravity * std::tan(bank)) / kMetresPerFoot;
+  const double heading = user.orientation.heading;
+  const Vec toCircleCentre = radius * Along(heading - kPi / 2.0);
+  const Vec offset = FeetBetween(user.position, circled_.centre) - toCircleCentre;
+  const double correction = std::clamp(Dot(offset, Along(heading)) / 40.0, -15.0, 15.0) * kRadiansPerDegree;
+  SteerBank(user, bank - correction, dt);
+}
+
+double SoaringPilot::CirclingSpeed() const {
+  // The least sink, or a little over the stall in the bank if that is higher.
+  const double loadFactor = 1.0 / std::cos(kCircleBankDegrees * kRadiansPerDegree);
+  const double floor = polar_.StallSpeed() * std::sqrt(loadFactor) * 1.1;
+  return std::max(polar_.MinSinkSpeed(), floor) + 5.0 / 3.6;
+}
+
+// ---- home ----
+
+double SoaringPilot::CircuitHeightFeet() const { return PlannedHeight(0, entry_); }
+
+SoaringPilot::Glide SoaringPilot::GlideTo(const frame::Position& from, const frame::Position& to,
+                                          double macCready) const {
+  const Vec way = FeetBetween(from, to);
+  const double feet = Length(way);
+  if (feet < 1.0) return {0.0, 0.0};
+  const double bearing = BearingOf(way);
+  const world::Wind wind = world_.AirWind();
+  const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(wind, bearing));
+  const double crosswind = KnotsToMetresPerSecond(wind.knots * std::sin(wind.fromRadians - bearing));
+  const double speed = polar_.SpeedToFly(KnotsToMetresPerSecond(macCready), 0.0, headwind);
+  const double ground = std::sqrt(std::max(speed * speed - crosswind * crosswind, 0.0)) - headwind;
+  if (ground < 1.0) return {kInfinity, kInfinity};
+  const double seconds = feet * kMetresPerFoot / ground;
+  return {polar_.SinkAt(speed) * seconds / kMetresPerFoot, seconds};
+}
+
+double SoaringPilot::FinalGlideNeedFeet(const frame::Position& from) const {
+  return home_.fieldElevationFeet + settings_.safetyHeightFeet + CircuitHeightFeet() +
+         GlideTo(from, entry_, 0.0).lossFeet;
+}
+
+double SoaringPilot::FinalGlideSeconds(const frame::Position& from) const { return GlideTo(from, entry_, 0.0).seconds; }
+
+void SoaringPilot::PlanCircuit(const frame::Position& from) {
+  const world::Wind wind = world_.AirWind();
+  const double firstToSecond = BearingOf(FeetBetween(home_.runwayFirst, home_.runwaySecond));
+  const double secondToFirst = world::NormalizeRadians(firstToSecond + kPi);
+  // Into the wind: the landing direction with the larger headwind; straight
+  // across, the first end's, whatever the rounding.
+  if (world::HeadwindKnots(wind, secondToFirst) > world::HeadwindKnots(wind, firstToSecond) + 0.1) {
+    threshold_ = home_.runwaySecond;
+    farEnd_ = home_.runwayFirst;
+    landingBearing_ = secondToFirst;
+  } else {
+    threshold_ = home_.runwayFirst;
+    farEnd_ = home_.runwaySecond;
+    landingBearing_ = firstToSecond;
+  }
+  const Vec d = Along(landingBearing_);
+  const Vec right = Along(landingBearing_ + kPi / 2.0);
+  const Vec toGlider = FeetBetween(threshold_, from);
+  side_ = Dot(toGlider, right) >= 0.0 ? 1.0 : -1.0;
+  finalLength_ = kFinalLengthFeet;
+  const double length = Length(FeetBetween(threshold_, farEnd_));
+  const Vec aside = (side_ * kDownwindOffsetFeet) * right;
+  entry_ = Moved(Moved(threshold_, (0.5 * length) * d), aside);
+  baseTurn_ = Moved(Moved(threshold_, -finalLength_ * d), aside);
+  finalTurn_ = Moved(threshold_, -finalLength_ * d);
+  aim_ = Moved(threshold_, kAimPastThresholdFeet * d);
+  leg_ = 0;
+  descending_ = false;
+}
+
+double SoaringPilot::PlannedHeight(int leg, const frame::Position& at) const {
+  const Vec d = Along(landingBearing_);
+  const double toAim = std::max(0.0, Dot(FeetBetween(at, aim_), d));
+  if (leg >= 2) return toAim / kFinalGlideRatio;
+  const double atFinalTurn = Dot(FeetBetween(finalTurn_, aim_), d) / kFinalGlideRatio;
+  const double baseLength = Length(FeetBetween(baseTurn_, finalTurn_));
+  const Vec baseDirection = (1.0 / baseLength) * FeetBetween(baseTurn_, finalTurn_);
+  if (leg == 1) {
+    const double left = std::clamp(Dot(FeetBetween(at, finalTurn_), baseDirection), 0.0, baseLength);
+    return atFinalTurn + left / kCircuitGlideRatio;
+  }
+  const double downwindLeft = std::max(0.0, Dot(FeetBetween(baseTurn_, at), d));
+  return atFinalTurn + (baseLength + downwindLeft) / kCircuitGlideRatio;
+}
+
+void SoaringPilot::FlyFinalGlide(world::WorldObject& user, const Instruments& in) {
+  const double dt = in.frameSeconds;
+  const double toEntry = world::HorizontalDistanceFeet(user.position, entry_);
+  if (toEntry < 1500.0) {
+    const double height = user.position.altitude - home_.fieldElevationFeet;
+    SetMode(SoaringMode::kCircuit, "joins the circuit at %.0f ft over the field", height);
+    return FlyCircuit(user, in);
+  }
+  const double bearing = BearingOf(FeetBetween(user.position, entry_));
+  const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), bearing));
+  const double speed = polar_.SpeedToFly(0.0, 0.0, headwind);
+  SetAirspeed(speed);
+  world_.userFlight->controls.airbrake = 0.0;
+  SteerHeading(user, HeadingForTrack(bearing, speed), kBankLimitDegrees * kRadiansPerDegree, dt);
+}
+
+// ---- circuit and landing ----
+
+void SoaringPilot::FlyCircuit(world::WorldObject& user, const Instruments& in) {
+  const double dt = in.frameSeconds;
+  const double speed = kApproachKmh / 3.6;
+  const double height = user.position.altitude - home_.fieldElevationFeet;
+  const double planned = PlannedHeight(leg_, user.position);
+  const double bankLimit = kBankLimitDegrees * kRadiansPerDegree;
+  world::FlightModel& model = *world_.userFlight;
+
+  // Too high to join: circle down over the entry with the airbrake out.
+  if (leg_ == 0 && !descending_ && height > planned + 300.0) descending_ = true;
+  if (descending_) {
+    if (height <= planned + 50.0) {
+      descending_ = false;
+    } else {
+      SetAirspeed(speed);
+      model.controls.airbrake = 1.0;
+      const double fromEntry = world::HorizontalDistanceFeet(user.position, entry_);
+      if (fromEntry > 1500.0) {
+        const double bearing = BearingOf(FeetBetween(user.position, entry_));
+        return SteerHeading(user, HeadingForTrack(bearing, speed), bankLimit, dt);
+      }
+      return SteerBank(user, -side_ * 25.0 * kRadiansPerDegree, dt);  // turning away from the runway
+    }
+  }
+  // Too low for the whole circuit: turn base early, as near the threshold as
+  // leaves room to line up.
+  if (leg_ == 0 && height < planned - 250.0 && finalLength_ > kShortFinalFeet) {
+    finalLength_ = kShortFinalFeet;
+    const Vec d = Along(landingBearing_);
+    const Vec aside = (side_ * kDownwindOffsetFeet) * Along(landingBearing_ + kPi / 2.0);
+    baseTurn_ = Moved(Moved(threshold_, -finalLength_ * d), aside);
+    finalTurn_ = Moved(threshold_, -finalLength_ * d);
+  }
+
+  const frame::Position& from = leg_ == 0 ? entry_ : baseTurn_;
+  const frame::Position& to = leg_ == 0 ? baseTurn_ : finalTurn_;
+  const Vec leg = FeetBetween(from, to);
+  const double remaining = Dot(FeetBetween(user.position, to), (1.0 / Length(leg)) * leg);
+  // Turns begin about a turn's radius early.
+  if (remaining < 450.0) {
+    if (leg_ == 0) {
+      leg_ = 1;
+    } else {
+      SetMode(SoaringMode::kLanding, "turns final at %.0f ft over the field", height);
+      return FlyLanding(user, in);
+    }
+  }
+  FollowLeg(user, from, to, 600.0, speed, bankLimit, dt);
+  SetAirbrakeFor(user, PlannedHeight(leg_, user.position), kCircuitGlideRatio, speed);
+}
+
+void SoaringPilot::FlyLanding(world::WorldObject& user, const Instruments& in) {
+  const double dt = in.frameSeconds;
+  const double speed = kApproachKmh / 3.6;
+  const double height = world_.HeightAboveGroundFeet(user);
+  // Gentler banks near the ground; level wings for the touchdown.
+  const double bankLimit = (height < 15.0 ? 3.0 : height < 60.0 ? 10.0 : 20.0) * kRadiansPerDegree;
+  const frame::Position beyond = Moved(farEnd_, 5000.0 * Along(landingBearing_));
+  if (height < 15.0) {
+    // Out of the crab: the roll goes where the nose points.
+    const Vec right = Along(landingBearing_ + kPi / 2.0);
+    const double offLine = Dot(FeetBetween(threshold_, user.position), right);
+    SteerHeading(user, landingBearing_ - std::clamp(offLine / 2000.0, -0.05, 0.05), bankLimit, dt);
+    SetAirspeed(speed);
+  } else {
+    FollowLeg(user, finalTurn_, beyond, 400.0, speed, bankLimit, dt);
+  }
+  SetAirbrakeFor(user, PlannedHeight(2, user.position), kFinalGlideRatio, speed);
+}
+
+void SoaringPilot::FollowLeg(world::WorldObject& user, const frame::Position& a, const frame::Position& b,
+                             double captureFeet, double airspeed, double bankLimit, double seconds) {
+  const Vec leg = FeetBetween(a, b);
+  const double bearing = BearingOf(leg);
+  const double offRight = Dot(FeetBetween(a, user.position), Along(bearing + kPi / 2.0));
+  // Onto the line at up to 45°, the nearer the straighter.
+  const double track = bearing - std::clamp(std::atan2(offRight, captureFeet), -kPi / 4.0, kPi / 4.0);
+  SetAirspeed(airspeed);
+  SteerHeading(user, HeadingForTrack(track, airspeed), bankLimit, seconds);
+}
+
+void SoaringPilot::SetAirbrakeFor(const world::WorldObject& user, double plannedHeight, double ratio, double airspeed) {
+  const double height = user.position.altitude - home_.fieldElevationFeet;
+  // What the planned path needs over the ground, then more or less for the error.
+  const double ground = std::max(
+      1.0, airspeed - KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), user.orientation.heading)));
+  const double clean = polar_.SinkAt(airspeed);
+  const double needed = ground / ratio;
+  const double planned = (needed / clean - 1.0) / world::FlightModel::kAirbrakeSink;
+  world_.userFlight->controls.airbrake = std::clamp(planned + (height - plannedHeight) / 100.0, 0.0, 1.0);
+}
+
+// ---- steering ----
+
+double SoaringPilot::HeadingForTrack(double track, double airspeed) const {
+  const world::Wind wind = world_.AirWind();
+  if (wind.knots == 0.0 || airspeed <= 0.0) return world::NormalizeRadians(track);
+  // The air moves toward where the wind blows to; head into its part across the track.
+  const Vec air = KnotsToMetresPerSecond(wind.knots) * Along(wind.fromRadians + kPi);
+  const double across = Dot(air, Along(track + kPi / 2.0));
+  return world::NormalizeRadians(track - std::asin(std::clamp(across / airspeed, -0.9, 0.9)));
+}
+
+void SoaringPilot::SteerHeading(world::WorldObject& user, double heading, double bankLimit, double seconds) {
+  // A positive bank turns toward decreasing heading.
+  const double error = HeadingError(user.orientation.heading, heading);
+  SteerBank(user, std::clamp(-1.2 * error, -bankLimit, bankLimit), seconds);
+}
+
+void SoaringPilot::SteerBank(world::WorldObject& user, double bank, double seconds) {
+  const double step = kBankRateDegrees * kRadiansPerDegree * std::max(seconds, 0.0);
+  const double now = user.orientation.bank;
+  user.orientation.bank = now + std::clamp(bank - now, -step, step);
+}
+
+void SoaringPilot::SetAirspeed(double metresPerSecond) {
+  world_.userFlight->controls.airspeedKnots = metresPerSecond / kMetresPerSecondPerKnot;
+}
+
+}  // namespace host::pilot

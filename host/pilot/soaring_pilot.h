@@ -1,0 +1,166 @@
+// A soaring pilot for the user's glider in the host's flight model. It flies
+// from what a pilot in the cockpit has: the variometer's needle, the thermal
+// gauge's marks, the clouds it can see, the wind of the weather, its polar and
+// the field it must be back on. It cruises from cloud to cloud, circles in
+// lift, glides home in time, flies a circuit and lands into the wind.
+//
+// It only banks and sets the flight model's controls; the model turns and
+// moves the glider. It runs before every frame, so Fly allocates nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/records.h"
+#include "host/world/world.h"
+
+namespace host::pilot {
+
+struct ThermalMark {
+  bool active = false;
+  double x = 0, y = 0;  // a thermal centre the thermal gauge shows, arc-seconds
+};
+
+// What the pilot reads before each frame.
+struct Instruments {
+  double simSeconds = 0;
+  double frameSeconds = 1.0 / 60;         // the frame about to be flown
+  std::optional<double> needleFpm;        // the variometer; nullopt until it shows anything
+  std::array<ThermalMark, 3> thermals{};  // from the thermal gauge
+};
+
+// The field.
+struct Home {
+  frame::Position runwayFirst, runwaySecond;  // the runway's two ends (centre line), ground altitudes
+  double fieldElevationFeet = 0;
+};
+
+struct SoaringSettings {
+  std::vector<std::string> cloudModels{"thermal_cloud"};  // world objects by model that the pilot takes for clouds
+  double macCreadyKnots = 2.0;                            // the climb it expects
+  double safetyHeightFeet = 500.0;                        // over the field at the end of the final glide
+  std::optional<double> homeAfterSeconds;                 // head home then; else decided from flightSeconds
+  double flightSeconds = 3600.0;      // the flight's length; be on the ground, at rest, before it ends
+  double thermalRadiusFeet = 3038.0;  // a thermal column's radius
+};
+
+enum class SoaringMode { kCruise, kCircling, kFinalGlide, kCircuit, kLanding, kLandingRoll, kAtRest };
+const char* SoaringModeName(SoaringMode mode);
+
+class SoaringPilot {
+ public:
+  static constexpr double kBankLimitDegrees = 30.0;  // for heading changes
+  static constexpr double kBankRateDegrees = 15.0;   // per second, at most
+  static constexpr double kCircleBankDegrees = 28.0;
+  static constexpr double kClimbToCircleFpm = 100.0;  // the needle must show this inside a column
+  static constexpr double kLeaveBelowCeilingFeet = 150.0;
+  static constexpr double kJustLeftMarginFeet =
+      300.0;  // the thermal just left is not sought again above its ceiling less this
+  static constexpr double kWeakClimbSeconds = 60.0;  // circling in less than half the expected climb this long ends it
+  static constexpr double kCircuitAndLandingSeconds = 360.0;
+  // The circuit: downwind this far to the side, the final turn this far before the
+  // threshold, aiming this far past it.
+  static constexpr double kDownwindOffsetFeet = 3000.0;
+  static constexpr double kFinalLengthFeet = 5000.0;
+  static constexpr double kShortFinalFeet = 2500.0;  // when too low for the whole circuit
+  static constexpr double kAimPastThresholdFeet = 400.0;
+  static constexpr double kFinalGlideRatio = 10.0;    // the planned path over the ground on final
+  static constexpr double kCircuitGlideRatio = 18.0;  // and on downwind and base
+  static constexpr double kApproachKmh = 100.0;
+
+  // world.userFlight must be set.
+  SoaringPilot(world::World& world, Home home, SoaringSettings settings);
+
+  // Sets the user's bank and the model's controls, never the position.
+  void Fly(const Instruments& instruments);
+
+  SoaringMode Mode() const { return mode_; }
+  // Why the mode last changed, for the console.
+  const char* LastChange() const { return lastChange_.data(); }
+  // During the last Fly.
+  bool ModeChanged() const { return modeChanged_; }
+
+  // The height over the field at which it joins the circuit.
+  double CircuitHeightFeet() const;
+  // The altitude needed here to glide to the circuit's entry with the safety
+  // height over the circuit height left; and how long that glide takes.
+  double FinalGlideNeedFeet(const frame::Position& from) const;
+  double FinalGlideSeconds(const frame::Position& from) const;
+
+ private:
+  struct Thermal {
+    frame::Position centre{};   // fixed to the ground
+    double ceilingFeet = 0;     // where its lift ends; infinite when no cloud shows it
+    std::uint32_t cloudId = 0;  // 0: a gauge mark without a cloud
+  };
+  struct Glide {
+    double lossFeet, seconds;
+  };
+
+  void SetMode(SoaringMode mode, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+  void FlyCruise(world::WorldObject& user, const Instruments& in);
+  void FlyCircling(world::WorldObject& user, const Instruments& in);
+  void FlyFinalGlide(world::WorldObject& user, const Instruments& in);
+  void FlyCircuit(world::WorldObject& user, const Instruments& in);
+  void FlyLanding(world::WorldObject& user, const Instruments& in);
+
+  bool TimeToGoHome(const world::WorldObject& user, const Instruments& in) const;
+  void StartFinalGlide(const world::WorldObject& user, const char* why);
+  // Fills `out` with the cloud to fly to; false when none is in reach.
+  bool BestCloud(const world::WorldObject& user, const Instruments& in, Thermal& out) const;
+  // The thermal the glider is in and the needle confirms; false when none.
+  bool ThermalHere(const world::WorldObject& user, const Instruments& in, Thermal& out) const;
+  Thermal CloudThermal(const world::WorldObject& cloud, const Instruments& in) const;
+  bool IsCloud(const world::WorldObject& object) const;
+  bool JustLeft(const Thermal& thermal, double altitude) const;
+
+  // Lands into the wind; the circuit on the side the glider comes from.
+  void PlanCircuit(const frame::Position& from);
+  // The height over the field the circuit plan wants on leg `leg` at `at`.
+  double PlannedHeight(int leg, const frame::Position& at) const;
+  // Steers along the leg from `a` to `b`, pulled onto it within about `captureFeet`.
+  void FollowLeg(world::WorldObject& user, const frame::Position& a, const frame::Position& b, double captureFeet,
+                 double airspeed, double bankLimit, double seconds);
+  void SetAirbrakeFor(const world::WorldObject& user, double plannedHeight, double ratio, double airspeed);
+
+  Glide GlideTo(const frame::Position& from, const frame::Position& to, double macCready) const;
+  // The heading that makes good `track` over the ground at `airspeed` (m/s).
+  double HeadingForTrack(double track, double airspeed) const;
+  void SteerHeading(world::WorldObject& user, double heading, double bankLimit, double seconds);
+  void SteerBank(world::WorldObject& user, double bank, double seconds);
+  void SetAirspeed(double metresPerSecond);
+  double CirclingSpeed() const;
+
+  world::World& world_;
+  Home home_;
+  SoaringSettings settings_;
+  const world::Polar polar_;
+  SoaringMode mode_ = SoaringMode::kCruise;
+  bool modeChanged_ = false;
+  std::array<char, 160> lastChange_{};
+
+  // Cruise and circling.
+  bool hasTarget_ = false;
+  Thermal target_{};
+  Thermal circled_{};
+  bool repositioning_ = false;                               // flying back toward the centre before circling on
+  double weakSince_ = -1.0;                                  // when the needle last fell below half the expected climb
+  double windowStartSeconds_ = 0, windowStartAltitude_ = 0;  // when there is no needle
+  bool hasLeft_ = false;
+  Thermal left_{};
+
+  // The circuit: threshold, the far end, the landing direction and the side.
+  frame::Position threshold_{}, farEnd_{};
+  double landingBearing_ = 0;
+  double side_ = -1.0;  // -1: downwind on the left of the landing direction
+  double finalLength_ = kFinalLengthFeet;
+  frame::Position entry_{}, baseTurn_{}, finalTurn_{}, aim_{};
+  int leg_ = 0;              // 0 downwind, 1 base
+  bool descending_ = false;  // circling down at the entry with the airbrake out
+};
+
+}  // namespace host::pilot
