@@ -155,6 +155,13 @@ SoaringPilot::Thermal SoaringPilot::CloudThermal(const world::WorldObject& cloud
   return thermal;
 }
 
+bool SoaringPilot::Climbed(const Thermal& thermal) const {
+  for (std::size_t i = 0; i < climbedCount_; ++i) {
+    if (world::HorizontalDistanceFeet(thermal.centre, climbed_[i]) < settings_.thermalRadiusFeet) return true;
+  }
+  return false;
+}
+
 bool SoaringPilot::JustLeft(const Thermal& thermal, double altitude) const {
   if (!hasLeft_ || altitude <= left_.ceilingFeet - kJustLeftMarginFeet) return false;
   if (thermal.cloudId != 0 && thermal.cloudId == left_.cloudId) return true;
@@ -171,16 +178,22 @@ bool SoaringPilot::BestCloud(const world::WorldObject& user, const Instruments& 
     if (!IsCloud(*object)) continue;
     const Thermal thermal = CloudThermal(*object, in);
     const Glide there = GlideTo(user.position, thermal.centre, settings_.macCreadyKnots);
-    // Reachable only if, should it not work, the way home is still there.
-    if (altitude - there.lossFeet < FinalGlideNeedFeet(thermal.centre)) continue;
+    // Reachable when it gets there high enough to work the thermal: its lift
+    // holds only well above the ground.
+    if (altitude - there.lossFeet < home_.fieldElevationFeet + kArrivalHeightFeet) continue;
     const Vec way = FeetBetween(user.position, thermal.centre);
     const double distance = Length(way);
     // Near, and upwind: a climb there drifts back toward where it started.
     const double upwind = distance > 0 ? Dot(way, Along(wind.fromRadians)) / distance : 0.0;
     const double score = distance * (1.0 - upwindWeight * upwind);
-    const bool useful = !JustLeft(thermal, altitude) && altitude < thermal.ceilingFeet - kJustLeftMarginFeet;
+    // Worth the way when it gets there low enough to climb.
+    const bool useful =
+        !JustLeft(thermal, altitude) && altitude - there.lossFeet < thermal.ceilingFeet - kJustLeftMarginFeet;
     // The present target keeps its place unless another is clearly better.
-    const double kept = hasTarget_ && target_.cloudId == thermal.cloudId ? 0.8 * score : score;
+    // A thermal not yet climbed in is worth a longer way: the afternoon's
+    // climbs spread over the field rather than back and forth between two.
+    const double fresh = Climbed(thermal) ? score + kClimbedAgainFeet : score;
+    const double kept = hasTarget_ && target_.cloudId == thermal.cloudId ? 0.8 * fresh : fresh;
     if (useful && kept < best) {
       best = kept;
       out = thermal;
@@ -198,8 +211,12 @@ bool SoaringPilot::ThermalHere(const world::WorldObject& user, const Instruments
   if (!in.needleFpm || *in.needleFpm <= kClimbToCircleFpm) return false;
   const double altitude = user.position.altitude;
   const auto usable = [&](const Thermal& thermal) {
+    // Lift crossed on the way to another cloud is taken when it is new, or
+    // when the glider is low; a column climbed in before is only flown through.
+    const bool wanted = !Climbed(thermal) || altitude < home_.fieldElevationFeet + kLowFeet ||
+                        (hasTarget_ && world::HorizontalDistanceFeet(thermal.centre, target_.centre) < 1.0);
     return world::HorizontalDistanceFeet(user.position, thermal.centre) < settings_.thermalRadiusFeet &&
-           altitude < thermal.ceilingFeet - kLeaveBelowCeilingFeet && !JustLeft(thermal, altitude);
+           altitude < thermal.ceilingFeet - kLeaveBelowCeilingFeet && !JustLeft(thermal, altitude) && wanted;
   };
   for (const auto& [id, object] : world_.objects.All()) {
     if (!IsCloud(*object)) continue;
@@ -236,20 +253,22 @@ void SoaringPilot::StartFinalGlide(const world::WorldObject& user, const char* w
 
 void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
   const double dt = in.frameSeconds;
-  // Home in time, or while the height left is only just what the glide home needs.
+  // Home in time, or, with no cloud in reach, while the height left is only
+  // just what the glide home needs.
+  Thermal best{};
+  hasTarget_ = BestCloud(user, in, best);
+  if (hasTarget_) target_ = best;
   const bool late = TimeToGoHome(user, in);
-  if (late || user.position.altitude < FinalGlideNeedFeet(user.position) + 100.0) {
+  if (late || (!hasTarget_ && user.position.altitude < FinalGlideNeedFeet(user.position) + 100.0)) {
     StartFinalGlide(user, late ? "time" : "low");
     return FlyFinalGlide(user, in);
   }
 
   Thermal here{};
   const bool inLift = ThermalHere(user, in, here);
-  Thermal best{};
-  hasTarget_ = BestCloud(user, in, best);
-  if (hasTarget_) target_ = best;
+  // Below where it would leave again, so that it does not circle and leave by turns.
   const bool atCentre = hasTarget_ && world::HorizontalDistanceFeet(user.position, target_.centre) < 400.0 &&
-                        user.position.altitude < target_.ceilingFeet - kLeaveBelowCeilingFeet;
+                        user.position.altitude < target_.ceilingFeet - kJustLeftMarginFeet;
   if (inLift || atCentre) {
     circled_ = inLift ? here : target_;
     repositioning_ = false;
@@ -289,6 +308,7 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
   const auto leave = [&](const char* format, double value) {
     hasLeft_ = true;
     left_ = circled_;
+    if (!Climbed(circled_) && climbedCount_ < climbed_.size()) climbed_[climbedCount_++] = circled_.centre;
     if (!std::isfinite(left_.ceilingFeet)) left_.ceilingFeet = altitude;
     SetMode(SoaringMode::kCruise, format, value, altitude);
   };
@@ -430,9 +450,13 @@ void SoaringPilot::FlyFinalGlide(world::WorldObject& user, const Instruments& in
   }
   const double bearing = BearingOf(FeetBetween(user.position, entry_));
   const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), bearing));
-  const double speed = polar_.SpeedToFly(0.0, 0.0, headwind);
+  // Height to spare is spent on speed, and beyond what speed can spend, on
+  // the airbrake, so that it reaches the circuit about as planned.
+  const double spare = user.position.altitude - FinalGlideNeedFeet(user.position);
+  const double macCready = std::clamp(spare / 500.0, 0.0, 5.0);
+  const double speed = polar_.SpeedToFly(macCready, 0.0, headwind);
   SetAirspeed(speed);
-  world_.userFlight->controls.airbrake = 0.0;
+  world_.userFlight->controls.airbrake = std::clamp((spare - 2500.0) / 2000.0, 0.0, 1.0);
   SteerHeading(user, HeadingForTrack(bearing, speed), kBankLimitDegrees * kRadiansPerDegree, dt);
 }
 

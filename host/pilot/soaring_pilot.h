@@ -56,7 +56,10 @@ class SoaringPilot {
   static constexpr double kBankRateDegrees = 15.0;   // per second, at most
   static constexpr double kCircleBankDegrees = 28.0;
   static constexpr double kClimbToCircleFpm = 100.0;  // the needle must show this inside a column
-  static constexpr double kLeaveBelowCeilingFeet = 150.0;
+  static constexpr double kLeaveBelowCeilingFeet = 80.0;
+  static constexpr double kArrivalHeightFeet = 1000.0;  // over the field at a cloud, to work its thermal
+  static constexpr double kClimbedAgainFeet = 30000.0;  // a thermal climbed in before counts as this much farther
+  static constexpr double kLowFeet = 2000.0;            // over the field: below it any lift is taken
   static constexpr double kJustLeftMarginFeet =
       300.0;  // the thermal just left is not sought again above its ceiling less this
   static constexpr double kWeakClimbSeconds = 60.0;  // circling in less than half the expected climb this long ends it
@@ -117,6 +120,7 @@ class SoaringPilot {
   Thermal CloudThermal(const world::WorldObject& cloud, const Instruments& in) const;
   bool IsCloud(const world::WorldObject& object) const;
   bool JustLeft(const Thermal& thermal, double altitude) const;
+  bool Climbed(const Thermal& thermal) const;
 
   // Lands into the wind; the circuit on the side the glider comes from.
   void PlanCircuit(const frame::Position& from);
@@ -152,6 +156,8 @@ class SoaringPilot {
   double windowStartSeconds_ = 0, windowStartAltitude_ = 0;  // when there is no needle
   bool hasLeft_ = false;
   Thermal left_{};
+  std::array<frame::Position, 16> climbed_{};  // centres of the thermals it has circled in
+  std::size_t climbedCount_ = 0;
 
   // The circuit: threshold, the far end, the landing direction and the side.
   frame::Position threshold_{}, farEnd_{};

@@ -43,6 +43,7 @@ ClimbWatch::Event ClimbWatch::Look(const std::array<record::ThermalSample, 3>& t
     inside_ = true;
     current_ = centre;
     entryAltitude_ = where.altitude;
+    lowest_ = where.altitude;
     currentUsed_ = std::any_of(used_.begin(), used_.end(), [&](const auto& u) { return SameCentre(u, centre); });
     return Event::kEntered;
   }
@@ -50,7 +51,10 @@ ClimbWatch::Event ClimbWatch::Look(const std::array<record::ThermalSample, 3>& t
   // glider circles through weaker air, and ends when it leaves.
   const double gained = where.altitude - entryAltitude_;
   best_ = std::max(best_, gained);
-  if (!currentUsed_ && gained >= kUsedClimbFeet) {
+  // Used once it has climbed that much from the lowest it sank to in the
+  // column: a glider often reaches the core below where it came in.
+  lowest_ = std::min(lowest_, where.altitude);
+  if (!currentUsed_ && where.altitude - lowest_ >= kUsedClimbFeet) {
     currentUsed_ = true;
     used_.push_back(centre);
     return Event::kUsed;

@@ -13,7 +13,7 @@ namespace simhost::flight {
 
 class ClimbWatch {
  public:
-  // A thermal counts as used once the glider has gained this much in it.
+  // A thermal counts as used once the glider has climbed this much in it.
   static constexpr double kUsedClimbFeet = 300.0;
 
   enum class Event { kNone, kEntered, kLeft, kUsed };
@@ -38,6 +38,7 @@ class ClimbWatch {
   bool inside_ = false;
   record::ThermalSample current_{};
   double entryAltitude_ = 0.0;
+  double lowest_ = 0.0;  // in the column, since it entered
   bool currentUsed_ = false;
   double best_ = 0.0;
   std::vector<record::ThermalSample> used_;  // their centres

@@ -10,6 +10,7 @@
 
 #include "frame/tags.h"
 #include "host/host.h"
+#include "host/pilot/soaring_pilot.h"
 #include "host/pilot/user_pilot.h"
 #include "host/world/geometry.h"
 #include "tools/simhost/flight/calendar.h"
@@ -93,6 +94,8 @@ class FlightRun {
   double NextFrameSeconds();
   void TakeSteps(double now);
   void SteerToThermals(double now);
+  void StartSoaring(double now, const scenario::SoaringOptions& options);
+  void Soar(double now, double frameSeconds);
   void ReadLedger(double now);
   void WatchTheFlight(double now);
   void RecordWeather(double now, const frame::WeatherRecord& weather);
@@ -109,6 +112,7 @@ class FlightRun {
   const FlightSettings& settings_;
   host::Host host_;
   host::pilot::UserPilot pilot_;
+  std::optional<host::pilot::SoaringPilot> soaring_;  // while the soaring pilot flies
   Timeline timeline_;
   std::mt19937 jitter_;
   record::FlightRecord record_;
@@ -214,6 +218,7 @@ void FlightRun::TakeSteps(double now) {
     if (step->pilot == scenario::PilotMode::kUnchanged) continue;
     Log(now, "pilot: %s", DescribePilot(*step).c_str());
     seekingThermals_ = false;
+    soaring_.reset();
     switch (step->pilot) {
       case scenario::PilotMode::kUnchanged:
       case scenario::PilotMode::kHandsOff:
@@ -223,8 +228,11 @@ void FlightRun::TakeSteps(double now) {
         pilot_.KeepStationBehind(step->towName);
         break;
       case scenario::PilotMode::kGliding:
-      case scenario::PilotMode::kSoaring:
         pilot_.Glide(step->glideKnots.value_or(host::pilot::UserPilot::kGlideKnots));
+        break;
+      case scenario::PilotMode::kSoaring:
+        pilot_.HandsOff();
+        StartSoaring(now, step->soaring);
         break;
       case scenario::PilotMode::kThermals:
         pilot_.Glide();
@@ -246,6 +254,41 @@ void FlightRun::SteerToThermals(double now) {
     Log(now, "pilot: flies to the thermal at %.2f %.2f", centre->x, centre->y);
   }
   thermalTarget_ = centre;
+}
+
+void FlightRun::StartSoaring(double now, const scenario::SoaringOptions& options) {
+  host::pilot::Home home;
+  home.fieldElevationFeet = field_;
+  const host::world::Airport* airport = host_.world.airports.Nearest(scenario_.user.position);
+  if (airport != nullptr) {
+    home.runwayFirst = airport->runways.front().first.position;
+    home.runwaySecond = airport->runways.front().second.position;
+  } else {
+    // No field: the glider comes back to where it started and lands there.
+    home.runwayFirst = home.runwaySecond = scenario_.user.position;
+    home.runwaySecond.x += 50.0;
+  }
+  host::pilot::SoaringSettings settings;
+  settings.cloudModels = options.clouds;
+  settings.macCreadyKnots = options.macCreadyKnots;
+  settings.safetyHeightFeet = options.safetyHeightFeet;
+  settings.homeAfterSeconds = options.homeAfterSeconds;
+  settings.flightSeconds = scenario_.durationSeconds;
+  if (record_.thermalRadiusFeet > 0.0) settings.thermalRadiusFeet = record_.thermalRadiusFeet;
+  soaring_.emplace(host_.world, home, std::move(settings));
+  (void)now;
+}
+
+// Before each frame: what the soaring pilot reads, and what it chose.
+void FlightRun::Soar(double now, double frameSeconds) {
+  if (!soaring_) return;
+  host::pilot::Instruments in;
+  in.simSeconds = now;
+  in.frameSeconds = frameSeconds;
+  if (hasNeedle_) in.needleFpm = needle_;
+  for (std::size_t i = 0; i < thermals_.size(); ++i) in.thermals[i] = {thermals_[i].active, thermals_[i].x, thermals_[i].y};
+  soaring_->Fly(in);
+  if (soaring_->ModeChanged()) Log(now, "pilot: %s", soaring_->LastChange());
 }
 
 // What the plug-ins showed and sent this frame. The ledger is emptied as it
@@ -417,6 +460,22 @@ Phase FlightRun::PhaseNow() const {
     case host::world::kAirborne:
       break;
   }
+  if (soaring_) {
+    switch (soaring_->Mode()) {
+      case host::pilot::SoaringMode::kCruise:
+        return Phase::kCruise;
+      case host::pilot::SoaringMode::kCircling:
+        return Phase::kCircling;
+      case host::pilot::SoaringMode::kFinalGlide:
+        return Phase::kFinalGlide;
+      case host::pilot::SoaringMode::kCircuit:
+      case host::pilot::SoaringMode::kLanding:
+        return Phase::kCircuit;
+      case host::pilot::SoaringMode::kLandingRoll:
+      case host::pilot::SoaringMode::kAtRest:
+        break;  // the ground state above says which
+    }
+  }
   return pilot_.Mode() == host::pilot::UserPilotMode::kCircling ? Phase::kCircling : Phase::kCruise;
 }
 
@@ -508,6 +567,7 @@ FlightResult FlightRun::Run() {
     pilot_.Fly();
     SetCalendarElapsed(now);
     const double seconds = NextFrameSeconds();
+    Soar(now, seconds);
     host_.Step(seconds);
     const double after = host_.ledger.simSeconds;
     ReadLedger(after);
