@@ -177,7 +177,7 @@ bool SoaringPilot::BestCloud(const world::WorldObject& user, const Instruments& 
   for (const auto& [id, object] : world_.objects.All()) {
     if (!IsCloud(*object)) continue;
     const Thermal thermal = CloudThermal(*object, in);
-    const Glide there = GlideTo(user.position, thermal.centre, settings_.macCreadyKnots);
+    const Glide there = GlideTo(user.position, thermal.centre, CruiseMacCreadyKnots());
     // Reachable when it gets there high enough to work the thermal: its lift
     // holds only well above the ground.
     if (altitude - there.lossFeet < home_.fieldElevationFeet + kArrivalHeightFeet) continue;
@@ -273,6 +273,8 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
     circled_ = inLift ? here : target_;
     repositioning_ = false;
     weakSince_ = -1.0;
+    lowestHere_ = user.position.altitude;
+    circlingSince_ = in.simSeconds;
     windowStartSeconds_ = in.simSeconds;
     windowStartAltitude_ = user.position.altitude;
     if (inLift) {
@@ -288,7 +290,7 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
   const frame::Position goal = hasTarget_ ? target_.centre : entry_;
   const double bearing = BearingOf(FeetBetween(user.position, goal));
   const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), bearing));
-  const double speed = polar_.SpeedToFly(KnotsToMetresPerSecond(settings_.macCreadyKnots), 0.0, headwind);
+  const double speed = polar_.SpeedToFly(KnotsToMetresPerSecond(CruiseMacCreadyKnots()), 0.0, headwind);
   SetAirspeed(speed);
   world_.userFlight->controls.airbrake = 0.0;
   SteerHeading(user, HeadingForTrack(bearing, speed), kBankLimitDegrees * kRadiansPerDegree, dt);
@@ -306,6 +308,12 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
   }
 
   const auto leave = [&](const char* format, double value) {
+    // The climb it got is the one it expects next: the speed to fly follows.
+    const double circled = in.simSeconds - circlingSince_;
+    if (circled > 30.0) {
+      const double knots = (altitude - lowestHere_) / circled * kMetresPerFoot / kMetresPerSecondPerKnot;
+      achievedKnots_ = std::clamp(knots, kLeastMacCreadyKnots, kMostMacCreadyKnots);
+    }
     hasLeft_ = true;
     left_ = circled_;
     if (!Climbed(circled_) && climbedCount_ < climbed_.size()) climbed_[climbedCount_++] = circled_.centre;
@@ -313,7 +321,11 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
     SetMode(SoaringMode::kCruise, format, value, altitude);
   };
   const double expectedFpm = settings_.macCreadyKnots * kMetresPerSecondPerKnot * kFpmPerMetrePerSecond;
-  if (TimeToGoHome(user, in)) {
+  lowestHere_ = std::min(lowestHere_, altitude);
+  // Home in time; but while it is still short of the glide home, it climbs on
+  // as long as the lift holds.
+  const bool climbing = in.needleFpm && *in.needleFpm > 0.0;
+  if (TimeToGoHome(user, in) && (altitude >= FinalGlideNeedFeet(user.position) || !climbing)) {
     StartFinalGlide(user, "time");
     return FlyFinalGlide(user, in);
   }
@@ -324,8 +336,18 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
   if (fromCentre > 1.15 * settings_.thermalRadiusFeet) {
     return leave("drifted %.0f ft from the thermal's centre at %.0f ft", fromCentre);
   }
+  // A climb slower than it expects is left, once it has climbed a useful
+  // height in it, for a thermal it has not yet tried.
+  if (in.needleFpm && *in.needleFpm < expectedFpm && altitude - lowestHere_ >= kPartialClimbFeet) {
+    Thermal next{};
+    if (BestCloud(user, in, next) && !Climbed(next) &&
+        world::HorizontalDistanceFeet(next.centre, circled_.centre) >= settings_.thermalRadiusFeet) {
+      return leave("leaves a climb of %.0f ft/min for a thermal not yet tried, at %.0f ft", *in.needleFpm);
+    }
+  }
+  const double weakFpm = std::min(0.5 * expectedFpm, kWeakestClimbFpm);
   if (in.needleFpm) {
-    if (*in.needleFpm >= 0.5 * expectedFpm) {
+    if (*in.needleFpm >= weakFpm) {
       weakSince_ = -1.0;
     } else if (weakSince_ < 0.0) {
       weakSince_ = in.simSeconds;
@@ -334,7 +356,7 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
     }
   } else if (in.simSeconds - windowStartSeconds_ >= kWeakClimbSeconds) {
     const double fpm = (altitude - windowStartAltitude_) / (in.simSeconds - windowStartSeconds_) * 60.0;
-    if (fpm < 0.5 * expectedFpm) return leave("leaves weak lift of %.0f ft/min at %.0f ft", fpm);
+    if (fpm < weakFpm) return leave("leaves weak lift of %.0f ft/min at %.0f ft", fpm);
     windowStartSeconds_ = in.simSeconds;
     windowStartAltitude_ = altitude;
   }
@@ -359,6 +381,10 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
   const Vec offset = FeetBetween(user.position, circled_.centre) - toCircleCentre;
   const double correction = std::clamp(Dot(offset, Along(heading)) / 40.0, -15.0, 15.0) * kRadiansPerDegree;
   SteerBank(user, bank - correction, dt);
+}
+
+double SoaringPilot::CruiseMacCreadyKnots() const {
+  return achievedKnots_ > 0.0 ? achievedKnots_ : settings_.macCreadyKnots;
 }
 
 double SoaringPilot::CirclingSpeed() const {

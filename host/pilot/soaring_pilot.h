@@ -54,12 +54,16 @@ class SoaringPilot {
  public:
   static constexpr double kBankLimitDegrees = 30.0;  // for heading changes
   static constexpr double kBankRateDegrees = 15.0;   // per second, at most
-  static constexpr double kCircleBankDegrees = 28.0;
+  static constexpr double kCircleBankDegrees = 20.0;  // wide: the columns are, and a shallow bank sinks less
   static constexpr double kClimbToCircleFpm = 100.0;  // the needle must show this inside a column
   static constexpr double kLeaveBelowCeilingFeet = 80.0;
   static constexpr double kArrivalHeightFeet = 1000.0;  // over the field at a cloud, to work its thermal
   static constexpr double kClimbedAgainFeet = 30000.0;  // a thermal climbed in before counts as this much farther
   static constexpr double kLowFeet = 2000.0;            // over the field: below it any lift is taken
+  static constexpr double kPartialClimbFeet = 450.0;    // climbed in a slow thermal before it tries another
+  static constexpr double kWeakestClimbFpm = 50.0;      // lift weaker than this, or half the expected, is left
+  static constexpr double kLeastMacCreadyKnots = 0.5;   // the climbs it expects after one, within these
+  static constexpr double kMostMacCreadyKnots = 10.0;
   static constexpr double kJustLeftMarginFeet =
       300.0;  // the thermal just left is not sought again above its ceiling less this
   static constexpr double kWeakClimbSeconds = 60.0;  // circling in less than half the expected climb this long ends it
@@ -138,6 +142,8 @@ class SoaringPilot {
   void SteerBank(world::WorldObject& user, double bank, double seconds);
   void SetAirspeed(double metresPerSecond);
   double CirclingSpeed() const;
+  // The climb expected at the next thermal: the last one's, once it has circled in one.
+  double CruiseMacCreadyKnots() const;
 
   world::World& world_;
   Home home_;
@@ -152,7 +158,10 @@ class SoaringPilot {
   Thermal target_{};
   Thermal circled_{};
   bool repositioning_ = false;                               // flying back toward the centre before circling on
-  double weakSince_ = -1.0;                                  // when the needle last fell below half the expected climb
+  double weakSince_ = -1.0;
+  double lowestHere_ = 0;  // since it began circling in this thermal
+  double circlingSince_ = 0;
+  double achievedKnots_ = 0;  // the last thermal's climb; 0 before the first                                  // when the needle last fell below half the expected climb
   double windowStartSeconds_ = 0, windowStartAltitude_ = 0;  // when there is no needle
   bool hasLeft_ = false;
   Thermal left_{};
