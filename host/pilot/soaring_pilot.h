@@ -59,7 +59,7 @@ class SoaringPilot {
   static constexpr double kLeaveBelowCeilingFeet = 80.0;
   static constexpr double kArrivalHeightFeet = 1000.0;  // over the field at a cloud, to work its thermal
   static constexpr double kClimbedAgainFeet = 30000.0;  // a thermal climbed in before counts as this much farther
-  static constexpr double kLowFeet = 2000.0;            // over the field: below it any lift is taken
+  static constexpr double kLowFeet = 1200.0;            // over the field: below it any lift is taken
   static constexpr double kPartialClimbFeet = 450.0;    // climbed in a slow thermal before it tries another
   static constexpr double kWeakestClimbFpm = 50.0;      // lift weaker than this, or half the expected, is left
   static constexpr double kLeastMacCreadyKnots = 0.5;   // the climbs it expects after one, within these
