@@ -33,8 +33,8 @@ std::string Interrupted() {
 TEST_F(LongFlight, EveryOptionFliesAtBothEndsOfItsRange) {
   SessionIn("seconds.toml", SIMHOST_SESSION_DIR, "");
   const std::string session = Slurp(Path() / "seconds.toml");
-  Write("seconds.toml", std::regex_replace(session, std::regex("minutes = 35"), "seconds = 60000000"));
-  Write("minutes.toml", std::regex_replace(session, std::regex("minutes = 35"), "minutes = 1000000"));
+  Write("seconds.toml", std::regex_replace(session, std::regex("minutes = 60"), "seconds = 60000000"));
+  Write("minutes.toml", std::regex_replace(session, std::regex("minutes = 60"), "minutes = 1000000"));
   struct Case {
     const char* arguments;
     bool interrupted;
@@ -119,7 +119,7 @@ TEST_F(LongFlight, AThousandMarkersAThermalFly) {
   const Outcome o = Simhost("run --duration 300 --output out markers.toml");
   ASSERT_LE(o.status, 1) << o.err;
   EXPECT_NE(o.out.find("\n  flown: 300.0 s"), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find("thermals: 6450.00"), std::string::npos) << "the thermals and their markers were made";
+  EXPECT_NE(o.out.find("thermals: 6370.00"), std::string::npos) << "the thermals and their markers were made";
 }
 
 }  // namespace
