@@ -52,8 +52,8 @@ const char* SoaringModeName(SoaringMode mode);
 
 class SoaringPilot {
  public:
-  static constexpr double kBankLimitDegrees = 30.0;  // for heading changes
-  static constexpr double kBankRateDegrees = 15.0;   // per second, at most
+  static constexpr double kBankLimitDegrees = 30.0;   // for heading changes
+  static constexpr double kBankRateDegrees = 15.0;    // per second, at most
   static constexpr double kCircleBankDegrees = 20.0;  // wide: the columns are, and a shallow bank sinks less
   static constexpr double kClimbToCircleFpm = 100.0;  // the needle must show this inside a column
   static constexpr double kLeaveBelowCeilingFeet = 80.0;
@@ -157,11 +157,12 @@ class SoaringPilot {
   bool hasTarget_ = false;
   Thermal target_{};
   Thermal circled_{};
-  bool repositioning_ = false;                               // flying back toward the centre before circling on
+  bool repositioning_ = false;  // flying back toward the centre before circling on
   double weakSince_ = -1.0;
   double lowestHere_ = 0;  // since it began circling in this thermal
   double circlingSince_ = 0;
-  double achievedKnots_ = 0;  // the last thermal's climb; 0 before the first                                  // when the needle last fell below half the expected climb
+  double achievedKnots_ = 0;  // the last thermal's climb; 0 before the first                                  // when
+                              // the needle last fell below half the expected climb
   double windowStartSeconds_ = 0, windowStartAltitude_ = 0;  // when there is no needle
   bool hasLeft_ = false;
   Thermal left_{};

@@ -1,0 +1,199 @@
+// The soaring pilot's way home: the final glide, the circuit and the landing.
+#include <algorithm>
+#include <cmath>
+
+#include "host/pilot/soaring_geometry.h"
+#include "host/pilot/soaring_pilot.h"
+#include "host/world/geometry.h"
+
+namespace host::pilot {
+
+using namespace soaring;
+
+// ---- home ----
+
+double SoaringPilot::CircuitHeightFeet() const { return PlannedHeight(0, entry_); }
+
+SoaringPilot::Glide SoaringPilot::GlideTo(const frame::Position& from, const frame::Position& to,
+                                          double macCready) const {
+  const Vec way = FeetBetween(from, to);
+  const double feet = Length(way);
+  if (feet < 1.0) return {0.0, 0.0};
+  const double bearing = BearingOf(way);
+  const world::Wind wind = world_.AirWind();
+  const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(wind, bearing));
+  const double crosswind = KnotsToMetresPerSecond(wind.knots * std::sin(wind.fromRadians - bearing));
+  const double speed = polar_.SpeedToFly(KnotsToMetresPerSecond(macCready), 0.0, headwind);
+  const double ground = std::sqrt(std::max(speed * speed - crosswind * crosswind, 0.0)) - headwind;
+  if (ground < 1.0) return {kInfinity, kInfinity};
+  const double seconds = feet * kMetresPerFoot / ground;
+  return {polar_.SinkAt(speed) * seconds / kMetresPerFoot, seconds};
+}
+
+double SoaringPilot::FinalGlideNeedFeet(const frame::Position& from) const {
+  return home_.fieldElevationFeet + settings_.safetyHeightFeet + CircuitHeightFeet() +
+         GlideTo(from, entry_, 0.0).lossFeet;
+}
+
+double SoaringPilot::FinalGlideSeconds(const frame::Position& from) const { return GlideTo(from, entry_, 0.0).seconds; }
+
+void SoaringPilot::PlanCircuit(const frame::Position& from) {
+  const world::Wind wind = world_.AirWind();
+  const double firstToSecond = BearingOf(FeetBetween(home_.runwayFirst, home_.runwaySecond));
+  const double secondToFirst = world::NormalizeRadians(firstToSecond + kPi);
+  // Into the wind: the landing direction with the larger headwind; straight
+  // across, the first end's, whatever the rounding.
+  if (world::HeadwindKnots(wind, secondToFirst) > world::HeadwindKnots(wind, firstToSecond) + 0.1) {
+    threshold_ = home_.runwaySecond;
+    farEnd_ = home_.runwayFirst;
+    landingBearing_ = secondToFirst;
+  } else {
+    threshold_ = home_.runwayFirst;
+    farEnd_ = home_.runwaySecond;
+    landingBearing_ = firstToSecond;
+  }
+  const Vec d = Along(landingBearing_);
+  const Vec right = Along(landingBearing_ + kPi / 2.0);
+  const Vec toGlider = FeetBetween(threshold_, from);
+  side_ = Dot(toGlider, right) >= 0.0 ? 1.0 : -1.0;
+  finalLength_ = kFinalLengthFeet;
+  const double length = Length(FeetBetween(threshold_, farEnd_));
+  const Vec aside = (side_ * kDownwindOffsetFeet) * right;
+  entry_ = Moved(Moved(threshold_, (0.5 * length) * d), aside);
+  baseTurn_ = Moved(Moved(threshold_, -finalLength_ * d), aside);
+  finalTurn_ = Moved(threshold_, -finalLength_ * d);
+  aim_ = Moved(threshold_, kAimPastThresholdFeet * d);
+  leg_ = 0;
+  descending_ = false;
+}
+
+double SoaringPilot::PlannedHeight(int leg, const frame::Position& at) const {
+  const Vec d = Along(landingBearing_);
+  const double toAim = std::max(0.0, Dot(FeetBetween(at, aim_), d));
+  if (leg >= 2) return toAim / kFinalGlideRatio;
+  const double atFinalTurn = Dot(FeetBetween(finalTurn_, aim_), d) / kFinalGlideRatio;
+  const double baseLength = Length(FeetBetween(baseTurn_, finalTurn_));
+  const Vec baseDirection = (1.0 / baseLength) * FeetBetween(baseTurn_, finalTurn_);
+  if (leg == 1) {
+    const double left = std::clamp(Dot(FeetBetween(at, finalTurn_), baseDirection), 0.0, baseLength);
+    return atFinalTurn + left / kCircuitGlideRatio;
+  }
+  const double downwindLeft = std::max(0.0, Dot(FeetBetween(baseTurn_, at), d));
+  return atFinalTurn + (baseLength + downwindLeft) / kCircuitGlideRatio;
+}
+
+void SoaringPilot::FlyFinalGlide(world::WorldObject& user, const Instruments& in) {
+  const double dt = in.frameSeconds;
+  const double toEntry = world::HorizontalDistanceFeet(user.position, entry_);
+  if (toEntry < 1500.0) {
+    const double height = user.position.altitude - home_.fieldElevationFeet;
+    SetMode(SoaringMode::kCircuit, "joins the circuit at %.0f ft over the field", height);
+    return FlyCircuit(user, in);
+  }
+  const double bearing = BearingOf(FeetBetween(user.position, entry_));
+  const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), bearing));
+  // Height to spare is spent on speed, and beyond what speed can spend, on
+  // the airbrake, so that it reaches the circuit about as planned.
+  const double spare = user.position.altitude - FinalGlideNeedFeet(user.position);
+  const double macCready = std::clamp(spare / 500.0, 0.0, 5.0);
+  const double speed = polar_.SpeedToFly(macCready, 0.0, headwind);
+  SetAirspeed(speed);
+  world_.userFlight->controls.airbrake = std::clamp((spare - 2500.0) / 2000.0, 0.0, 1.0);
+  SteerHeading(user, HeadingForTrack(bearing, speed), kBankLimitDegrees * kRadiansPerDegree, dt);
+}
+
+// ---- circuit and landing ----
+
+void SoaringPilot::FlyCircuit(world::WorldObject& user, const Instruments& in) {
+  const double dt = in.frameSeconds;
+  const double speed = kApproachKmh / 3.6;
+  const double height = user.position.altitude - home_.fieldElevationFeet;
+  const double planned = PlannedHeight(leg_, user.position);
+  const double bankLimit = kBankLimitDegrees * kRadiansPerDegree;
+  world::FlightModel& model = *world_.userFlight;
+
+  // Too high to join: circle down over the entry with the airbrake out.
+  if (leg_ == 0 && !descending_ && height > planned + 300.0) descending_ = true;
+  if (descending_) {
+    if (height <= planned + 50.0) {
+      descending_ = false;
+    } else {
+      SetAirspeed(speed);
+      model.controls.airbrake = 1.0;
+      const double fromEntry = world::HorizontalDistanceFeet(user.position, entry_);
+      if (fromEntry > 1500.0) {
+        const double bearing = BearingOf(FeetBetween(user.position, entry_));
+        return SteerHeading(user, HeadingForTrack(bearing, speed), bankLimit, dt);
+      }
+      return SteerBank(user, -side_ * 25.0 * kRadiansPerDegree, dt);  // turning away from the runway
+    }
+  }
+  // Too low for the whole circuit: turn base early, as near the threshold as
+  // leaves room to line up.
+  if (leg_ == 0 && height < planned - 250.0 && finalLength_ > kShortFinalFeet) {
+    finalLength_ = kShortFinalFeet;
+    const Vec d = Along(landingBearing_);
+    const Vec aside = (side_ * kDownwindOffsetFeet) * Along(landingBearing_ + kPi / 2.0);
+    baseTurn_ = Moved(Moved(threshold_, -finalLength_ * d), aside);
+    finalTurn_ = Moved(threshold_, -finalLength_ * d);
+  }
+
+  const frame::Position& from = leg_ == 0 ? entry_ : baseTurn_;
+  const frame::Position& to = leg_ == 0 ? baseTurn_ : finalTurn_;
+  const Vec leg = FeetBetween(from, to);
+  const double remaining = Dot(FeetBetween(user.position, to), (1.0 / Length(leg)) * leg);
+  // Turns begin about a turn's radius early.
+  if (remaining < 450.0) {
+    if (leg_ == 0) {
+      leg_ = 1;
+    } else {
+      SetMode(SoaringMode::kLanding, "turns final at %.0f ft over the field", height);
+      return FlyLanding(user, in);
+    }
+  }
+  FollowLeg(user, from, to, 600.0, speed, bankLimit, dt);
+  SetAirbrakeFor(user, PlannedHeight(leg_, user.position), kCircuitGlideRatio, speed);
+}
+
+void SoaringPilot::FlyLanding(world::WorldObject& user, const Instruments& in) {
+  const double dt = in.frameSeconds;
+  const double speed = kApproachKmh / 3.6;
+  const double height = world_.HeightAboveGroundFeet(user);
+  // Gentler banks near the ground; level wings for the touchdown.
+  const double bankLimit = (height < 15.0 ? 3.0 : height < 60.0 ? 10.0 : 20.0) * kRadiansPerDegree;
+  const frame::Position beyond = Moved(farEnd_, 5000.0 * Along(landingBearing_));
+  if (height < 15.0) {
+    // Out of the crab: the roll goes where the nose points.
+    const Vec right = Along(landingBearing_ + kPi / 2.0);
+    const double offLine = Dot(FeetBetween(threshold_, user.position), right);
+    SteerHeading(user, landingBearing_ - std::clamp(offLine / 2000.0, -0.05, 0.05), bankLimit, dt);
+    SetAirspeed(speed);
+  } else {
+    FollowLeg(user, finalTurn_, beyond, 400.0, speed, bankLimit, dt);
+  }
+  SetAirbrakeFor(user, PlannedHeight(2, user.position), kFinalGlideRatio, speed);
+}
+
+void SoaringPilot::FollowLeg(world::WorldObject& user, const frame::Position& a, const frame::Position& b,
+                             double captureFeet, double airspeed, double bankLimit, double seconds) {
+  const Vec leg = FeetBetween(a, b);
+  const double bearing = BearingOf(leg);
+  const double offRight = Dot(FeetBetween(a, user.position), Along(bearing + kPi / 2.0));
+  // Onto the line at up to 45°, the nearer the straighter.
+  const double track = bearing - std::clamp(std::atan2(offRight, captureFeet), -kPi / 4.0, kPi / 4.0);
+  SetAirspeed(airspeed);
+  SteerHeading(user, HeadingForTrack(track, airspeed), bankLimit, seconds);
+}
+
+void SoaringPilot::SetAirbrakeFor(const world::WorldObject& user, double plannedHeight, double ratio, double airspeed) {
+  const double height = user.position.altitude - home_.fieldElevationFeet;
+  // What the planned path needs over the ground, then more or less for the error.
+  const double ground = std::max(
+      1.0, airspeed - KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), user.orientation.heading)));
+  const double clean = polar_.SinkAt(airspeed);
+  const double needed = ground / ratio;
+  const double planned = (needed / clean - 1.0) / world::FlightModel::kAirbrakeSink;
+  world_.userFlight->controls.airbrake = std::clamp(planned + (height - plannedHeight) / 100.0, 0.0, 1.0);
+}
+
+}  // namespace host::pilot
