@@ -235,7 +235,6 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
   if (inLift || atCentre) {
     circled_ = inLift ? here : target_;
     repositioning_ = false;
-    weakSince_ = -1.0;
     lowestHere_ = user.position.altitude;
     circlingSince_ = in.simSeconds;
     windowStartSeconds_ = in.simSeconds;
@@ -308,16 +307,10 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
       return leave("leaves a climb of %.0f ft/min for a thermal not yet tried, at %.0f ft", *in.needleFpm);
     }
   }
+  // Weak lift is judged on the climb averaged over a while, as a vario's
+  // averager shows it: the needle swings with every gust of the column.
   const double weakFpm = std::min(0.5 * expectedFpm, kWeakestClimbFpm);
-  if (in.needleFpm) {
-    if (*in.needleFpm >= weakFpm) {
-      weakSince_ = -1.0;
-    } else if (weakSince_ < 0.0) {
-      weakSince_ = in.simSeconds;
-    } else if (in.simSeconds - weakSince_ >= kWeakClimbSeconds) {
-      return leave("leaves weak lift of %.0f ft/min at %.0f ft", *in.needleFpm);
-    }
-  } else if (in.simSeconds - windowStartSeconds_ >= kWeakClimbSeconds) {
+  if (in.simSeconds - windowStartSeconds_ >= kWeakClimbSeconds) {
     const double fpm = (altitude - windowStartAltitude_) / (in.simSeconds - windowStartSeconds_) * 60.0;
     if (fpm < weakFpm) return leave("leaves weak lift of %.0f ft/min at %.0f ft", fpm);
     windowStartSeconds_ = in.simSeconds;

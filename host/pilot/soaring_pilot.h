@@ -66,7 +66,7 @@ class SoaringPilot {
   static constexpr double kMostMacCreadyKnots = 10.0;
   static constexpr double kJustLeftMarginFeet =
       300.0;  // the thermal just left is not sought again above its ceiling less this
-  static constexpr double kWeakClimbSeconds = 60.0;  // circling in less than half the expected climb this long ends it
+  static constexpr double kWeakClimbSeconds = 120.0;  // the climb averaged over this long decides weak lift
   static constexpr double kCircuitAndLandingSeconds = 360.0;
   // The circuit: downwind this far to the side, the final turn this far before the
   // threshold, aiming this far past it.
@@ -158,7 +158,6 @@ class SoaringPilot {
   Thermal target_{};
   Thermal circled_{};
   bool repositioning_ = false;  // flying back toward the centre before circling on
-  double weakSince_ = -1.0;
   double lowestHere_ = 0;  // since it began circling in this thermal
   double circlingSince_ = 0;
   double achievedKnots_ = 0;  // the last thermal's climb; 0 before the first                                  // when
