@@ -132,7 +132,7 @@ TEST_F(ScenarioFile, PolarSoaringAndExpectationsReadAsWritten) {
 
 // The trainer's polar passes the reader's own check, so the host's default is one it would accept.
 TEST_F(ScenarioFile, TheDefaultPolarIsOneTheReaderAccepts) {
-  const simhost::scenario::PolarSpec d = simhost::scenario::DefaultPolar();
+  const simhost::scenario::PolarSettings d = simhost::scenario::DefaultPolar();
   EXPECT_EQ(d.stallKmh, 65.0);
   EXPECT_EQ(d.points[1][0], 125.0);
   std::string text = kSmallest + "[user.polar]\npoints = [";

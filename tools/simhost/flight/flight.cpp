@@ -159,10 +159,10 @@ void FlightRun::Load() {
   }
   BuildWorld(scenario_, host_.world);
   // A glider in moving air: the scenario's polar, else the trainer's.
-  const scenario::PolarSpec spec = scenario_.user.polar.value_or(scenario::DefaultPolar());
-  const auto& p = spec.points;
+  const scenario::PolarSettings given = scenario_.user.polar.value_or(scenario::DefaultPolar());
+  const auto& p = given.points;
   const std::optional<host::world::Polar> polar =
-      host::world::Polar::FromPoints({{{p[0][0], p[0][1]}, {p[1][0], p[1][1]}, {p[2][0], p[2][1]}}}, spec.stallKmh);
+      host::world::Polar::FromPoints({{{p[0][0], p[0][1]}, {p[1][0], p[1][1]}, {p[2][0], p[2][1]}}}, given.stallKmh);
   if (!polar) throw scenario::ScenarioError(scenario_.file.string() + ": user.polar: the points do not make a polar");
   host_.world.userFlight.emplace(*polar);
   host_.world.movingAir = true;

@@ -27,13 +27,13 @@ struct TileRow {
 
 // The glider's still-air sink at three airspeeds, and the speed below which
 // its wing stalls. The host draws its polar through the three points.
-struct PolarSpec {
+struct PolarSettings {
   std::array<std::array<double, 2>, 3> points{};  // {airspeed km/h, sink m/s}, airspeeds rising
   double stallKmh = 0.0;
 };
 
 // The two-seat trainer the host flies when a scenario gives no polar.
-inline PolarSpec DefaultPolar() { return {{{{80.0, 0.76}, {125.0, 1.21}, {175.0, 2.75}}}, 65.0}; }
+inline PolarSettings DefaultPolar() { return {{{{80.0, 0.76}, {125.0, 1.21}, {175.0, 2.75}}}, 65.0}; }
 
 struct UserAircraft {
   std::string title;
@@ -42,7 +42,7 @@ struct UserAircraft {
   frame::Position position{};
   double headingRadians = 0.0;
   double speedKnots = 0.0;
-  std::optional<PolarSpec> polar;  // none: DefaultPolar()
+  std::optional<PolarSettings> polar;  // none: DefaultPolar()
 };
 
 struct InstanceRequest {

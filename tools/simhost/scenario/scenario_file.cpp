@@ -234,24 +234,24 @@ void ReadAirports(const Value& airports, Scenario& s) {
 // Sink through three points of a polar, w = a v^2 + b v + c, must bottom out
 // above zero: a curve opening downward or dipping below zero sink would let
 // the glider climb in still air.
-PolarSpec ReadPolar(const Value& polar) {
+PolarSettings ReadPolar(const Value& polar) {
   OnlyKeys(polar, "user.polar", {"points", "stall_kmh"});
-  PolarSpec spec;
+  PolarSettings polar_settings;
   const Value& points = Need(polar, "points", "user.polar");
   const toml::array& list = Array(points, "user.polar.points", 3);
   for (std::size_t i = 0; i < 3; ++i) {
     const std::string key = "user.polar.points[" + std::to_string(i + 1) + "]";
     const toml::array& point = Array(list[i], key, 2);
-    spec.points[i] = {Number(point[0], key, 30.0, 400.0), Number(point[1], key, 0.1, 20.0)};
-    if (i > 0 && spec.points[i][0] <= spec.points[i - 1][0]) {
+    polar_settings.points[i] = {Number(point[0], key, 30.0, 400.0), Number(point[1], key, 0.1, 20.0)};
+    if (i > 0 && polar_settings.points[i][0] <= polar_settings.points[i - 1][0]) {
       Fail(list[i], key, "expected airspeeds that rise from point to point");
     }
   }
-  spec.stallKmh = NumberAt(polar, "stall_kmh", "user.polar", 20.0, 300.0);
-  if (spec.stallKmh >= spec.points[0][0]) {
+  polar_settings.stallKmh = NumberAt(polar, "stall_kmh", "user.polar", 20.0, 300.0);
+  if (polar_settings.stallKmh >= polar_settings.points[0][0]) {
     Fail(Need(polar, "stall_kmh", "user.polar"), "user.polar.stall_kmh", "expected a speed below the first point's");
   }
-  const auto& [p1, p2, p3] = spec.points;
+  const auto& [p1, p2, p3] = polar_settings.points;
   const double slope12 = (p2[1] - p1[1]) / (p2[0] - p1[0]);
   const double slope23 = (p3[1] - p2[1]) / (p3[0] - p2[0]);
   const double a = (slope23 - slope12) / (p3[0] - p1[0]);
@@ -264,7 +264,7 @@ PolarSpec ReadPolar(const Value& polar) {
     text << "the points do not make a polar: its least sink, " << leastSink << " m/s, is not above 0";
     Fail(points, "user.polar.points", text.str());
   }
-  return spec;
+  return polar_settings;
 }
 
 void ReadUser(const Value& user, Scenario& s) {
