@@ -3,6 +3,12 @@
 # Windows).
 set(GLIDING_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
 
+# Every function and datum in a section of its own, so the Windows DLLs'
+# linker can drop what no plug-in reaches (the frame's objects included).
+if(WIN32)
+  add_compile_options(-ffunction-sections -fdata-sections)
+endif()
+
 function(add_gliding_plugin name)
   add_library(${name} MODULE ${ARGN})
   target_link_libraries(${name} PRIVATE frame frame_platform gliding_warnings)
@@ -15,8 +21,10 @@ function(add_gliding_plugin name)
   if(WIN32)
     # Undecorated export names, and a DLL that needs no compiler runtime DLL
     # beside it in the simulator's folder.
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/frame/exports.def)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/frame/exports.def ${PROJECT_SOURCE_DIR}/frame/windows_runtime.cpp)
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+    # Only what the plug-in reaches goes into the DLL.
+    target_link_options(${name} PRIVATE -Wl,--gc-sections)
   else()
     target_link_options(${name} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/frame/exports.map)
     # The sanitizer runtime lives in the executable that loads the library,
