@@ -4,9 +4,10 @@
 set(GLIDING_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
 
 # Every function and datum in a section of its own, so the Windows DLLs'
-# linker can drop what no plug-in reaches (the frame's objects included).
+# linker can drop what no plug-in reaches (the frame's objects included); and
+# debug information, which goes to a file of its own beside each DLL.
 if(WIN32)
-  add_compile_options(-ffunction-sections -fdata-sections)
+  add_compile_options(-ffunction-sections -fdata-sections -g)
 endif()
 
 function(add_gliding_plugin name)
@@ -25,6 +26,12 @@ function(add_gliding_plugin name)
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
     # Only what the plug-in reaches goes into the DLL.
     target_link_options(${name} PRIVATE -Wl,--gc-sections)
+    # The DLL ships stripped; its debug information stays in <name>.dll.debug,
+    # which a debugger finds through the DLL's debug link.
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${name}> $<TARGET_FILE:${name}>.debug
+      COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:${name}>.debug $<TARGET_FILE:${name}>
+      VERBATIM)
   else()
     target_link_options(${name} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/frame/exports.map)
     # The sanitizer runtime lives in the executable that loads the library,
