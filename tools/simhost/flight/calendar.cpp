@@ -1,5 +1,6 @@
 #include "tools/simhost/flight/calendar.h"
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 
@@ -14,9 +15,9 @@ std::int64_t elapsed = 0;
 
 std::int64_t Now() {
   if (fixed) return start + elapsed;
-  timespec real{};
-  timespec_get(&real, TIME_UTC);
-  return real.tv_sec;
+  // Not the C library's time, which this file takes over.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::seconds>(now).count();
 }
 
 }  // namespace
