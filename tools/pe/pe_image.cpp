@@ -207,14 +207,15 @@ std::array<std::uint16_t, 4> FixedVersion(const Reader& file, std::uint64_t at) 
   return {std::uint16_t(high >> 16), std::uint16_t(high), std::uint16_t(low >> 16), std::uint16_t(low)};
 }
 
-// The version resource: the first one's first language, as the system shows it.
+// The version resource: its first name's first language, as the system shows it.
 std::optional<VersionInfo> ReadVersion(const Reader& file, const std::vector<Section>& sections, std::uint64_t root) {
   const std::optional<std::uint32_t> type = ResourceEntry(file, sections, root, kResourceTypeVersion);
   if (!type) return std::nullopt;
-  if (!(*type & kResourceHighBit)) throw Malformed{"the version resources' entry leads to no table"};
+  if (!(*type & kResourceHighBit)) throw Malformed{"the version resource's type entry leads to no table"};
   const std::optional<std::uint32_t> name =
       ResourceEntry(file, sections, root + (*type & ~kResourceHighBit), std::nullopt);
-  if (!name || !(*name & kResourceHighBit)) throw Malformed{"the version resources' table leads to no language table"};
+  if (!name || !(*name & kResourceHighBit))
+    throw Malformed{"the version resource's name table leads to no language table"};
   const std::optional<std::uint32_t> language =
       ResourceEntry(file, sections, root + (*name & ~kResourceHighBit), std::nullopt);
   if (!language || (*language & kResourceHighBit))
