@@ -1,9 +1,15 @@
-# The add-on as a user installs it: the folder copied into the simulator's
-# folder, with the four plug-ins at its top and the shipped files beside them
-# (addon/). The archive holds that folder's contents, no folder around them,
-# so it unpacks straight into the simulator's folder.
-install(TARGETS nimbra thermara towlane vexilo LIBRARY DESTINATION . RUNTIME DESTINATION .)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/addon/ DESTINATION .)
+# The add-on as a user installs it: the host folder, with the four plug-ins
+# at its top and the shipped files beside them (addon/). A plug-ins-only build
+# installs that folder alone and its archive holds the folder's contents, no
+# folder around them, so it unpacks straight into the simulator's folder. A
+# native build installs simhost with the folder inside its share/ (see
+# install_layout.cmake), as an archive and, where dpkg-deb is, a Debian
+# package.
+install(TARGETS nimbra thermara towlane vexilo
+  LIBRARY DESTINATION ${GLIDING_INSTALL_HOST_FOLDER} RUNTIME DESTINATION ${GLIDING_INSTALL_HOST_FOLDER})
+# data/.keep only holds the folder in git; the folder ships empty.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/addon/ DESTINATION ${GLIDING_INSTALL_HOST_FOLDER} PATTERN .keep EXCLUDE)
+install(DIRECTORY DESTINATION ${GLIDING_INSTALL_HOST_FOLDER}/data)
 
 if(WIN32)
   set(GLIDING_PACKAGE_PLATFORM windows-i686)
@@ -14,12 +20,35 @@ else()
     set(GLIDING_PACKAGE_PLATFORM linux-i686)
   endif()
   set(CPACK_GENERATOR TGZ)
+  find_program(GLIDING_DPKG_DEB dpkg-deb)
+  if(GLIDING_DPKG_DEB AND NOT GLIDING_PLUGINS_ONLY)
+    list(APPEND CPACK_GENERATOR DEB)
+  endif()
 endif()
 set(CPACK_PACKAGE_NAME gliding-addon)
 set(CPACK_PACKAGE_VENDOR gliding-addon)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${GLIDING_PACKAGE_PLATFORM})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
+
+# The Debian package: simhost in /usr/bin, the scenarios and the host folder
+# in /usr/share/gliding-addon, the manual page.
+set(CPACK_DEBIAN_PACKAGE_NAME gliding-addon-simhost)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "gliding-addon developers <developers@gliding-addon.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reference host for the gliding add-on's plug-ins")
+# CPack puts the summary above this and indents it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "simhost loads the gliding add-on's four plug-ins (aerotow, thermals,
+weather, variometer needle) built for Linux and flies whole scenarios with
+them, printing what they do and leaving a trace, a map and a chart of the
+flight; it also puts plug-in libraries through the host's contract.")
+# The libraries simhost and the plug-ins link against, as dpkg-shlibdeps finds
+# them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
+endif()
 include(CPack)
 
 if(WIN32)

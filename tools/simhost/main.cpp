@@ -8,9 +8,6 @@
 // bad, or the output cannot be written. For `validate`: 0 every test passed,
 // 1 one failed, 2 a plug-in cannot be opened or the command line is bad.
 #include <CLI/CLI.hpp>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +23,7 @@
 
 #include "host/platform/library.h"
 #include "tools/simhost/flight/flight.h"
+#include "tools/simhost/layout/shipped_files.h"
 #include "tools/simhost/output/output_file.h"
 #include "tools/simhost/output/output_folder.h"
 #include "tools/simhost/record/flight_chart.h"
@@ -41,22 +39,8 @@ namespace {
 constexpr int kIncomplete = 1;
 constexpr int kBadInput = 2;
 
-std::filesystem::path ExecutableFolder() {
-#ifdef _WIN32
-  wchar_t self[32768];
-  const DWORD length = GetModuleFileNameW(nullptr, self, static_cast<DWORD>(std::size(self)));
-  if (length == 0 || length == std::size(self)) return std::filesystem::current_path();
-  return std::filesystem::path(std::wstring(self, length)).parent_path();
-#else
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::current_path() : self.parent_path();
-#endif
-}
-
 std::filesystem::path PluginFolder(const std::string& given) {
-  return given.empty() ? std::filesystem::weakly_canonical(ExecutableFolder() / ".." / ".." / "plugins")
-                       : std::filesystem::path(given);
+  return given.empty() ? simhost::layout::ShippedFilesOfThisProgram().plugins : std::filesystem::path(given);
 }
 
 // A bare name ("towlane") is a plug-in built beside simhost; anything else is a path.
@@ -149,9 +133,9 @@ std::string SummaryText(const simhost::flight::FlightResult& result) {
 }
 
 int Run(const RunOptions& options) {
-  const std::filesystem::path here = ExecutableFolder();
-  const std::filesystem::path file =
-      options.scenario.empty() ? here / "scenarios" / "default.toml" : std::filesystem::path(options.scenario);
+  const std::filesystem::path file = options.scenario.empty()
+                                         ? simhost::layout::ShippedFilesOfThisProgram().defaultScenario
+                                         : std::filesystem::path(options.scenario);
   simhost::scenario::Scenario scenario = simhost::scenario::ReadScenario(file);
   if (options.durationSeconds >= 0.0) scenario.durationSeconds = options.durationSeconds;
   if (options.frameRate > 0.0) scenario.frameRate = options.frameRate;
@@ -220,6 +204,7 @@ int Run(const RunOptions& options) {
 int main(int argc, char** argv) {
   CLI::App app{"The reference host: flies gliding scenarios with the add-on's plug-ins loaded."};
   app.require_subcommand(1);
+  app.set_help_all_flag("--help-all", "Print this help with every subcommand's options and exit");
   RunOptions options;
   CLI::App* run = app.add_subcommand("run", "Fly a scenario; write trace.csv, map.svg, chart.svg and summary.txt");
   run->add_option("scenario", options.scenario, "Scenario file (default: the shipped gliding session)");
@@ -282,14 +267,14 @@ int main(int argc, char** argv) {
   }
   try {
     if (check->parsed()) {
-      const std::filesystem::path here = ExecutableFolder();
+      const simhost::layout::ShippedFiles shipped = simhost::layout::ShippedFilesOfThisProgram();
       for (std::string& p : checks.plugins) p = PluginLibrary(p, PluginFolder(pluginFolder));
       checks.seedGiven = seed >= 0;
       if (checks.seedGiven) checks.seed = static_cast<std::uint32_t>(seed);
       checks.hostFolderGiven = !hostFolder.empty();
-      checks.hostFolder = hostFolder.empty() ? here / "addon" : std::filesystem::absolute(hostFolder);
+      checks.hostFolder = hostFolder.empty() ? shipped.hostFolder : std::filesystem::absolute(hostFolder);
       checks.worldGiven = !world.empty();
-      checks.worldScenario = world.empty() ? here / "scenarios" / "default.toml" : std::filesystem::absolute(world);
+      checks.worldScenario = world.empty() ? shipped.defaultScenario : std::filesystem::absolute(world);
       checks.shownBreaches = verbose ? -1 : 5;
       checks.program = argv[0];
       return validate::Validate(checks, stdout);
