@@ -19,8 +19,12 @@ ExternalProject_Add(windows_host
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/i686-w64-mingw32.cmake
     -DCMAKE_BUILD_TYPE=Release
-    -DGLIDING_BUILD_TESTS=OFF
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target simhost
+    -DGLIDING_BUILD_TESTS=ON
+    -DGLIDING_MINGW_THREADS=-posix
+    -DGLIDING_GTEST_FROM_SOURCE=ON
+    -DGLIDING_GTEST_SOURCE_DIR=${GLIDING_GTEST_SOURCE_DIR}
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target simhost fault_sweep_tests
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${GLIDING_WINDOWS_HOST_DIR}/tools/simhost/simhost.exe)
+  BUILD_BYPRODUCTS ${GLIDING_WINDOWS_HOST_DIR}/tools/simhost/simhost.exe
+    ${GLIDING_WINDOWS_HOST_DIR}/tests/fault_sweep_tests.exe)

@@ -1,9 +1,13 @@
-// The C library's fopen, defined in the executable so that the plug-in
-// libraries it loads bind to it: a plug-in opening a file for writing counts
-// as a call at the host's file-write fault site and fails when the plan says
-// so, as on a full disk. Every other open goes straight to the real fopen.
-// Linked only into programs that arm that site; they export both names.
+// The C library's fopen as the plug-ins the program loads see it: a plug-in
+// opening a file for writing counts as a call at the host's file-write fault
+// site and fails when the plan says so, as on a full disk. Every other open
+// goes straight to the real fopen. Linked only into programs that arm that
+// site. On ELF platforms the executable defines and exports fopen, so the
+// libraries bind to it; on Windows each loaded library's import of fopen is
+// pointed here.
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -12,17 +16,9 @@
 #include "host/alloc_meter.h"
 #include "host/faults.h"
 #include "host/host.h"
+#include "host/platform/library.h"
 
 namespace {
-
-using OpenFunction = std::FILE* (*)(const char*, const char*);
-
-// The next definition after this executable's, looked up on first use; the
-// lookup allocates nothing on success.
-OpenFunction Next(const char* name, OpenFunction& cache) {
-  if (cache == nullptr) cache = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, name));
-  return cache;
-}
 
 bool Writes(const char* mode) {
   return mode != nullptr &&
@@ -34,6 +30,40 @@ bool Writes(const char* mode) {
 bool Refused(const char* mode) {
   if (!Writes(mode) || !host::meter::InPluginCode() || !host::Host::HasCurrent()) return false;
   return host::Host::Current().faults.Fail(host::FaultSite::kWriteFile);
+}
+
+#ifdef _WIN32
+
+using OpenFunction = std::FILE*(__cdecl*)(const char*, const char*);
+
+std::FILE* __cdecl FaultyOpen(const char* path, const char* mode);
+
+const OpenFunction kRealOpen =
+    reinterpret_cast<OpenFunction>(host::platform::TakeOverImport("fopen", reinterpret_cast<void*>(&FaultyOpen)));
+
+std::FILE* __cdecl FaultyOpen(const char* path, const char* mode) {
+  if (Refused(mode)) {
+    errno = ENOSPC;
+    return nullptr;
+  }
+  if (kRealOpen == nullptr) {
+    errno = ENOSYS;
+    return nullptr;
+  }
+  return kRealOpen(path, mode);
+}
+
+}  // namespace
+
+#else
+
+using OpenFunction = std::FILE* (*)(const char*, const char*);
+
+// The next definition after this executable's, looked up on first use; the
+// lookup allocates nothing on success.
+OpenFunction Next(const char* name, OpenFunction& cache) {
+  if (cache == nullptr) cache = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, name));
+  return cache;
 }
 
 std::FILE* Open(const char* name, OpenFunction& cache, const char* path, const char* mode) {
@@ -62,3 +92,5 @@ extern "C" std::FILE* fopen(const char* __restrict path, const char* __restrict 
 extern "C" std::FILE* fopen64(const char* __restrict path, const char* __restrict mode) {
   return Open("fopen64", gNextOpen64, path, mode);
 }
+
+#endif

@@ -19,10 +19,12 @@ void* OpenLibrary(const std::string& path, std::string* why);
 void* LibrarySymbol(void* library, const char* name);
 void CloseLibrary(void* library);
 
-// Makes every library opened from now on call `replacement` for the C
-// library's function `name`. On ELF platforms the executable's own exported
-// definition already wins and this does nothing; on Windows each opened
-// library's import of `name` is pointed at `replacement`.
-void TakeOverImport(const char* name, void* replacement);
+// Makes this program and every library opened from now on call
+// `replacement` for the C library's function `name`, and returns the C
+// library's own function. On ELF platforms the executable's own exported
+// definition already wins: this does nothing and returns null. On Windows the
+// program's and each opened library's import of `name` are pointed at
+// `replacement`.
+void* TakeOverImport(const char* name, void* replacement);
 
 }  // namespace host::platform

@@ -18,6 +18,6 @@ void* LibrarySymbol(void* library, const char* name) { return dlsym(library, nam
 
 void CloseLibrary(void* library) { dlclose(library); }
 
-void TakeOverImport(const char*, void*) {}
+void* TakeOverImport(const char*, void*) { return nullptr; }
 
 }  // namespace host::platform

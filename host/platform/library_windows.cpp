@@ -72,6 +72,10 @@ void* LibrarySymbol(void* library, const char* name) {
 
 void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
-void TakeOverImport(const char* name, void* replacement) { TakenOver().emplace_back(name, replacement); }
+void* TakeOverImport(const char* name, void* replacement) {
+  TakenOver().emplace_back(name, replacement);
+  Redirect(GetModuleHandleW(nullptr));
+  return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("msvcrt.dll"), name));
+}
 
 }  // namespace host::platform

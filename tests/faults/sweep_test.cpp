@@ -64,7 +64,10 @@ extern "C" void NoteCrash(int signal) {
 }
 
 void NoteCrashes() {
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, NoteCrash);
+  for (int signal : {SIGSEGV, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, NoteCrash);
+#ifdef SIGBUS
+  std::signal(SIGBUS, NoteCrash);
+#endif
 }
 
 std::string RunName(const char* library, const Fault& fault) {

@@ -1,9 +1,14 @@
 #include "tests/support/host_fixture.h"
 
 #include <stdlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <fstream>
 #include <string>
+
+#include "host/platform/library.h"
 
 namespace testing_support {
 
@@ -15,15 +20,29 @@ std::set<int> FilledSlots(const host::Plugin& plugin) {
   return filled;
 }
 
-std::string PluginPath(const std::string& name) { return std::string(GLIDING_PLUGIN_DIR) + "/" + name + ".so"; }
+// GLIDING_PLUGIN_DIR in the environment names another folder of the same
+// plug-ins, such as an unpacked archive.
+std::string PluginPath(const std::string& name) {
+  const char* folder = std::getenv("GLIDING_PLUGIN_DIR");
+  return std::string(folder != nullptr && *folder != '\0' ? folder : GLIDING_PLUGIN_DIR) + "/" + name +
+         host::platform::kLibrarySuffix;
+}
 std::string TestPluginPath(const std::string& name) {
-  return std::string(GLIDING_TEST_PLUGIN_DIR) + "/" + name + ".so";
+  return std::string(GLIDING_TEST_PLUGIN_DIR) + "/" + name + host::platform::kLibrarySuffix;
 }
 
 ScratchFolder::ScratchFolder() {
+#ifdef _WIN32
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (unsigned n = 0;; ++n) {
+    path_ = base / ("gliding-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n));
+    if (std::filesystem::create_directory(path_)) return;
+  }
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "gliding-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
   path_ = pattern;
+#endif
 }
 
 ScratchFolder::~ScratchFolder() {

@@ -46,7 +46,7 @@ extern "C" std::int32_t __cdecl CalendarTime32(std::int32_t* out) {
   return now;
 }
 
-const bool kTakenOver = (host::platform::TakeOverImport("time", reinterpret_cast<void*>(&CalendarTime32)), true);
+const bool kTakenOver = host::platform::TakeOverImport("time", reinterpret_cast<void*>(&CalendarTime32)) != nullptr;
 
 }  // namespace
 #else
