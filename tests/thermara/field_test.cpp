@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -182,17 +183,68 @@ TEST_F(Field, TheVariationRefreshesTheFactorFromTheWeather) {
   }
 }
 
-// Outside every thermal: nothing before the first variation, then one of
-// 0.1 to 0.4 times the lift (or none) per pass until the next, never a sink.
+// Outside every thermal: nothing until the timer passes 45 s (it reaches
+// exactly 45.0 after 45 frames of 1 s), then r = draw mod 10 - 5 tenths of
+// the lift per pass for r of 1 to 4, none for r of -5 to 0 (never a sink),
+// drawn again at each variation. The draws are the generator's first three
+// after seeding with the calendar second, worked by hand from its recurrence
+// (state * 214013 + 2531011 mod 2^32, bits 16 to 30); the background lift
+// ignores the factor (surface temperature twice the reference here).
 TEST_F(Field, BackgroundLiftComesOnlyWithAVariation) {
-  host_->world.weather.surfaceTemperature = 150;  // the background lift ignores the factor
-  PlaceAt(1000.0, 1000.0);
-  for (int frame = 0; frame < 45; ++frame) ASSERT_EQ(ClimbOfFrame(1.0), 0.0) << frame;
-  const double background = ClimbOfFrame(1.0);
-  bool possible = false;
-  for (double r = 0.0; r <= 4.0; ++r) possible = possible || std::fabs(background - 0.2 * r) < 1e-9;
-  EXPECT_TRUE(possible) << background;
-  for (int frame = 0; frame < 40; ++frame) ASSERT_NEAR(ClimbOfFrame(1.0), background, 1e-9) << frame;
+  struct Case {
+    std::int64_t seed;
+    double ground;
+    double altitude;
+    double climbs[3];  // per pass in the first, second and third variation
+  };
+  const Case cases[] = {
+      {1000000001, 0.0, 3000.0, {0.8, 0.0, 0.0}},        // draws 18689, 6821, 14883: r = 4, -4, -2
+      {1000000002, 0.0, 3000.0, {0.0, 0.8, 0.4}},        // 18692, 17569, 32747: r = -3, 4, 2
+      {1000000000, 0.0, 3000.0, {0.2, 0.0, 0.4}},        // 18686, 28840, 29787: r = 1, -5, 2
+      {1000000006, 0.0, 3000.0, {0.0, 0.0, 0.0}},        // 18705, 27795, 5900: r = 0, 0, -5
+      {1000000025, 1200.0, 1950.5, {0.4, 0.6, 0.8}},     // 18767, 2638, 17639: r = 2, 3, 4; 750.5 ft up
+      {1000000025, 1200.0, 1950.0, {0.0, 0.0, 0.0}},     // exactly 750 ft above the ground
+      {1000000025, -400.0, 700.0, {0.4, 0.6, 0.8}},      // 1100 ft above the ground, below 750 ft altitude
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.seed << " at " << c.altitude << " ft over " << c.ground << " ft");
+    ReloadSeeded(c.seed);
+    WriteSettings(kSettings);
+    StartInstance();
+    host_->world.weather.surfaceTemperature = 150;
+    SetGroundElevation(c.ground);
+    PutUser(5000.0, 5000.0, c.altitude);
+    PlaceAt(1000.0, 1000.0);
+    for (int frame = 1; frame <= 45; ++frame) ASSERT_EQ(ClimbOfFrame(1.0), 0.0) << frame;
+    // Each variation resets the timer, so the next comes 46 frames later.
+    for (int variation = 0; variation < 3; ++variation) {
+      for (int frame = 0; frame < 46; ++frame)
+        ASSERT_NEAR(ClimbOfFrame(1.0), c.climbs[variation], 1e-9) << variation << " " << frame;
+    }
+  }
+}
+
+// The last position set in a pass decides: a background lift drawn for a
+// slot the user is outside of replaces the step of a slot it is inside of,
+// and a draw that gives none leaves that step alone.
+TEST_F(Field, BackgroundLiftOfALaterSlotOverridesTheThermalStep) {
+  struct Case {
+    std::int64_t seed;
+    double climb;  // per pass after the first variation
+  };
+  const Case cases[] = {{1000000001, 0.8}, {1000000006, 2.0}, {1000000002, 2.0}};  // r = 4, 0, -3
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    ReloadSeeded(c.seed);
+    WriteSettings(kSettings);
+    StartInstance();
+    host_->world.weather.surfaceTemperature = 75;  // the factor stays 1
+    PutUser(5000.0, 5000.0, 3000.0);
+    PlaceAt(5000.0, 5000.0);  // slot 0, around the user
+    PlaceAt(1000.0, 1000.0);  // slot 1
+    for (int frame = 1; frame <= 45; ++frame) ASSERT_EQ(ClimbOfFrame(1.0), 2.0) << frame;
+    for (int frame = 0; frame < 5; ++frame) ASSERT_NEAR(ClimbOfFrame(1.0), c.climb, 1e-9) << frame;
+  }
 }
 
 TEST_F(Field, AfterTheInstanceEndsNoMessageIsSent) {
