@@ -75,6 +75,19 @@ TEST_F(Field, AnEventReplacesOnlyTheFirstFarSlot) {
   EXPECT_EQ(ThermalText(), "5000.00 5000.00 4700.00 5000.00 5200.00 5000.00 ");
 }
 
+// A slot exactly five miles (30380 ft, 300 arc-seconds) from the user
+// counts as near; a little beyond, it is taken. The user flies 2000 ft
+// below the thermals' ceiling: only the horizontal distance counts.
+TEST_F(Field, FiveMilesFromTheUserIsStillNear) {
+  PlaceAt(5000.0, 5000.0);
+  PlaceAt(4999.98, 5000.0);
+  PlaceAt(5100.0, 5000.0);
+  PutUser(5299.99, 5000.0, 3000.0);  // 299.99, 300.01 and 199.99 arc-seconds away
+  PlaceAt(7000.0, 7000.0);
+  EXPECT_EQ(ThermalText(), "5000.00 5000.00 7000.00 7000.00 5100.00 5000.00 ");
+}
+
+// Only a position value above 30380 makes an active thermal.
 TEST_F(Field, AnAreaAtFiveMilesOrLessGivesAnInactiveSlot) {
   PlaceAt(5000.0, 5000.0);
   PutUser(0.0, 0.0, 3000.0);
@@ -83,15 +96,32 @@ TEST_F(Field, AnAreaAtFiveMilesOrLessGivesAnInactiveSlot) {
   EXPECT_EQ(ThermalText(), "");
   PutUser(100.0, 100.0, 3000.0);
   EXPECT_EQ(ClimbOfFrame(), 0.0);
+
+  PutUser(5000.0, 5000.0, 3000.0);
+  SetPositionValue(30380.002f);  // the next float up
+  PlaceAt(100.0, 100.0);
+  EXPECT_EQ(ThermalText(), "100.00 100.00 0 0 0 0 ");
 }
 
+// Markers stand at their thermal's ceiling. A thermal placed after a
+// variation to twice the reference temperature gets twice the ceiling; the
+// one placed before keeps its own.
 TEST_F(Field, ACeilingIsTheBaseTimesTheFactorOverSinglePrecision1066) {
-  PlaceAt(5000.0, 5000.0);
+  host_->world.weather.surfaceTemperature = 150;
+  PutUser(1000.0, 1000.0, 3000.0);
+  PlaceAt(1200.0, 1000.0);  // outside the radius: it counts the variation time
   Frame();
   const std::vector<const host::world::WorldObject*> markers = CreatedObjects();
   ASSERT_EQ(markers.size(), 6u);
   EXPECT_EQ(markers[0]->position.altitude, 5330.0 / 1.065999984741211);
   EXPECT_NEAR(markers[0]->position.altitude, 5000.00007157, 1e-8);
+
+  for (int frame = 0; frame < 46; ++frame) Frame(1.0);
+  PlaceAt(2000.0, 2000.0);  // slot 1
+  Frame();
+  EXPECT_EQ(markers[2]->position.altitude, 10660.0 / 1.065999984741211);
+  EXPECT_NEAR(markers[2]->position.altitude, 10000.00014314, 1e-8);
+  EXPECT_EQ(markers[0]->position.altitude, 5330.0 / 1.065999984741211);
 }
 
 TEST_F(Field, EveryCoordinateTextIsCutAt127Characters) {
@@ -111,31 +141,39 @@ TEST_F(Field, TheZeroTextKeepsItsPointerValidAfterTheCall) {
   EXPECT_EQ(message.text, "0 0 0 0 0 0");
 }
 
-// A fixed step per pass inside a thermal, above 750 ft over the ground and
-// below the ceiling; the frame time does not scale it.
+// A fixed step per pass inside a thermal, more than 750 ft above the ground
+// and below the ceiling; the frame time does not scale it.
 TEST_F(Field, TheLiftPassRaisesByAFixedStep) {
   struct Case {
     const char* name;
     double offset;  // arc-seconds from the centre
+    double ground;
     double altitude;
     double seconds;
     double climb;
   };
   const Case cases[] = {
-      {"inside", 0.0, 3000.0, 0.02, 2.0},
-      {"a long frame", 10.0, 3000.0, 0.5, 2.0},
-      {"just above 750 ft", 0.0, 750.5, 0.02, 2.0},
-      {"exactly 750 ft", 0.0, 750.0, 0.02, 0.0},
-      {"at the ceiling", 0.0, kCeiling, 0.02, 0.0},
-      {"above the ceiling", 0.0, 6000.0, 0.02, 0.0},
-      {"outside the radius", 31.0, 3000.0, 0.02, 0.0},
-      {"no lift pass in a frame of 0 s", 0.0, 3000.0, 0.0, 0.0},
+      {"inside", 0.0, 0.0, 3000.0, 0.02, 2.0},
+      {"a long frame", 10.0, 0.0, 3000.0, 0.5, 2.0},
+      {"just above 750 ft", 0.0, 0.0, 750.5, 0.02, 2.0},
+      {"exactly 750 ft", 0.0, 0.0, 750.0, 0.02, 0.0},
+      {"750.5 ft over ground at 1200 ft", 0.0, 1200.0, 1950.5, 0.02, 2.0},
+      {"750 ft over ground at 1200 ft", 0.0, 1200.0, 1950.0, 0.02, 0.0},
+      {"700 ft over ground at 1200 ft", 0.0, 1200.0, 1900.0, 0.02, 0.0},
+      {"1100 ft over ground at -400 ft", 0.0, -400.0, 700.0, 0.02, 2.0},
+      {"5000 ft, just under the ceiling", 0.0, 0.0, 5000.0, 0.02, 2.0},
+      {"at the ceiling", 0.0, 0.0, kCeiling, 0.02, 0.0},
+      {"above the ceiling", 0.0, 0.0, 6000.0, 0.02, 0.0},
+      {"outside the radius", 31.0, 0.0, 3000.0, 0.02, 0.0},
+      {"no lift pass in a frame of 0 s", 0.0, 0.0, 3000.0, 0.0, 0.0},
   };
   PlaceAt(5000.0, 5000.0);
   for (const Case& c : cases) {
+    SetGroundElevation(c.ground);
     User() = frame::Position{5000.0 + c.offset, 5000.0, c.altitude};
     EXPECT_EQ(ClimbOfFrame(c.seconds), c.climb) << c.name;
   }
+  SetGroundElevation(0.0);
   User().altitude = 3000.0;
   EXPECT_EQ(ClimbOfFrame(0.0), 0.0);
   EXPECT_EQ(ClimbOfFrame(0.02), 2.0) << "the frame after one of 0 s";
