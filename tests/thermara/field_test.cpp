@@ -225,9 +225,11 @@ TEST_F(Field, TheVariationRefreshesTheFactorFromTheWeather) {
 // exactly 45.0 after 45 frames of 1 s), then r = draw mod 10 - 5 tenths of
 // the lift per pass for r of 1 to 4, none for r of -5 to 0 (never a sink),
 // drawn again at each variation. The draws are the generator's first three
-// after seeding with the calendar second, worked by hand from its recurrence
-// (state * 214013 + 2531011 mod 2^32, bits 16 to 30); the background lift
-// ignores the factor (surface temperature twice the reference here).
+// after seeding with the calendar second, computed apart from the plug-in
+// from its recurrence (state * 214013 + 2531011 mod 2^32, bits 16 to 30) for
+// the seeds 1000000000 to 1000000039, and these picked for their r. The
+// background lift ignores the factor (surface temperature twice the
+// reference here).
 TEST_F(Field, BackgroundLiftComesOnlyWithAVariation) {
   struct Case {
     std::int64_t seed;
