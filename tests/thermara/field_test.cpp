@@ -2,7 +2,6 @@
 // the texts of each time slice, the lift pass, the variation.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -75,9 +74,9 @@ TEST_F(Field, AnEventReplacesOnlyTheFirstFarSlot) {
   EXPECT_EQ(ThermalText(), "5000.00 5000.00 4700.00 5000.00 5200.00 5000.00 ");
 }
 
-// A slot exactly five miles (30380 ft, 300 arc-seconds) from the user
-// counts as near; a little beyond, it is taken. The user flies 2000 ft
-// below the thermals' ceiling: only the horizontal distance counts.
+// A slot just within five miles (30380 ft, 300 arc-seconds) of the user
+// stays; one just beyond is taken. The user flies 2000 ft below the
+// thermals' ceiling: only the horizontal distance counts.
 TEST_F(Field, FiveMilesFromTheUserIsStillNear) {
   PlaceAt(5000.0, 5000.0);
   PlaceAt(4999.98, 5000.0);
@@ -238,13 +237,13 @@ TEST_F(Field, BackgroundLiftComesOnlyWithAVariation) {
     double climbs[3];  // per pass in the first, second and third variation
   };
   const Case cases[] = {
-      {1000000001, 0.0, 3000.0, {0.8, 0.0, 0.0}},        // draws 18689, 6821, 14883: r = 4, -4, -2
-      {1000000002, 0.0, 3000.0, {0.0, 0.8, 0.4}},        // 18692, 17569, 32747: r = -3, 4, 2
-      {1000000000, 0.0, 3000.0, {0.2, 0.0, 0.4}},        // 18686, 28840, 29787: r = 1, -5, 2
-      {1000000006, 0.0, 3000.0, {0.0, 0.0, 0.0}},        // 18705, 27795, 5900: r = 0, 0, -5
-      {1000000025, 1200.0, 1950.5, {0.4, 0.6, 0.8}},     // 18767, 2638, 17639: r = 2, 3, 4; 750.5 ft up
-      {1000000025, 1200.0, 1950.0, {0.0, 0.0, 0.0}},     // exactly 750 ft above the ground
-      {1000000025, -400.0, 700.0, {0.4, 0.6, 0.8}},      // 1100 ft above the ground, below 750 ft altitude
+      {1000000001, 0.0, 3000.0, {0.8, 0.0, 0.0}},     // draws 18689, 6821, 14883: r = 4, -4, -2
+      {1000000002, 0.0, 3000.0, {0.0, 0.8, 0.4}},     // 18692, 17569, 32747: r = -3, 4, 2
+      {1000000000, 0.0, 3000.0, {0.2, 0.0, 0.4}},     // 18686, 28840, 29787: r = 1, -5, 2
+      {1000000006, 0.0, 3000.0, {0.0, 0.0, 0.0}},     // 18705, 27795, 5900: r = 0, 0, -5
+      {1000000025, 1200.0, 1950.5, {0.4, 0.6, 0.8}},  // 18767, 2638, 17639: r = 2, 3, 4; 750.5 ft up
+      {1000000025, 1200.0, 1950.0, {0.0, 0.0, 0.0}},  // exactly 750 ft above the ground
+      {1000000025, -400.0, 700.0, {0.4, 0.6, 0.8}},   // 1100 ft above the ground, below 750 ft altitude
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.seed << " at " << c.altitude << " ft over " << c.ground << " ft");
