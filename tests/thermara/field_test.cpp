@@ -2,7 +2,7 @@
 // the texts of each time slice, the lift pass, the variation.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -74,6 +74,19 @@ TEST_F(Field, AnEventReplacesOnlyTheFirstFarSlot) {
   EXPECT_EQ(ThermalText(), "5000.00 5000.00 4700.00 5000.00 5200.00 5000.00 ");
 }
 
+// A slot just within five miles (30380 ft, 300 arc-seconds) of the user
+// stays; one just beyond is taken. The user flies 2000 ft below the
+// thermals' ceiling: only the horizontal distance counts.
+TEST_F(Field, FiveMilesFromTheUserIsStillNear) {
+  PlaceAt(5000.0, 5000.0);
+  PlaceAt(4999.98, 5000.0);
+  PlaceAt(5100.0, 5000.0);
+  PutUser(5299.99, 5000.0, 3000.0);  // 299.99, 300.01 and 199.99 arc-seconds away
+  PlaceAt(7000.0, 7000.0);
+  EXPECT_EQ(ThermalText(), "5000.00 5000.00 7000.00 7000.00 5100.00 5000.00 ");
+}
+
+// Only a position value above 30380 makes an active thermal.
 TEST_F(Field, AnAreaAtFiveMilesOrLessGivesAnInactiveSlot) {
   PlaceAt(5000.0, 5000.0);
   PutUser(0.0, 0.0, 3000.0);
@@ -82,15 +95,32 @@ TEST_F(Field, AnAreaAtFiveMilesOrLessGivesAnInactiveSlot) {
   EXPECT_EQ(ThermalText(), "");
   PutUser(100.0, 100.0, 3000.0);
   EXPECT_EQ(ClimbOfFrame(), 0.0);
+
+  PutUser(5000.0, 5000.0, 3000.0);
+  SetPositionValue(30380.002f);  // the next float up
+  PlaceAt(100.0, 100.0);
+  EXPECT_EQ(ThermalText(), "100.00 100.00 0 0 0 0 ");
 }
 
+// Markers stand at their thermal's ceiling. A thermal placed after a
+// variation to twice the reference temperature gets twice the ceiling; the
+// one placed before keeps its own.
 TEST_F(Field, ACeilingIsTheBaseTimesTheFactorOverSinglePrecision1066) {
-  PlaceAt(5000.0, 5000.0);
+  host_->world.weather.surfaceTemperature = 150;
+  PutUser(1000.0, 1000.0, 3000.0);
+  PlaceAt(1200.0, 1000.0);  // outside the radius: it counts the variation time
   Frame();
   const std::vector<const host::world::WorldObject*> markers = CreatedObjects();
   ASSERT_EQ(markers.size(), 6u);
   EXPECT_EQ(markers[0]->position.altitude, 5330.0 / 1.065999984741211);
   EXPECT_NEAR(markers[0]->position.altitude, 5000.00007157, 1e-8);
+
+  for (int frame = 0; frame < 46; ++frame) Frame(1.0);
+  PlaceAt(2000.0, 2000.0);  // slot 1
+  Frame();
+  EXPECT_EQ(markers[2]->position.altitude, 10660.0 / 1.065999984741211);
+  EXPECT_NEAR(markers[2]->position.altitude, 10000.00014314, 1e-8);
+  EXPECT_EQ(markers[0]->position.altitude, 5330.0 / 1.065999984741211);
 }
 
 TEST_F(Field, EveryCoordinateTextIsCutAt127Characters) {
@@ -110,31 +140,39 @@ TEST_F(Field, TheZeroTextKeepsItsPointerValidAfterTheCall) {
   EXPECT_EQ(message.text, "0 0 0 0 0 0");
 }
 
-// A fixed step per pass inside a thermal, above 750 ft over the ground and
-// below the ceiling; the frame time does not scale it.
+// A fixed step per pass inside a thermal, more than 750 ft above the ground
+// and below the ceiling; the frame time does not scale it.
 TEST_F(Field, TheLiftPassRaisesByAFixedStep) {
   struct Case {
     const char* name;
     double offset;  // arc-seconds from the centre
+    double ground;
     double altitude;
     double seconds;
     double climb;
   };
   const Case cases[] = {
-      {"inside", 0.0, 3000.0, 0.02, 2.0},
-      {"a long frame", 10.0, 3000.0, 0.5, 2.0},
-      {"just above 750 ft", 0.0, 750.5, 0.02, 2.0},
-      {"exactly 750 ft", 0.0, 750.0, 0.02, 0.0},
-      {"at the ceiling", 0.0, kCeiling, 0.02, 0.0},
-      {"above the ceiling", 0.0, 6000.0, 0.02, 0.0},
-      {"outside the radius", 31.0, 3000.0, 0.02, 0.0},
-      {"no lift pass in a frame of 0 s", 0.0, 3000.0, 0.0, 0.0},
+      {"inside", 0.0, 0.0, 3000.0, 0.02, 2.0},
+      {"a long frame", 10.0, 0.0, 3000.0, 0.5, 2.0},
+      {"just above 750 ft", 0.0, 0.0, 750.5, 0.02, 2.0},
+      {"exactly 750 ft", 0.0, 0.0, 750.0, 0.02, 0.0},
+      {"750.5 ft over ground at 1200 ft", 0.0, 1200.0, 1950.5, 0.02, 2.0},
+      {"750 ft over ground at 1200 ft", 0.0, 1200.0, 1950.0, 0.02, 0.0},
+      {"700 ft over ground at 1200 ft", 0.0, 1200.0, 1900.0, 0.02, 0.0},
+      {"1100 ft over ground at -400 ft", 0.0, -400.0, 700.0, 0.02, 2.0},
+      {"5000 ft, just under the ceiling", 0.0, 0.0, 5000.0, 0.02, 2.0},
+      {"at the ceiling", 0.0, 0.0, kCeiling, 0.02, 0.0},
+      {"above the ceiling", 0.0, 0.0, 6000.0, 0.02, 0.0},
+      {"outside the radius", 31.0, 0.0, 3000.0, 0.02, 0.0},
+      {"no lift pass in a frame of 0 s", 0.0, 0.0, 3000.0, 0.0, 0.0},
   };
   PlaceAt(5000.0, 5000.0);
   for (const Case& c : cases) {
+    SetGroundElevation(c.ground);
     User() = frame::Position{5000.0 + c.offset, 5000.0, c.altitude};
     EXPECT_EQ(ClimbOfFrame(c.seconds), c.climb) << c.name;
   }
+  SetGroundElevation(0.0);
   User().altitude = 3000.0;
   EXPECT_EQ(ClimbOfFrame(0.0), 0.0);
   EXPECT_EQ(ClimbOfFrame(0.02), 2.0) << "the frame after one of 0 s";
@@ -182,17 +220,70 @@ TEST_F(Field, TheVariationRefreshesTheFactorFromTheWeather) {
   }
 }
 
-// Outside every thermal: nothing before the first variation, then one of
-// 0.1 to 0.4 times the lift (or none) per pass until the next, never a sink.
+// Outside every thermal: nothing until the timer passes 45 s (it reaches
+// exactly 45.0 after 45 frames of 1 s), then r = draw mod 10 - 5 tenths of
+// the lift per pass for r of 1 to 4, none for r of -5 to 0 (never a sink),
+// drawn again at each variation. The draws are the generator's first three
+// after seeding with the calendar second, computed apart from the plug-in
+// from its recurrence (state * 214013 + 2531011 mod 2^32, bits 16 to 30) for
+// the seeds 1000000000 to 1000000039, and these picked for their r. The
+// background lift ignores the factor (surface temperature twice the
+// reference here).
 TEST_F(Field, BackgroundLiftComesOnlyWithAVariation) {
-  host_->world.weather.surfaceTemperature = 150;  // the background lift ignores the factor
-  PlaceAt(1000.0, 1000.0);
-  for (int frame = 0; frame < 45; ++frame) ASSERT_EQ(ClimbOfFrame(1.0), 0.0) << frame;
-  const double background = ClimbOfFrame(1.0);
-  bool possible = false;
-  for (double r = 0.0; r <= 4.0; ++r) possible = possible || std::fabs(background - 0.2 * r) < 1e-9;
-  EXPECT_TRUE(possible) << background;
-  for (int frame = 0; frame < 40; ++frame) ASSERT_NEAR(ClimbOfFrame(1.0), background, 1e-9) << frame;
+  struct Case {
+    std::int64_t seed;
+    double ground;
+    double altitude;
+    double climbs[3];  // per pass in the first, second and third variation
+  };
+  const Case cases[] = {
+      {1000000001, 0.0, 3000.0, {0.8, 0.0, 0.0}},     // draws 18689, 6821, 14883: r = 4, -4, -2
+      {1000000002, 0.0, 3000.0, {0.0, 0.8, 0.4}},     // 18692, 17569, 32747: r = -3, 4, 2
+      {1000000000, 0.0, 3000.0, {0.2, 0.0, 0.4}},     // 18686, 28840, 29787: r = 1, -5, 2
+      {1000000006, 0.0, 3000.0, {0.0, 0.0, 0.0}},     // 18705, 27795, 5900: r = 0, 0, -5
+      {1000000025, 1200.0, 1950.5, {0.4, 0.6, 0.8}},  // 18767, 2638, 17639: r = 2, 3, 4; 750.5 ft up
+      {1000000025, 1200.0, 1950.0, {0.0, 0.0, 0.0}},  // exactly 750 ft above the ground
+      {1000000025, -400.0, 700.0, {0.4, 0.6, 0.8}},   // 1100 ft above the ground, below 750 ft altitude
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.seed << " at " << c.altitude << " ft over " << c.ground << " ft");
+    ReloadSeeded(c.seed);
+    WriteSettings(kSettings);
+    StartInstance();
+    host_->world.weather.surfaceTemperature = 150;
+    SetGroundElevation(c.ground);
+    PutUser(5000.0, 5000.0, c.altitude);
+    PlaceAt(1000.0, 1000.0);
+    for (int frame = 1; frame <= 45; ++frame) ASSERT_EQ(ClimbOfFrame(1.0), 0.0) << frame;
+    // Each variation resets the timer, so the next comes 46 frames later.
+    for (int variation = 0; variation < 3; ++variation) {
+      for (int frame = 0; frame < 46; ++frame)
+        ASSERT_NEAR(ClimbOfFrame(1.0), c.climbs[variation], 1e-9) << variation << " " << frame;
+    }
+  }
+}
+
+// The last position set in a pass decides: a background lift drawn for a
+// slot the user is outside of replaces the step of a slot it is inside of,
+// and a draw that gives none leaves that step alone.
+TEST_F(Field, BackgroundLiftOfALaterSlotOverridesTheThermalStep) {
+  struct Case {
+    std::int64_t seed;
+    double climb;  // per pass after the first variation
+  };
+  const Case cases[] = {{1000000001, 0.8}, {1000000006, 2.0}, {1000000002, 2.0}};  // r = 4, 0, -3
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    ReloadSeeded(c.seed);
+    WriteSettings(kSettings);
+    StartInstance();
+    host_->world.weather.surfaceTemperature = 75;  // the factor stays 1
+    PutUser(5000.0, 5000.0, 3000.0);
+    PlaceAt(5000.0, 5000.0);  // slot 0, around the user
+    PlaceAt(1000.0, 1000.0);  // slot 1
+    for (int frame = 1; frame <= 45; ++frame) ASSERT_EQ(ClimbOfFrame(1.0), 2.0) << frame;
+    for (int frame = 0; frame < 5; ++frame) ASSERT_NEAR(ClimbOfFrame(1.0), c.climb, 1e-9) << frame;
+  }
 }
 
 TEST_F(Field, AfterTheInstanceEndsNoMessageIsSent) {

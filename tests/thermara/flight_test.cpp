@@ -57,7 +57,7 @@ TEST_F(Flight, TheGliderClimbsInsideTheThermalOfTheShippedSettings) {
   // Each new tile around the thermal tile reports it again, into the next far (empty) slot.
   EXPECT_EQ(host_->ledger.messages.back().text, "6270.00 6330.00 6270.00 6330.00 6270.00 6330.00 ");
   EXPECT_EQ(CreatedObjects()[1]->position.x, 6271.0);
-  EXPECT_EQ(CreatedObjects()[1]->position.altitude, 5330.0 / double(1.066f));
+  EXPECT_EQ(CreatedObjects()[1]->position.altitude, 5330.0 / 1.065999984741211);  // the shipped base over 1.066f
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // not stay, moved onto the active thermals, refused for unsafe names.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -104,6 +105,20 @@ TEST_F(Markers, AShippedModelFileGivesItsRestHeight) {
   EXPECT_EQ(markers[0]->restHeightFeet, 12.0);
   EXPECT_EQ(markers[0]->size, 0.02);
   EXPECT_EQ(markers[1]->restHeightFeet, 0.0);
+}
+
+// The host refuses to destroy an object whose record's first word is not 0;
+// the plug-in clears it whatever it holds.
+TEST_F(Markers, DestroyingAMarkerClearsItsRecordsFirstWord) {
+  WriteSettings(kSettings);
+  StartInstance();
+  ASSERT_EQ(CreatedObjects().size(), 6u);
+  for (const auto& [id, object] : host_->world.objects.All()) {
+    if (object->record) std::memset(&object->record->pluginWord, 0xa5, sizeof object->record->pluginWord);
+  }
+  host_->DestroyInstance(instance_);
+  EXPECT_EQ(host_->world.objects.CreatedCount(), 0u);
+  EXPECT_TRUE(host_->ledger.breaches.empty());
 }
 
 TEST_F(Markers, AfterTheInstanceEndsNothingIsPlaced) {

@@ -13,7 +13,12 @@ namespace {
 
 using Settings = Thermara;
 
-long Opens(const host::Host& host) { return host.ledger.serviceCalls[29]; }  // HostOpenStream
+long Opens(const host::Host& host) { return host.ledger.serviceCalls[29]; }   // HostOpenStream
+long Closes(const host::Host& host) { return host.ledger.serviceCalls[30]; }  // HostCloseStream
+long Reads(const host::Host& host) {
+  const auto& calls = host.ledger.serviceCalls;
+  return calls[37] + calls[39] + calls[40] + calls[41];  // HostReadStreamInt, Float, Double, String
+}
 
 TEST_F(Settings, ReadOnceAndAgainAfterTheInstanceEnds) {
   WriteSettings(kSettings);
@@ -37,12 +42,19 @@ TEST_F(Settings, TwoNamesTakeANameTableTwoTextsAndASixMarkerTable) {
   EXPECT_EQ(host_->memory.OutstandingBytes(), 72u + nameTable + names + markerTable);
 }
 
-TEST_F(Settings, ALongNameArrivesCutTo62Characters) {
-  const std::string longName(70, 'm');
-  WriteSettings("2 75 5330 0.5 1 " + longName);
-  StartInstance();
-  ASSERT_EQ(CreatedObjects().size(), 3u);
-  EXPECT_EQ(CreatedObjects()[0]->model, std::string(62, 'm'));
+TEST_F(Settings, ANameArrivesCutTo62Characters) {
+  struct Case {
+    std::size_t length;
+    std::size_t arrives;
+  };
+  for (const Case& c : {Case{62, 62}, Case{63, 62}, Case{70, 62}}) {
+    SCOPED_TRACE(c.length);
+    Reload();
+    WriteSettings("2 75 5330 0.5 1 " + std::string(c.length, 'm'));
+    StartInstance();
+    ASSERT_EQ(CreatedObjects().size(), 3u);
+    EXPECT_EQ(CreatedObjects()[0]->model, std::string(c.arrives, 'm'));
+  }
 }
 
 // Radius in nautical miles times 6076 feet; a missing radius keeps 0.5.
@@ -74,14 +86,15 @@ TEST_F(Settings, FilesThatGiveNoMarkersLeaveThePluginWorking) {
     const char* settings;  // null: no file
     bool dataFolder;
     bool thermalsActive;
+    std::size_t blocks;  // held from host memory, the instance's own included
   };
   const Case cases[] = {
-      {"missing file", nullptr, true, false},
-      {"zero names", "2 75 5330 0.5 0 cloud", true, true},
-      {"negative names", "2 75 5330 0.5 -3 cloud", true, true},
-      {"more names than a table can hold", "2 75 5330 0.5 2000000000 cloud", true, true},
-      {"nothing parses", "lift warm high wide many cloud", true, false},
-      {"no data folder: no object can be made", kSettings, false, true},
+      {"missing file", nullptr, true, false, 1},
+      {"zero names", "2 75 5330 0.5 0 cloud", true, true, 1},
+      {"negative names", "2 75 5330 0.5 -3 cloud", true, true, 1},
+      {"more names than a table can hold", "2 75 5330 0.5 2000000000 cloud", true, true, 1},
+      {"nothing parses", "lift warm high wide many cloud", true, false, 1},
+      {"no data folder: no object can be made", kSettings, false, true, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,6 +104,10 @@ TEST_F(Settings, FilesThatGiveNoMarkersLeaveThePluginWorking) {
     if (c.settings != nullptr) WriteSettings(c.settings);
     StartInstance();
     EXPECT_EQ(CreatedObjects().size(), 0u);
+    EXPECT_EQ(host_->memory.Outstanding(), c.blocks);
+    // A file that does not open is neither read nor closed.
+    EXPECT_EQ(Reads(*host_) > 0, c.settings != nullptr);
+    EXPECT_EQ(Closes(*host_), c.settings != nullptr ? 1 : 0);
 
     PutUser(5000.0, 5000.0, 3000.0);
     PlaceAt(5000.0, 5000.0);

@@ -2,13 +2,21 @@
 
 #include <memory>
 
+#include "tests/support/fixed_calendar.h"
+
 namespace thermara_test {
 
 Thermara::Thermara() {
   testing_support::WriteFile("data/.keep", "");
+  LoadIntoNewHost();
+}
+
+void Thermara::LoadIntoNewHost() {
   plugin_ = &Load("thermara");
   host_->Start();
+  ground_ = host::world::Tile{};
   SetPositionValue(40000.0f);
+  instance_ = nullptr;
 }
 
 void Thermara::Reload() {
@@ -16,10 +24,12 @@ void Thermara::Reload() {
   ExpectNoBreaches();
   host_ = nullptr;  // one host at a time
   host_ = std::make_unique<host::Host>(scratch_.Path().string());
-  plugin_ = &Load("thermara");
-  host_->Start();
-  SetPositionValue(40000.0f);
-  instance_ = nullptr;
+  LoadIntoNewHost();
+}
+
+void Thermara::ReloadSeeded(std::int64_t seconds) {
+  const testing_support::FixedCalendar calendar(seconds);
+  Reload();
 }
 
 void Thermara::WriteSettings(const std::string& text) { testing_support::WriteFile("modules/pc/Thermara.txt", text); }
@@ -29,7 +39,15 @@ host::Instance* Thermara::StartInstance() {
   return instance_;
 }
 
-void Thermara::SetPositionValue(float value) { host_->world.terrain.SetDefaultTile({0, value, 0.0}); }
+void Thermara::SetPositionValue(float value) {
+  ground_.positionValue = value;
+  host_->world.terrain.SetDefaultTile(ground_);
+}
+
+void Thermara::SetGroundElevation(double feet) {
+  ground_.elevationFeet = feet;
+  host_->world.terrain.SetDefaultTile(ground_);
+}
 
 int Thermara::Area(double ax, double ay, double bx, double by, int code) {
   const frame::Position a{ax, ay, 0.0}, b{bx, by, 0.0};
