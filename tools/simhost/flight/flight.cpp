@@ -60,15 +60,13 @@ record::WeatherSample WeatherOf(const frame::WeatherRecord& w) {
   return {w.surfaceTemperature, w.dewPoint, w.windDirection, w.windSpeed, w.gustSpeed, w.layerBase, w.layerHeight};
 }
 
-// The thermal radius from the thermal settings in the host folder (the
-// fourth value), for the map; 0 when the file does not give one.
-double ThermalRadiusFeet(host::Host& host) {
+// The thermal radius thermara reads from the settings in the host folder.
+double SettingsRadiusFeet(host::Host& host) {
   frame::StreamRecord stream{"modules\\pc\\Thermara.txt", "rt"};
-  double values[4] = {};
-  bool read = host.streams.Open(&stream);
-  for (double& v : values) read = read && host.streams.ReadDouble(&stream, &v);
+  const bool open = host.streams.Open(&stream);
+  const double feet = ThermalRadiusFeet(host.streams, open ? &stream : nullptr);
   host.streams.Close(&stream);
-  return read && values[3] > 0.0 ? values[3] * host::world::kFeetPerNauticalMile : 0.0;
+  return feet;
 }
 
 class FlightRun {
@@ -542,7 +540,7 @@ FlightResult FlightRun::Run() {
   Load();
   record_.scenarioName = scenario_.name;
   record_.fieldElevationFeet = field_;
-  record_.thermalRadiusFeet = ThermalRadiusFeet(host_);
+  record_.thermalRadiusFeet = SettingsRadiusFeet(host_);
   climbs_.emplace(record_.thermalRadiusFeet);
   for (const host::world::Airport& airport : scenario_.airports) {
     for (const host::world::RunwayDefinition& runway : airport.runways) {
