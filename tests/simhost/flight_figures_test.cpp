@@ -3,7 +3,8 @@
 // in the nearest thermal to its ceiling, 5330 / 1.066 = 5000 ft. The tow
 // lasts from the attach to the release, the best climb runs from where the
 // glider entered the column to the ceiling, and the column is thermara's
-// 0.5 nm whether the settings give that radius or none.
+// 0.5 nm whether the settings give that radius or none. A column narrower
+// than the pilot's circles of about 500 ft lifts it nowhere and counts no climb.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,10 +60,12 @@ TEST_F(FlightFigures, TowReleaseAndTheClimbToTheCeiling) {
   struct Case {
     const char* what;
     const char* settings;
+    bool climbs;
   };
   const Case cases[] = {
-      {"no radius", "0.15\n75\n5330\n"},
-      {"half a mile", "0.15\n75\n5330\n0.5\n2\nthermal_cloud\nthermal_ring\n"},
+      {"no radius", "0.15\n75\n5330\n", true},
+      {"half a mile", "0.15\n75\n5330\n0.5\n2\nthermal_cloud\nthermal_ring\n", true},
+      {"304 ft", "0.15\n75\n5330\n0.05\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,6 +91,12 @@ TEST_F(FlightFigures, TowReleaseAndTheClimbToTheCeiling) {
     EXPECT_GE(aboveField, 2000.0) << summary;
     EXPECT_LE(aboveField, 2001.0) << summary;
 
+    if (!c.climbs) {
+      EXPECT_EQ(Count(o.out, "in a thermal at "), 0) << o.out;
+      EXPECT_NE(summary.find("\n  best climb in a thermal: 0 ft, "), std::string::npos) << summary;
+      EXPECT_NE(summary.find("\n  thermals used: 0 "), std::string::npos) << summary;
+      continue;
+    }
     // One column from its entry to the end: entered once, well after the
     // release and at another height, so that a climb counted from the
     // release would show; left never.
