@@ -2,27 +2,34 @@
 // the tow's length, the release height above the field, the climbs and the
 // landing, each line as it prints.
 #include "tools/simhost/report/summary.h"
+#include "tools/simhost/report/time_report.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
 using simhost::flight::FlightResult;
 using simhost::record::Moment;
 
-std::string Summary(const FlightResult& result) {
+template <typename Write>
+std::string Printed(Write write) {
   char* text = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&text, &size);
-  simhost::report::WriteSummary(result, out);
+  write(out);
   std::fclose(out);
-  std::string summary(text, size);
+  std::string printed(text, size);
   std::free(text);
-  return summary;
+  return printed;
+}
+
+std::string Summary(const FlightResult& result) {
+  return Printed([&](std::FILE* out) { simhost::report::WriteSummary(result, out); });
 }
 
 // Field at 500 ft; attached at 12 s, released at 2512.4 ft at 282 s.
@@ -89,6 +96,20 @@ TEST(Summary, TheLandingsOfBothAircraft) {
     EXPECT_NE(summary.find(std::string("\n  glider: ") + c.glider + "\n"), std::string::npos) << c.what << "\n"
                                                                                              << summary;
   }
+}
+
+// 4 frames of 1 to 5 µs, 10 µs in all: a mean of 2.5 µs, which is 0.015 % of
+// a 60 Hz frame's 16666.7 µs, and a maximum at 0.03 %. No frames: no mean.
+TEST(TimeReport, MicrosecondsAndTheShareOfA60HzFrame) {
+  const std::vector<host::TimeMeter::Figures> figures{{"thermara", 4, 1000, 5000, 10000, 2000},
+                                                      {"idle", 0, 0, 0, 0, 0}};
+  const std::string report = Printed([&](std::FILE* out) { simhost::report::WriteTimeReport(figures, out); });
+  EXPECT_NE(report.find("\n  thermara                   1.00       2.50       5.00      0.0150%      0.0300%  (4 frames)\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\n  idle                       0.00       0.00       0.00      0.0000%      0.0000%  (0 frames)\n"),
+            std::string::npos)
+      << report;
 }
 
 }  // namespace
