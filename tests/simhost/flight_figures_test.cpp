@@ -5,6 +5,8 @@
 // glider entered the column to the ceiling, and the column is thermara's
 // 0.5 nm whether the settings give that radius or none. A column narrower
 // than the pilot's circles of about 500 ft lifts it nowhere and counts no climb.
+// With the thermals over the runway the tow passes through a column, which
+// counts for nothing: the glider is not flying on its own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,19 +59,25 @@ TEST_F(FlightFigures, TowReleaseAndTheClimbToTheCeiling) {
   session = std::regex_replace(session, std::regex("pilot = \"soar\"\nclouds = [^\n]*\nmac_cready = [^\n]*\n"),
                                "pilot = \"thermals\"\n");
   session = session.substr(0, session.find("[expect]")) + "[expect]\nrelease = true\n";
+  enum class Column { kToTheCeiling, kNone, kOverTheTow };
   struct Case {
     const char* what;
     const char* settings;
-    bool climbs;
+    Column column;
   };
   const Case cases[] = {
-      {"no radius", "0.15\n75\n5330\n", true},
-      {"half a mile", "0.15\n75\n5330\n0.5\n2\nthermal_cloud\nthermal_ring\n", true},
-      {"304 ft", "0.15\n75\n5330\n0.05\n", false},
+      {"no radius", "0.15\n75\n5330\n", Column::kToTheCeiling},
+      {"half a mile", "0.15\n75\n5330\n0.5\n2\nthermal_cloud\nthermal_ring\n", Column::kToTheCeiling},
+      {"304 ft", "0.15\n75\n5330\n0.05\n", Column::kNone},
+      {"over the runway", "0.15\n75\n5330\n", Column::kOverTheTow},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Write("climb.toml", session + "\n[files]\n\"modules/pc/Thermara.txt\" = '''\n" + c.settings + "'''\n");
+    // The thermal tiles' row 2.3 nm nearer the field puts the middle one's
+    // centre 0.9 nm up the runway's line.
+    const std::string tiles = c.column == Column::kOverTheTow ? "\nrow = 43\n" : "\nrow = 45\n";
+    Write("climb.toml", std::regex_replace(session, std::regex("\nrow = 45\n"), tiles) +
+                            "\n[files]\n\"modules/pc/Thermara.txt\" = '''\n" + c.settings + "'''\n");
     const Outcome o = Simhost("run --calendar-time 1700000000 --output out climb.toml");
     ASSERT_EQ(o.status, 0) << o.out << o.err;
     const std::string summary = Slurp(Path() / "out" / "summary.txt");
@@ -91,7 +99,7 @@ TEST_F(FlightFigures, TowReleaseAndTheClimbToTheCeiling) {
     EXPECT_GE(aboveField, 2000.0) << summary;
     EXPECT_LE(aboveField, 2001.0) << summary;
 
-    if (!c.climbs) {
+    if (c.column == Column::kNone) {
       EXPECT_EQ(Count(o.out, "in a thermal at "), 0) << o.out;
       EXPECT_NE(summary.find("\n  best climb in a thermal: 0 ft, "), std::string::npos) << summary;
       EXPECT_NE(summary.find("\n  thermals used: 0 "), std::string::npos) << summary;
@@ -107,6 +115,7 @@ TEST_F(FlightFigures, TowReleaseAndTheClimbToTheCeiling) {
     EXPECT_GT(enteredAt, released);
     EXPECT_GT(enteredAt, released + 30.0);
     EXPECT_GT(std::abs(entry - releaseAltitude), 50.0);
+    if (c.column == Column::kOverTheTow) continue;  // its climb goes on past the flight's end
     const double best = Number(summary, "best climb in a thermal: ([0-9]+) ft");
     EXPECT_NEAR(best, kCeilingFeet - entry, 1.0) << summary;
     EXPECT_NE(summary.find("\n  thermals used: 1 "), std::string::npos) << summary;
