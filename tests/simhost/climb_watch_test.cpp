@@ -104,21 +104,13 @@ TEST(ClimbWatch, AColumnHoldsWhatLiesWithinItsRadiusOfAnActiveCentre) {
        1},
       // A climb with no thermal near, or over an empty slot's "0 0", is no
       // climb in a thermal.
-      {"no thermal",
-       Thermals{},
-       {{0.0, 3000.0, Event::kNone}, {0.0, 3500.0, Event::kNone}},
-       0.0,
-       0},
+      {"no thermal", Thermals{}, {{0.0, 3000.0, Event::kNone}, {0.0, 3500.0, Event::kNone}}, 0.0, 0},
       {"over an empty slot",
        Thermals{ThermalSample{false, kWest.x, kWest.y}},
        {{0.0, 3000.0, Event::kNone}, {0.0, 3500.0, Event::kNone}},
        0.0,
        0},
-      {"far from the column",
-       Thermals{kWest},
-       {{-31.0, 3000.0, Event::kNone}, {-31.0, 3500.0, Event::kNone}},
-       0.0,
-       0},
+      {"far from the column", Thermals{kWest}, {{-31.0, 3000.0, Event::kNone}, {-31.0, 3500.0, Event::kNone}}, 0.0, 0},
   };
   for (const Track& t : tracks) Fly(t);
 }
@@ -139,12 +131,12 @@ TEST(ClimbWatch, EachColumnCountsOnceAndTheNearerOfTwoHoldsTheGlider) {
   Fly({"west, east, west again",
        two,
        {{0.0, 3000.0, Event::kEntered},
-        {24.0, 3300.0, Event::kUsed},      // still nearer the west
-        {26.0, 3350.0, Event::kEntered},   // nearer the east now: a new entry at 3350
-        {26.0, 3500.0, Event::kNone},      // 150 ft in the east
-        {50.0, 3650.0, Event::kUsed},      // 300 ft in the east
-        {24.0, 3600.0, Event::kEntered},   // back in the west
-        {0.0, 4000.0, Event::kNone}},      // 400 ft, but the west was used already
+        {24.0, 3300.0, Event::kUsed},     // still nearer the west
+        {26.0, 3350.0, Event::kEntered},  // nearer the east now: a new entry at 3350
+        {26.0, 3500.0, Event::kNone},     // 150 ft in the east
+        {50.0, 3650.0, Event::kUsed},     // 300 ft in the east
+        {24.0, 3600.0, Event::kEntered},  // back in the west
+        {0.0, 4000.0, Event::kNone}},     // 400 ft, but the west was used already
        400.0,
        2});
 }
@@ -160,13 +152,13 @@ TEST(ThermalRadius, TheFourthItemInNauticalMilesElseHalfAMile) {
       {"0.15 75 5330 0.5 2 thermal_cloud thermal_ring", 3038.0},
       {"0.15 75 5330 1.25", 7595.0},
       {"0.15 75 5330 0.25", 1519.0},
-      {"x y z 1.25", 7595.0},       // items that do not read are still consumed
+      {"x y z 1.25", 7595.0},           // items that do not read are still consumed
       {"0.15 75 5330.5 1.25", 7595.0},  // a ceiling base that is no int, likewise
-      {"0.15 75 5330", 3038.0},     // no radius
+      {"0.15 75 5330", 3038.0},         // no radius
       {"0.15 75 5330 wide", 3038.0},
       {"", 3038.0},
       {nullptr, 3038.0},
-      {"0.15 75 5330 0", 0.0},      // a radius of 0 is thermara's own: it lifts nowhere off the centre
+      {"0.15 75 5330 0", 0.0},  // a radius of 0 is thermara's own: it lifts nowhere off the centre
   };
   for (const Case& c : cases) {
     host::files::StreamTable streams;

@@ -1,10 +1,10 @@
 // Where a glider at rest counts as on the runway: the runway's length, ends
 // included, and up to 150 ft either side of its centre line.
-#include "tools/simhost/flight/runway.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "tools/simhost/flight/runway.h"
 
 namespace {
 

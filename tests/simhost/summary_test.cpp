@@ -2,7 +2,6 @@
 // the tow's length, the release height above the field, the climbs and the
 // landing, each line as it prints.
 #include "tools/simhost/report/summary.h"
-#include "tools/simhost/report/time_report.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tools/simhost/report/time_report.h"
 
 namespace {
 
@@ -50,11 +51,9 @@ TEST(Summary, TheTowLastsFromTheAttachToTheRelease) {
   EXPECT_NE(summary.find("\n  tow: released at 2512 ft, 2012 ft above the field, after 270 s on tow\n"),
             std::string::npos)
       << summary;
-  EXPECT_NE(summary.find("\n  best climb in a thermal: 1234 ft, from where the glider entered it\n"),
-            std::string::npos)
+  EXPECT_NE(summary.find("\n  best climb in a thermal: 1234 ft, from where the glider entered it\n"), std::string::npos)
       << summary;
-  EXPECT_NE(summary.find("\n  thermals used: 2 (a climb of 300 ft or more in each)\n"), std::string::npos)
-      << summary;
+  EXPECT_NE(summary.find("\n  thermals used: 2 (a climb of 300 ft or more in each)\n"), std::string::npos) << summary;
   EXPECT_NE(summary.find("\n  tow aircraft: did not land\n"), std::string::npos) << summary;
   EXPECT_EQ(summary.find("glider: touched down"), std::string::npos) << summary;
 }
@@ -92,9 +91,9 @@ TEST(Summary, TheLandingsOfBothAircraft) {
     r.record.landedAtField = c.onRunway;
     const std::string summary = Summary(r);
     EXPECT_NE(summary.find(std::string("\n  tow aircraft: ") + c.tug + "\n"), std::string::npos) << c.what << "\n"
-                                                                                                   << summary;
+                                                                                                 << summary;
     EXPECT_NE(summary.find(std::string("\n  glider: ") + c.glider + "\n"), std::string::npos) << c.what << "\n"
-                                                                                             << summary;
+                                                                                              << summary;
   }
 }
 
@@ -104,11 +103,13 @@ TEST(TimeReport, MicrosecondsAndTheShareOfA60HzFrame) {
   const std::vector<host::TimeMeter::Figures> figures{{"thermara", 4, 1000, 5000, 10000, 2000},
                                                       {"idle", 0, 0, 0, 0, 0}};
   const std::string report = Printed([&](std::FILE* out) { simhost::report::WriteTimeReport(figures, out); });
-  EXPECT_NE(report.find("\n  thermara                   1.00       2.50       5.00      0.0150%      0.0300%  (4 frames)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      report.find("\n  thermara                   1.00       2.50       5.00      0.0150%      0.0300%  (4 frames)\n"),
+      std::string::npos)
       << report;
-  EXPECT_NE(report.find("\n  idle                       0.00       0.00       0.00      0.0000%      0.0000%  (0 frames)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      report.find("\n  idle                       0.00       0.00       0.00      0.0000%      0.0000%  (0 frames)\n"),
+      std::string::npos)
       << report;
 }
 
