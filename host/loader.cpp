@@ -1,17 +1,17 @@
 #include "host/loader.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+
+#include "host/platform/library.h"
 
 namespace host {
 namespace {
 
 template <class Fn>
 bool Find(void* library, const char* name, Fn* out, std::string* missing) {
-  void* symbol = dlsym(library, name);
+  void* symbol = platform::LibrarySymbol(library, name);
   if (symbol == nullptr) {
     if (!missing->empty()) *missing += ", ";
     *missing += name;
@@ -36,14 +36,10 @@ std::string Plugin::Name() const {
 }
 
 std::unique_ptr<Plugin> OpenPlugin(const std::string& path, std::string* error) {
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  void* library = platform::OpenLibrary(path, &why);
   if (library == nullptr) {
-    if (error != nullptr) {
-      // The loader's own words often start with the path again.
-      std::string why = dlerror();
-      if (why.starts_with(path + ": ")) why.erase(0, path.size() + 2);
-      *error = "cannot open plug-in " + path + ": " + why;
-    }
+    if (error != nullptr) *error = "cannot open plug-in " + path + ": " + why;
     return nullptr;
   }
   auto plugin = std::make_unique<Plugin>();
@@ -57,14 +53,14 @@ std::unique_ptr<Plugin> OpenPlugin(const std::string& path, std::string* error) 
   complete &= Find(library, "DLLKill", &plugin->kill, &missing);
   if (!complete) {
     if (error != nullptr) *error = "plug-in " + path + " does not export " + missing;
-    dlclose(library);
+    platform::CloseLibrary(library);
     return nullptr;
   }
   return plugin;
 }
 
 void ClosePlugin(Plugin& plugin) {
-  if (plugin.library != nullptr) dlclose(plugin.library);
+  if (plugin.library != nullptr) platform::CloseLibrary(plugin.library);
   plugin.library = nullptr;
 }
 

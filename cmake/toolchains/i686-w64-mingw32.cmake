@@ -5,6 +5,8 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(GLIDING_MINGW_PREFIX i686-w64-mingw32 CACHE STRING "Target prefix of the MinGW-w64 tools")
 set(CMAKE_CXX_COMPILER ${GLIDING_MINGW_PREFIX}-g++)
+# The plug-ins' version resources.
+set(CMAKE_RC_COMPILER ${GLIDING_MINGW_PREFIX}-windres)
 
 # Headers and libraries come from the cross tree only; programs from the build
 # machine.

@@ -1,5 +1,7 @@
 #include "tests/simhost/svg_check.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -247,7 +249,10 @@ std::vector<simhost::record::SvgPoint> PolylinePoints(const XmlElement& polyline
 
   const std::string rsvg = SIMHOST_RSVG_CONVERT;
   if (rsvg.empty()) return ::testing::AssertionSuccess();
-  const std::filesystem::path folder = ::testing::TempDir();
+  // The process's own names: other test runs may draw the same picture.
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("svg-check-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
   const std::filesystem::path in = folder / (name + ".svg"), out = folder / (name + ".png"),
                               err = folder / (name + ".err");
   std::ofstream(in, std::ios::binary) << svg;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace pe {
 namespace {
@@ -11,14 +12,28 @@ namespace {
 constexpr std::size_t kDosHeaderSize = 64;
 constexpr std::size_t kDosPeOffset = 0x3c;
 constexpr std::size_t kCoffHeaderSize = 20;  // follows the 4-byte signature
-constexpr std::size_t kCoffMachine = 0, kCoffSectionCount = 2, kCoffOptionalSize = 16, kCoffCharacteristics = 18;
+constexpr std::size_t kCoffMachine = 0, kCoffSectionCount = 2, kCoffSymbolTable = 8, kCoffSymbolCount = 12,
+                      kCoffOptionalSize = 16, kCoffCharacteristics = 18;
+constexpr std::size_t kSymbolSize = 18;
 constexpr std::size_t kSectionHeaderSize = 40;
 constexpr std::size_t kSectionVirtualSize = 8, kSectionAddress = 12, kSectionRawSize = 16, kSectionRawOffset = 20;
 constexpr std::size_t kExportDirectorySize = 40;
 constexpr std::size_t kExportNameCount = 24, kExportNameTable = 32;
 constexpr std::size_t kImportDescriptorSize = 20;
 constexpr std::size_t kImportName = 12, kImportFirstThunk = 16;
-constexpr std::uint32_t kExportDirectory = 0, kImportDirectory = 1;
+constexpr std::uint32_t kExportDirectory = 0, kImportDirectory = 1, kResourceDirectory = 2;
+// The resource tree: directories of entries, type, then name, then language.
+constexpr std::size_t kResourceTableSize = 16;
+constexpr std::size_t kResourceNamedCount = 12, kResourceIdCount = 14;
+constexpr std::size_t kResourceEntrySize = 8;
+constexpr std::uint32_t kResourceHighBit = 0x80000000u;  // a named entry; an entry leading to a table
+constexpr std::size_t kResourceDataSize = 8;             // the data's address and size
+constexpr std::uint32_t kResourceTypeVersion = 16;
+// The version resource: nested blocks of length, value length, type, key.
+constexpr std::size_t kBlockHeaderSize = 6;
+constexpr std::size_t kFixedInfoSize = 52;
+constexpr std::uint32_t kFixedInfoSignature = 0xfeef04bd;
+constexpr std::size_t kFixedFileVersion = 8, kFixedProductVersion = 16;
 
 struct Malformed {
   std::string what;
@@ -35,6 +50,10 @@ class Reader {
   void Need(std::uint64_t offset, std::uint64_t size, const char* what) const {
     if (offset > bytes_.size() || size > bytes_.size() - offset)
       throw Malformed{std::string(what) + " lies outside the file"};
+  }
+  std::uint32_t U8(std::uint64_t at, const char* what) const {
+    Need(at, 1, what);
+    return bytes_[at];
   }
   std::uint32_t U16(std::uint64_t at, const char* what) const {
     Need(at, 2, what);
@@ -65,6 +84,169 @@ std::uint64_t FileOffset(const std::vector<Section>& sections, std::uint64_t add
     if (address >= s.address && address - s.address < s.size) return s.rawOffset + (address - s.address);
   }
   throw Malformed{std::string(what) + " lies in no section"};
+}
+
+// A name fills its eight bytes or ends at a zero.
+std::string SectionName(const Reader& file, std::uint64_t header, std::uint64_t strings) {
+  std::string name;
+  for (std::uint64_t c = 0; c < 8 && file.U8(header + c, "a section name") != 0; ++c)
+    name += char(file.U8(header + c, "a section name"));
+  if (name.size() < 2 || name[0] != '/') return name;
+  std::uint64_t offset = 0;
+  for (std::size_t c = 1; c < name.size(); ++c) {
+    if (name[c] < '0' || name[c] > '9') return name;
+    offset = offset * 10 + std::uint64_t(name[c] - '0');
+  }
+  return file.String(strings + offset, "a long section name");
+}
+
+// The entry of one resource table with the given id, or its first entry when
+// any will do; none when there is no such entry.
+std::optional<std::uint32_t> ResourceEntry(const Reader& file, const std::vector<Section>& sections,
+                                           std::uint64_t table, std::optional<std::uint32_t> id) {
+  const std::uint64_t at = FileOffset(sections, table, "a resource table");
+  file.Need(at, kResourceTableSize, "a resource table");
+  const std::uint64_t count = std::uint64_t(file.U16(at + kResourceNamedCount, "a resource table")) +
+                              file.U16(at + kResourceIdCount, "a resource table");
+  file.Need(at + kResourceTableSize, count * kResourceEntrySize, "a resource table's entries");
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t entry = at + kResourceTableSize + i * kResourceEntrySize;
+    if (!id || file.U32(entry, "a resource entry") == *id) return file.U32(entry + 4, "a resource entry");
+  }
+  return std::nullopt;
+}
+
+std::uint64_t Align4(std::uint64_t offset, std::uint64_t base) {
+  return base + ((offset - base + 3) & ~std::uint64_t(3));
+}
+
+void AppendUtf8(std::string& text, std::uint32_t code) {
+  if (code < 0x80) {
+    text += char(code);
+  } else if (code < 0x800) {
+    text += char(0xc0 | code >> 6);
+    text += char(0x80 | (code & 0x3f));
+  } else if (code < 0x10000) {
+    text += char(0xe0 | code >> 12);
+    text += char(0x80 | (code >> 6 & 0x3f));
+    text += char(0x80 | (code & 0x3f));
+  } else {
+    text += char(0xf0 | code >> 18);
+    text += char(0x80 | (code >> 12 & 0x3f));
+    text += char(0x80 | (code >> 6 & 0x3f));
+    text += char(0x80 | (code & 0x3f));
+  }
+}
+
+struct Text {
+  std::string utf8;
+  std::uint64_t next;  // just past the terminating zero, or the end
+  bool terminated;
+};
+
+// Little-endian UTF-16 from `at` to a zero or to `end`, as UTF-8.
+Text Utf16(const Reader& file, std::uint64_t at, std::uint64_t end, const char* what) {
+  Text text{"", at, false};
+  while (text.next + 2 <= end) {
+    const std::uint32_t unit = file.U16(text.next, what);
+    text.next += 2;
+    if (unit == 0) {
+      text.terminated = true;
+      break;
+    }
+    std::uint32_t code = unit;
+    if (unit >= 0xdc00 && unit < 0xe000) throw Malformed{std::string(what) + " holds a lone low surrogate"};
+    if (unit >= 0xd800 && unit < 0xdc00) {
+      const std::uint32_t low = text.next + 2 <= end ? file.U16(text.next, what) : 0;
+      if (low < 0xdc00 || low >= 0xe000) throw Malformed{std::string(what) + " holds a lone high surrogate"};
+      text.next += 2;
+      code = 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
+    }
+    AppendUtf8(text.utf8, code);
+  }
+  return text;
+}
+
+// One block of the version resource, which must lie inside its parent. Its
+// value and its children start on four-byte boundaries counted from `base`,
+// the resource's start.
+struct Block {
+  std::string key;
+  std::uint64_t value, valueLength, end;
+  std::uint64_t Children(std::uint64_t base, std::uint64_t valueBytes) const {
+    return Align4(value + valueBytes, base);
+  }
+};
+
+Block ReadBlock(const Reader& file, std::uint64_t at, std::uint64_t parentEnd, std::uint64_t base) {
+  if (at > parentEnd || parentEnd - at < kBlockHeaderSize) throw Malformed{"a version block overruns its parent"};
+  const std::uint64_t length = file.U16(at, "a version block");
+  if (length < kBlockHeaderSize || length > parentEnd - at)
+    throw Malformed{"a version block's length overruns its parent"};
+  Block block{"", 0, file.U16(at + 2, "a version block"), at + length};
+  const Text key = Utf16(file, at + kBlockHeaderSize, block.end, "a version block's key");
+  if (!key.terminated) throw Malformed{"a version block's key runs past the block"};
+  block.key = key.utf8;
+  block.value = std::min(Align4(key.next, base), block.end);
+  return block;
+}
+
+// Calls `visit` on each child block of `parent`, whose children start at `first`.
+template <typename Visit>
+void EachChild(const Reader& file, const Block& parent, std::uint64_t first, std::uint64_t base, Visit visit) {
+  for (std::uint64_t at = first; at < parent.end;) {
+    const Block child = ReadBlock(file, at, parent.end, base);
+    visit(child);
+    at = Align4(child.end, base);
+  }
+}
+
+std::array<std::uint16_t, 4> FixedVersion(const Reader& file, std::uint64_t at) {
+  const std::uint32_t high = file.U32(at, "the fixed file information"),
+                      low = file.U32(at + 4, "the fixed file information");
+  return {std::uint16_t(high >> 16), std::uint16_t(high), std::uint16_t(low >> 16), std::uint16_t(low)};
+}
+
+// The version resource: its first name's first language, as the system shows it.
+std::optional<VersionInfo> ReadVersion(const Reader& file, const std::vector<Section>& sections, std::uint64_t root) {
+  const std::optional<std::uint32_t> type = ResourceEntry(file, sections, root, kResourceTypeVersion);
+  if (!type) return std::nullopt;
+  if (!(*type & kResourceHighBit)) throw Malformed{"the version resource's type entry leads to no table"};
+  const std::optional<std::uint32_t> name =
+      ResourceEntry(file, sections, root + (*type & ~kResourceHighBit), std::nullopt);
+  if (!name || !(*name & kResourceHighBit))
+    throw Malformed{"the version resource's name table leads to no language table"};
+  const std::optional<std::uint32_t> language =
+      ResourceEntry(file, sections, root + (*name & ~kResourceHighBit), std::nullopt);
+  if (!language || (*language & kResourceHighBit))
+    throw Malformed{"the version resource's language table leads to no data"};
+  const std::uint64_t entry = FileOffset(sections, root + *language, "the version resource's data entry");
+  file.Need(entry, kResourceDataSize, "the version resource's data entry");
+  const std::uint64_t base =
+      FileOffset(sections, file.U32(entry, "the version resource's data entry"), "the version resource");
+  const std::uint64_t size = file.U32(entry + 4, "the version resource's data entry");
+  file.Need(base, size, "the version resource");
+
+  const Block top = ReadBlock(file, base, base + size, base);
+  if (top.key != "VS_VERSION_INFO") throw Malformed{"the version resource does not start with its info block"};
+  if (top.valueLength < kFixedInfoSize || top.valueLength > top.end - top.value)
+    throw Malformed{"the version resource's fixed file information overruns its block"};
+  if (file.U32(top.value, "the fixed file information") != kFixedInfoSignature)
+    throw Malformed{"the fixed file information has no signature"};
+  VersionInfo version;
+  version.fileVersion = FixedVersion(file, top.value + kFixedFileVersion);
+  version.productVersion = FixedVersion(file, top.value + kFixedProductVersion);
+  EachChild(file, top, top.Children(base, top.valueLength), base, [&](const Block& info) {
+    if (info.key != "StringFileInfo") return;  // the translations, not needed here
+    EachChild(file, info, info.Children(base, 0), base, [&](const Block& table) {
+      EachChild(file, table, table.Children(base, 0), base, [&](const Block& string) {
+        // The block's length bounds the value; its value length is counted
+        // in characters by some resource compilers, in bytes by others.
+        version.strings.emplace(string.key, Utf16(file, string.value, string.end, "a version string").utf8);
+      });
+    });
+  });
+  return version;
 }
 
 Image Read(const Reader& file) {
@@ -99,6 +281,10 @@ Image Read(const Reader& file) {
     return index < directoryCount ? file.U32(at, "a data directory") : 0u;
   };
 
+  // Names longer than eight bytes are "/<offset>" into the string table,
+  // which follows the symbol table.
+  const std::uint64_t strings = std::uint64_t(file.U32(coff + kCoffSymbolTable, "the symbol table's offset")) +
+                                std::uint64_t(file.U32(coff + kCoffSymbolCount, "the symbol count")) * kSymbolSize;
   std::vector<Section> sections;
   const std::uint64_t table = optional + optionalSize;
   file.Need(table, std::uint64_t(sectionCount) * kSectionHeaderSize, "the section table");
@@ -108,6 +294,7 @@ Image Read(const Reader& file) {
     const std::uint64_t virtualSize = file.U32(at + kSectionVirtualSize, "a section header");
     // Only the bytes present in the file can be read: the raw data, no more
     // than the section's size in memory.
+    image.sections.push_back(SectionName(file, at, strings));
     sections.push_back(Section{file.U32(at + kSectionAddress, "a section header"),
                                virtualSize == 0 ? rawSize : std::min(rawSize, virtualSize),
                                file.U32(at + kSectionRawOffset, "a section header")});
@@ -137,6 +324,9 @@ Image Read(const Reader& file) {
       image.imports.push_back(file.String(FileOffset(sections, name, "an import name"), "an import name"));
     }
   }
+
+  if (const std::uint32_t resources = directory(kResourceDirectory); resources != 0)
+    image.version = ReadVersion(file, sections, resources);
   return image;
 }
 

@@ -8,17 +8,23 @@
 // bad, or the output cannot be written. For `validate`: 0 every test passed,
 // 1 one failed, 2 a plug-in cannot be opened or the command line is bad.
 #include <CLI/CLI.hpp>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include "host/platform/library.h"
 #include "tools/simhost/flight/flight.h"
 #include "tools/simhost/output/output_file.h"
 #include "tools/simhost/output/output_folder.h"
@@ -36,9 +42,16 @@ constexpr int kIncomplete = 1;
 constexpr int kBadInput = 2;
 
 std::filesystem::path ExecutableFolder() {
+#ifdef _WIN32
+  wchar_t self[32768];
+  const DWORD length = GetModuleFileNameW(nullptr, self, static_cast<DWORD>(std::size(self)));
+  if (length == 0 || length == std::size(self)) return std::filesystem::current_path();
+  return std::filesystem::path(std::wstring(self, length)).parent_path();
+#else
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::current_path() : self.parent_path();
+#endif
 }
 
 std::filesystem::path PluginFolder(const std::string& given) {
@@ -48,8 +61,8 @@ std::filesystem::path PluginFolder(const std::string& given) {
 
 // A bare name ("towlane") is a plug-in built beside simhost; anything else is a path.
 std::string PluginLibrary(const std::string& given, const std::filesystem::path& folder) {
-  if (given.find('/') != std::string::npos || given.ends_with(".so")) return given;
-  return (folder / (given + ".so")).string();
+  if (given.find_first_of("/\\") != std::string::npos || given.ends_with(host::platform::kLibrarySuffix)) return given;
+  return (folder / (given + host::platform::kLibrarySuffix)).string();
 }
 
 struct RunOptions {
@@ -80,12 +93,18 @@ volatile std::sig_atomic_t gStopSignal = 0;
 extern "C" void OnStopSignal(int signal) { gStopSignal = signal; }
 
 void StopOnSignals() {
+#ifdef _WIN32
+  // The platform's signal() restores the default handler on delivery.
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+#else
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+#endif
 }
 
 // A mistake on the command line that the parser cannot see.
@@ -106,6 +125,17 @@ std::filesystem::path CheckedPluginFolder(const std::string& given) {
 
 // The summary as one text, so it goes to the terminal and to its file alike.
 std::string SummaryText(const simhost::flight::FlightResult& result) {
+#ifdef _WIN32
+  std::FILE* out = std::tmpfile();
+  if (out == nullptr) throw std::runtime_error(std::string("cannot make a scratch file: ") + std::strerror(errno));
+  simhost::report::WriteSummary(result, out);
+  std::string summary;
+  std::rewind(out);
+  char chunk[4096];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, out)) > 0;) summary.append(chunk, got);
+  std::fclose(out);
+  return summary;
+#else
   char* text = nullptr;
   std::size_t size = 0;
   std::FILE* out = ::open_memstream(&text, &size);
@@ -115,6 +145,7 @@ std::string SummaryText(const simhost::flight::FlightResult& result) {
   std::string summary(text, size);
   std::free(text);
   return summary;
+#endif
 }
 
 int Run(const RunOptions& options) {
@@ -131,7 +162,7 @@ int Run(const RunOptions& options) {
   simhost::flight::FlightSettings settings;
   settings.pluginFolder = CheckedPluginFolder(options.plugins);
   for (std::size_t i = 0; i < scenario.plugins.size(); ++i) {
-    const std::string library = scenario.plugins[i] + ".so";
+    const std::string library = scenario.plugins[i] + host::platform::kLibrarySuffix;
     std::error_code error;
     if (std::filesystem::exists(settings.pluginFolder / library, error)) continue;
     const std::string named = "plugins[" + std::to_string(i + 1) + "] of " + file.string();
@@ -174,7 +205,7 @@ int Run(const RunOptions& options) {
   const std::string summary = SummaryText(result);
   simhost::output::WriteOutputFile(out / kSummary, [&](std::ostream& s) { s << summary; });
   std::printf("\n%s", summary.c_str());
-  std::printf("%s in %s\n", options.noTrace ? "map and chart" : "trace, map and chart", out.Path().c_str());
+  std::printf("%s in %s\n", options.noTrace ? "map and chart" : "trace, map and chart", out.Path().string().c_str());
   if (options.meter) {
     std::printf("\n");
     simhost::report::WriteTimeReport(result.meter, stdout);

@@ -12,6 +12,7 @@
 #include "host/host.h"
 #include "host/pilot/soaring_pilot.h"
 #include "host/pilot/user_pilot.h"
+#include "host/platform/library.h"
 #include "host/world/geometry.h"
 #include "tools/simhost/flight/calendar.h"
 #include "tools/simhost/flight/circuit_watch.h"
@@ -147,7 +148,7 @@ void FlightRun::Log(double at, const char* format, ...) const {
 
 void FlightRun::Load() {
   for (std::size_t i = 0; i < scenario_.plugins.size(); ++i) {
-    const std::filesystem::path library = settings_.pluginFolder / (scenario_.plugins[i] + ".so");
+    const std::filesystem::path library = settings_.pluginFolder / (scenario_.plugins[i] + host::platform::kLibrarySuffix);
     std::string error;
     if (host_.Load(library.string(), &error) == nullptr) {
       throw PluginError(error);

@@ -5,7 +5,19 @@
 namespace simhost::flight {
 
 void PrepareHostFolder(const scenario::Scenario& scenario, const std::filesystem::path& destination) {
-  std::filesystem::copy(scenario.hostFolder, destination, std::filesystem::copy_options::recursive);
+  namespace fs = std::filesystem;
+  // Entry by entry: the C++ library's recursive copy fails on some
+  // platforms' folders ("File exists" for the folder it has just made).
+  fs::create_directories(destination);
+  const fs::path from = scenario.hostFolder;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+    const fs::path to = destination / fs::relative(entry.path(), from);
+    if (entry.is_directory()) {
+      fs::create_directory(to);
+    } else if (entry.is_regular_file()) {
+      fs::copy_file(entry.path(), to);
+    }
+  }
   // The scenario reader only lets through relative paths without "..".
   for (const auto& [relative, text] : scenario.hostFiles) {
     const std::filesystem::path path = destination / relative;

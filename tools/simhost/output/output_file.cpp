@@ -1,8 +1,14 @@
 #include "tools/simhost/output/output_file.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +16,38 @@
 #include <streambuf>
 
 namespace simhost::output {
+namespace {
+
+#ifdef _WIN32
+int CreateNew(const std::filesystem::path& path) {
+  return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+int WriteSome(int fd, const char* data, std::size_t size) {
+  return ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+int CloseFile(int fd) { return ::_close(fd); }
+int Unlink(const std::filesystem::path& path) { return ::_wunlink(path.c_str()); }
+// The C library's rename keeps an existing target; this one replaces it.
+int Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code error;
+  std::filesystem::rename(from, to, error);
+  if (error) errno = error.default_error_condition().value();
+  return error ? -1 : 0;
+}
+#else
+// Never through a link someone left at the partial file's name.
+int CreateNew(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+}
+ssize_t WriteSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+int CloseFile(int fd) { return ::close(fd); }
+int Unlink(const std::filesystem::path& path) { return ::unlink(path.c_str()); }
+int Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return std::rename(from.c_str(), to.c_str());
+}
+#endif
+
+}  // namespace
 
 // A stream buffer over a file descriptor that keeps the first write's
 // failure (its errno) instead of losing it in a stream state bit.
@@ -27,7 +65,7 @@ class OutputFile::Buffer : public std::streambuf {
   }
   int Close() {
     if (fd_ < 0) return error_;
-    if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+    if (CloseFile(fd_) != 0 && error_ == 0) error_ = errno;
     fd_ = -1;
     return error_;
   }
@@ -57,7 +95,7 @@ class OutputFile::Buffer : public std::streambuf {
  private:
   bool WriteAll(const char* data, std::size_t size) {
     while (size > 0) {
-      const ssize_t wrote = ::write(fd_, data, size);
+      const auto wrote = WriteSome(fd_, data, size);
       if (wrote < 0) {
         if (errno == EINTR) continue;
         error_ = errno;
@@ -84,8 +122,8 @@ std::filesystem::path PartialOf(const std::filesystem::path& path) {
 
 OutputFile::OutputFile(std::filesystem::path path)
     : path_(std::move(path)), partial_(PartialOf(path_)), stream_(nullptr) {
-  if (::unlink(partial_.c_str()) != 0 && errno != ENOENT) Fail(errno);
-  const int fd = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (Unlink(partial_) != 0 && errno != ENOENT) Fail(errno);
+  const int fd = CreateNew(partial_);
   if (fd < 0) Fail(errno);
   buffer_ = std::make_unique<Buffer>(fd);
   stream_.rdbuf(buffer_.get());
@@ -94,7 +132,7 @@ OutputFile::OutputFile(std::filesystem::path path)
 OutputFile::~OutputFile() {
   if (committed_) return;
   buffer_.reset();
-  ::unlink(partial_.c_str());
+  Unlink(partial_);
 }
 
 void OutputFile::Fail(int error) const { throw OutputError(path_.string() + ": " + std::strerror(error)); }
@@ -105,7 +143,7 @@ void OutputFile::Check() const {
 
 void OutputFile::Commit() {
   if (buffer_->Drain() != 0 || buffer_->Close() != 0) Fail(buffer_->Error());
-  if (std::rename(partial_.c_str(), path_.c_str()) != 0) Fail(errno);
+  if (Rename(partial_, path_) != 0) Fail(errno);
   committed_ = true;
 }
 

@@ -1,23 +1,14 @@
 #include "tools/simhost/validate/validator.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <new>
 #include <random>
-#include <string_view>
 
 #include "host/loader.h"
 #include "tools/simhost/flight/host_folder.h"
 #include "tools/simhost/scenario/scenario_file.h"
+#include "tools/simhost/validate/child_process.h"
 #include "tools/simhost/validate/plugin_tests.h"
 
 namespace simhost::validate {
@@ -30,117 +21,6 @@ const std::vector<std::string>& TestNames() {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// How a child process ended.
-struct Outcome {
-  std::vector<std::string> lines;  // what it reported, in order
-  bool finished = false;           // it reported to the end
-  bool timedOut = false;
-  int signal = 0;  // the signal that ended it, or 0
-  int exitStatus = 0;
-  double seconds = 0.0;
-};
-
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// Runs `body` in a child process that reports lines back through a pipe;
-// kills it at the time limit.
-Outcome InChild(double timeLimitSeconds, const std::function<void(std::vector<std::string>&)>& body) {
-  Outcome o;
-  int fds[2];
-  if (::pipe(fds) != 0) throw fs::filesystem_error("cannot make a pipe", std::make_error_code(std::errc(errno)));
-  std::fflush(nullptr);  // the child must not write the parent's buffered output again
-  const Clock::time_point start = Clock::now();
-  const pid_t pid = ::fork();
-  if (pid < 0) throw fs::filesystem_error("cannot fork", std::make_error_code(std::errc(errno)));
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::vector<std::string> lines;
-    try {
-      body(lines);
-    } catch (const std::exception& e) {
-      lines.push_back(std::string("the test stopped: ") + e.what());
-    }
-    for (std::string& line : lines) {
-      for (char& ch : line) {
-        if (ch == '\n' || ch == '\0') ch = ' ';
-      }
-      WriteAll(fds[1], line + "\n");
-    }
-    WriteAll(fds[1], "\x04\n");  // the end; a crash never writes it
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string received;
-  char buffer[4096];
-  const auto deadline = start + std::chrono::duration<double>(timeLimitSeconds);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) {
-      o.timedOut = true;
-      break;
-    }
-    pollfd wait{fds[0], POLLIN, 0};
-    const int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, 1000)));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the child is gone
-    received.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fds[0]);
-  if (o.timedOut) ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (WIFSIGNALED(status) && !o.timedOut) o.signal = WTERMSIG(status);
-  if (WIFEXITED(status)) o.exitStatus = WEXITSTATUS(status);
-  std::size_t from = 0;
-  while (from < received.size()) {
-    const std::size_t end = received.find('\n', from);
-    if (end == std::string::npos) break;
-    std::string line = received.substr(from, end - from);
-    from = end + 1;
-    if (line == "\x04") {
-      o.finished = true;
-      break;
-    }
-    o.lines.push_back(std::move(line));
-  }
-  return o;
-}
-
-// A scratch folder that removes itself.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "simhost-validate-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw fs::filesystem_error("cannot make a scratch folder", std::make_error_code(std::errc(errno)));
-    }
-    path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Each test's own seed, from the run's seed and the library's file name and
 // the test's name: the same whichever other plug-ins or tests run beside it.
@@ -151,6 +31,14 @@ std::uint32_t TestSeed(std::uint32_t seed, const std::string& plugin, const std:
   }
   h ^= h >> 33;
   return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+std::string SignalName(int signal) {
+#ifdef _WIN32
+  return "signal " + std::to_string(signal);
+#else
+  return strsignal(signal);
+#endif
 }
 
 std::string Quoted(const std::string& text) {
@@ -192,7 +80,7 @@ int Validate(const ValidateOptions& given, std::FILE* out) {
   }
   world.hostFolder = options.hostFolder;
   if (!fs::is_directory(options.hostFolder)) {
-    std::fprintf(stderr, "simhost validate: no host folder %s\n", options.hostFolder.c_str());
+    std::fprintf(stderr, "simhost validate: no host folder %s\n", options.hostFolder.string().c_str());
     return kCannotValidate;
   }
 
@@ -238,9 +126,8 @@ int Validate(const ValidateOptions& given, std::FILE* out) {
       setup.frames = options.frames;
       setup.cycles = options.cycles;
       // Shared with the child, so a crash or a hang can say where it happened.
-      void* shared = ::mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-      if (shared == MAP_FAILED) throw fs::filesystem_error("cannot map memory", std::make_error_code(std::errc(errno)));
-      auto* progress = new (shared) Progress{};
+      const SharedProgress shared;
+      Progress* progress = shared.get();
       const Outcome o = InChild(options.timeLimitSeconds, [&](std::vector<std::string>& lines) {
         ReportProgressIn(progress);
         Findings findings;
@@ -258,7 +145,7 @@ int Validate(const ValidateOptions& given, std::FILE* out) {
                       options.timeLimitSeconds);
         verdict = text;
       } else if (o.signal != 0) {
-        verdict = "crashed with signal " + std::to_string(o.signal) + " (" + strsignal(o.signal) + ")";
+        verdict = "crashed with signal " + std::to_string(o.signal) + " (" + SignalName(o.signal) + ")";
       } else if (!o.finished) {
         verdict = "ended without finishing (exit status " + std::to_string(o.exitStatus) + ")";
       }
@@ -266,7 +153,6 @@ int Validate(const ValidateOptions& given, std::FILE* out) {
         progress->doing[sizeof progress->doing - 1] = '\0';
         verdict += ", in frame " + std::to_string(progress->frame) + " during " + progress->doing;
       }
-      ::munmap(shared, sizeof(Progress));
       const bool ok = verdict.empty() && o.lines.empty();
       ok ? ++passed : ++failed;
       if (ok && options.quiet) continue;
