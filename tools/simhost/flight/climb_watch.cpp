@@ -18,7 +18,7 @@ const record::ThermalSample* ClimbWatch::ColumnOver(const std::array<record::The
   for (const record::ThermalSample& t : thermals) {
     if (!t.active) continue;
     const double feet = host::world::HorizontalDistanceFeet(where, frame::Position{t.x, t.y, 0.0});
-    if ((radiusFeet_ <= 0.0 || feet <= radiusFeet_) && (nearest == nullptr || feet < nearestFeet)) {
+    if (feet <= radiusFeet_ && (nearest == nullptr || feet < nearestFeet)) {
       nearest = &t;
       nearestFeet = feet;
     }
@@ -29,15 +29,12 @@ const record::ThermalSample* ClimbWatch::ColumnOver(const std::array<record::The
 ClimbWatch::Event ClimbWatch::Look(const std::array<record::ThermalSample, 3>& thermals, const frame::Position& where,
                                    bool free) {
   const record::ThermalSample* column = free ? ColumnOver(thermals, where) : nullptr;
-  // Anywhere counts as one column when the radius is unknown.
-  const bool anywhere = radiusFeet_ <= 0.0 && free;
-  const bool inside = column != nullptr || anywhere;
-  if (!inside) {
+  if (column == nullptr) {
     if (!inside_) return Event::kNone;
     inside_ = false;
     return Event::kLeft;
   }
-  const record::ThermalSample centre = column != nullptr ? *column : record::ThermalSample{};
+  const record::ThermalSample centre = *column;
   if (inside_ && !SameCentre(centre, current_)) inside_ = false;  // straight into the next column
   if (!inside_) {
     inside_ = true;

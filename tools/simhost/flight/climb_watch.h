@@ -18,8 +18,8 @@ class ClimbWatch {
 
   enum class Event { kNone, kEntered, kLeft, kUsed };
 
-  // `radiusFeet` from the thermal settings; 0 counts the glider as inside
-  // wherever it is, since the column's size is unknown.
+  // `radiusFeet` as thermara takes it from its settings: a column holds what
+  // lies horizontally no farther than that from its centre, as it lifts.
   explicit ClimbWatch(double radiusFeet) : radiusFeet_(radiusFeet) {}
 
   // Once a second; `free` while the glider flies on its own (after release).

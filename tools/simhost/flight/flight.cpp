@@ -18,6 +18,7 @@
 #include "tools/simhost/flight/circuit_watch.h"
 #include "tools/simhost/flight/climb_watch.h"
 #include "tools/simhost/flight/host_folder.h"
+#include "tools/simhost/flight/runway.h"
 #include "tools/simhost/flight/thermal_text.h"
 #include "tools/simhost/flight/timeline.h"
 #include "tools/simhost/flight/world_builder.h"
@@ -36,9 +37,6 @@ using record::Phase;
 constexpr double kCircleRadiansPerSecond = 0.19;
 // The tow readout comes every frame; it is shown this often.
 constexpr double kReadoutSeconds = 10.0;
-// Half the width a glider may come to rest off the runway's centre line
-// and still count as landed on it.
-constexpr double kRunwayHalfWidthFeet = 150.0;
 // Weather changes and messages are listed at most once in this much
 // simulated time; those in between are counted, not listed.
 constexpr double kFoldSeconds = 1.0;
@@ -61,15 +59,13 @@ record::WeatherSample WeatherOf(const frame::WeatherRecord& w) {
   return {w.surfaceTemperature, w.dewPoint, w.windDirection, w.windSpeed, w.gustSpeed, w.layerBase, w.layerHeight};
 }
 
-// The thermal radius from the thermal settings in the host folder (the
-// fourth value), for the map; 0 when the file does not give one.
-double ThermalRadiusFeet(host::Host& host) {
+// The thermal radius thermara reads from the settings in the host folder.
+double SettingsRadiusFeet(host::Host& host) {
   frame::StreamRecord stream{"modules\\pc\\Thermara.txt", "rt"};
-  double values[4] = {};
-  bool read = host.streams.Open(&stream);
-  for (double& v : values) read = read && host.streams.ReadDouble(&stream, &v);
+  const bool open = host.streams.Open(&stream);
+  const double feet = ThermalRadiusFeet(host.streams, open ? &stream : nullptr);
   host.streams.Close(&stream);
-  return read && values[3] > 0.0 ? values[3] * host::world::kFeetPerNauticalMile : 0.0;
+  return feet;
 }
 
 class FlightRun {
@@ -434,17 +430,7 @@ void FlightRun::WatchTheLanding(double now) {
   const host::world::WorldObject& user = world.objects.User();
   if (!record_.userTouchdown || record_.userAtRest || world.StateOf(user) != host::world::kAtRest) return;
   record_.userAtRest = Moment{now, PointOf(user.position)};
-  for (const record::RunwaySegment& runway : record_.runways) {
-    const double ax = runway.first.x, ay = runway.first.y;
-    const double dx = runway.second.x - ax, dy = runway.second.y - ay;
-    const double length = std::hypot(dx, dy);
-    if (length == 0.0) continue;
-    const double along = ((user.position.x - ax) * dx + (user.position.y - ay) * dy) / length;
-    const double across = std::abs((user.position.x - ax) * dy - (user.position.y - ay) * dx) / length;
-    if (along >= 0.0 && along <= length && across * host::world::kFeetPerArcSecond <= kRunwayHalfWidthFeet) {
-      record_.landedAtField = true;
-    }
-  }
+  record_.landedAtField = OnRunway(record_.runways, record_.userAtRest->where);
   Log(now, "the glider is at rest %s", record_.landedAtField ? "on the runway" : "off the field");
 }
 
@@ -543,7 +529,7 @@ FlightResult FlightRun::Run() {
   Load();
   record_.scenarioName = scenario_.name;
   record_.fieldElevationFeet = field_;
-  record_.thermalRadiusFeet = ThermalRadiusFeet(host_);
+  record_.thermalRadiusFeet = SettingsRadiusFeet(host_);
   climbs_.emplace(record_.thermalRadiusFeet);
   for (const host::world::Airport& airport : scenario_.airports) {
     for (const host::world::RunwayDefinition& runway : airport.runways) {

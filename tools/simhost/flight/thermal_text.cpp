@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "host/world/geometry.h"
 
@@ -29,6 +30,20 @@ std::array<record::ThermalSample, 3> ReadThermalText(std::string_view text) {
     slot = {*x != 0.0 || *y != 0.0, *x, *y};
   }
   return slots;
+}
+
+double ThermalRadiusFeet(host::files::StreamTable& streams, frame::StreamRecord* stream) {
+  // thermara's own default, in its single precision.
+  float radiusMiles = 0.5f;
+  if (stream != nullptr) {
+    double lift = 0.0, referenceTemperature = 0.0;
+    std::int32_t ceilingBase = 0;
+    streams.ReadDouble(stream, &lift);
+    streams.ReadDouble(stream, &referenceTemperature);
+    streams.ReadInt(stream, &ceilingBase);
+    streams.ReadFloat(stream, &radiusMiles);
+  }
+  return radiusMiles * 6076.0f;
 }
 
 std::optional<frame::Position> NearestThermal(const std::array<record::ThermalSample, 3>& thermals,

@@ -7,12 +7,20 @@
 #include <string_view>
 
 #include "frame/records.h"
+#include "host/files/streams.h"
 #include "tools/simhost/record/flight_record.h"
 
 namespace simhost::flight {
 
 // The slots the text names, in order; items that do not read as numbers end it.
 std::array<record::ThermalSample, 3> ReadThermalText(std::string_view text);
+
+// The radius thermara works with, in feet, from its settings `stream` (open,
+// nothing read yet; null when the file would not open): the fourth item,
+// read as thermara reads it, each item consumed whether or not it reads. A
+// file without a radius leaves thermara at its 0.5 nm; without the file no
+// thermal of thermara's ever forms, so its default serves as well.
+double ThermalRadiusFeet(host::files::StreamTable& streams, frame::StreamRecord* stream);
 
 // The active centre horizontally nearest to `from`, if any.
 std::optional<frame::Position> NearestThermal(const std::array<record::ThermalSample, 3>& thermals,
