@@ -68,6 +68,15 @@ TEST_F(Towlane, DefinesItsKeysOnlyWhereNoBindingIsStored) {
   EXPECT_EQ(host_->keys.All().at(atch).label, "Glider Attached");
 }
 
+// A binding is stored once either its key or its modifiers are set.
+TEST_F(Towlane, BindingsWithOnlyAKeyOrOnlyModifiersAreKept) {
+  host_->keys.Store(atch, host::ui::KeyBinding{30, 0});
+  host_->keys.Store(dtch, host::ui::KeyBinding{0, 2});
+  Started();
+  EXPECT_EQ(BindingOf(atch), (host::ui::KeyBinding{30, 0}));
+  EXPECT_EQ(BindingOf(dtch), (host::ui::KeyBinding{0, 2}));
+}
+
 TEST_F(Towlane, KeysDoNothingWhileTheLaunchSystemIsOff) {
   Started();
   EXPECT_FALSE(host_->PressKey(14, 0));
@@ -118,6 +127,7 @@ TEST_F(Towlane, TheTwoButtonsFollowTheStateTable) {
   EXPECT_EQ(Gliders(), 1u);
 
   host_->ChooseMenuItem("Plugins", "Towlane");
+  host_->ClickControl(twln, sbtn);  // on: nothing, the start stays confirmed
   host_->ClickControl(twln, lbtn);  // on: to off
   EXPECT_FALSE(host_->windows.IsOpen(twln));
   host_->Step(0.1);
