@@ -279,6 +279,59 @@ TEST_F(GliderPilot, TheFinalBeginsWithin750OfTheBasePoint) {
   });
 }
 
+// Gliders 1 and 2 keep within their follow radius (750) of "GLD1" and
+// "GLD2": inside it they fly away from the glider ahead, outside it they join
+// glider 0, below 1200 above the field they fly the circuit. All stand on one
+// line west to east, level with each other.
+TEST_F(GliderPilot, FollowersSeparateInsideTheirRadiusAndJoinOutsideIt) {
+  Build(0);
+  {
+    testing_support::FixedCalendar calendar(kCalendar);
+    Build(3);
+  }
+  struct Case {
+    const char* what;
+    int index;
+    double feetFromAhead, aboveField;
+    bool circuit;
+    double heading;  // away from the glider ahead, or toward glider 0
+    float hold;      // drawn: the draws that follow the site's, % 10 + 1
+    float followRadius;
+  };
+  constexpr double kEast = kPi / 2, kWest = 3 * kPi / 2;
+  const Case cases[] = {
+      {"glider 1 at 749", 1, 749.0, 1500.0, false, kEast, 7.0f, 750.0f},
+      {"glider 1 at 750", 1, 750.0, 1500.0, false, kWest, 5.0f, 750.0f},
+      {"glider 1 at 750, low", 1, 750.0, 1199.0, true, 0.0, 10.0f, 20.0f},
+      {"glider 2 at 749 of GLD2", 2, 749.0, 1500.0, false, kEast, 10.0f, 750.0f},
+      {"glider 2 at 750 of GLD2, low", 2, 750.0, 1199.0, true, 0.0, 10.0f, 750.0f},
+  };
+  for (const Case& c : cases) {
+    LaunchState& s = State();
+    s.followRadius[0] = s.followRadius[1] = 750.0f;
+    s.basePoint.altitude = 0.0;
+    const double altitude = kFieldElevation + c.aboveField;
+    const double step = c.feetFromAhead / host::world::kFeetPerArcSecond;
+    // Glider 2's leader stands 20 arc-seconds east of GLD1.
+    const double aheadEast = c.index == 2 ? 20.0 : 0.0;
+    ObjectNamed("GLD1").position = {200.0, 0.0, altitude};
+    ObjectNamed("GLD2").position = {200.0, c.index == 2 ? aheadEast : step, altitude};
+    ObjectNamed("GLD3").position = {200.0, c.index == 2 ? aheadEast + step : 40.0, altitude};
+    AsPlugin([&] {
+      ChooseManoeuvre(Pilot(c.index), 0);
+      if (c.circuit) {
+        EXPECT_EQ(s.basePoint.altitude, kFieldElevation + 900.0) << c.what;
+        EXPECT_EQ(Pilot(c.index).turn, 1) << c.what;  // the circuit side
+      } else {
+        EXPECT_NEAR(Pilot(c.index).targetHeading, c.heading, 1e-9) << c.what;
+      }
+      EXPECT_EQ(Pilot(c.index).hold, c.hold) << c.what;
+      EXPECT_EQ(s.followRadius[1], c.followRadius) << c.what;
+      EXPECT_EQ(s.followRadius[0], 750.0f) << c.what;
+    });
+  }
+}
+
 TEST_F(GliderPilot, HoldsAReachedHeadingThenChoosesAgain) {
   Airborne(20.0, 300.0);
   Glider(0).onTow = 1;
