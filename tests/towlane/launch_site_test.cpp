@@ -142,11 +142,20 @@ TEST_F(Site, TheSameCountAgainChangesNothingAndZeroRemovesAll) {
   EXPECT_EQ(host_->memory.Outstanding(), 0u);
 }
 
+// With no airport near, the last runway reference and heading stand, and the
+// glider is placed there.
 TEST_F(Site, NoAirportKeepsTheLastReference) {
   User().position.x = 1e6;  // far beyond every airport
+  State().runwayReference = {12.5, -3.25, 777.0};
+  State().runwayOrientation = {0.0, 1.25, 0.0};
   Build(1);
-  EXPECT_EQ(State().runwayReference.altitude, 0.0);
-  EXPECT_EQ(ObjectNamed("GLD1").position.x, 0.0);
+  EXPECT_EQ(State().runwayReference.x, 12.5);
+  EXPECT_EQ(State().runwayReference.y, -3.25);
+  EXPECT_EQ(State().runwayReference.altitude, 777.0);
+  EXPECT_EQ(State().runwayOrientation.heading, 1.25);
+  EXPECT_EQ(Glider(0).position.x, 12.5);
+  EXPECT_EQ(Glider(0).position.y, -3.25);
+  EXPECT_EQ(Glider(0).position.altitude, 777.0 + 4.5);
 }
 
 }  // namespace

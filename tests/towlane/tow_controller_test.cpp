@@ -143,6 +143,33 @@ TEST_F(Tow, TheReleaseCheckWantsMoreThanTenAboveTheGroundUnderTheGlider) {
   }
 }
 
+// Left as they were: the launch state when the table is empty, a glider
+// record without a world object; both filled with a byte pattern first.
+TEST_F(Tow, AnEmptyTableOrAGliderWithoutAnObjectIsLeftAsItWas) {
+  Build(0);
+  Link().holds = 0;
+  std::memset(static_cast<void*>(&State()), 0x5a, sizeof(LaunchState));
+  const LaunchState before = State();
+  User().speedKnots = 7.0;
+  AsPlugin([] { StepTowLink(1); });
+  EXPECT_EQ(Link().holds, 1);
+  EXPECT_EQ(std::memcmp(&State(), &before, sizeof before), 0);
+  EXPECT_EQ(User().speedKnots, 7.0);
+
+  State() = LaunchState{};
+  Build(4);
+  GliderRecord& last = Glider(3);
+  std::memset(&last, 0xa5, sizeof last);
+  last.objectRecord = nullptr;
+  const GliderRecord kept = last;
+  State().attach = 1;
+  for (int frame = 0; frame < 3; ++frame) {
+    host_->Step(0.1);
+    AsPlugin([] { TimeSlice(0.1f); });
+  }
+  EXPECT_EQ(std::memcmp(&last, &kept, sizeof kept), 0);
+}
+
 // After a released tow the selection stays on glider 0 while idle; a site
 // rebuilt then (a reset) parks a new glider 0, which is not released, even on
 // a field 100 above the ground around it.
