@@ -68,6 +68,13 @@ TEST_F(Towlane, DefinesItsKeysOnlyWhereNoBindingIsStored) {
   EXPECT_EQ(host_->keys.All().at(atch).label, "Glider Attached");
 }
 
+TEST_F(Towlane, WithNoBindingsStoredBothKeysGoOnKey14) {
+  Started();
+  EXPECT_EQ(BindingOf(atch), (host::ui::KeyBinding{14, 0}));
+  EXPECT_EQ(BindingOf(dtch), (host::ui::KeyBinding{14, 1}));
+  EXPECT_EQ(host_->keys.All().at(dtch).label, "Glider Detached");
+}
+
 // A binding is stored once either its key or its modifiers are set.
 TEST_F(Towlane, BindingsWithOnlyAKeyOrOnlyModifiersAreKept) {
   host_->keys.Store(atch, host::ui::KeyBinding{30, 0});

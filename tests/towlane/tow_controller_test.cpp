@@ -84,6 +84,7 @@ TEST_F(Tow, TheLinkSetsTheUserSpeedFromTheGliderAndBreaksWhenStretched) {
   Place(200, 0, 0.0);
   AsPlugin([] { StepTowLink(1); });
   EXPECT_EQ(LastText(), "dist=00200.00 d_alt=000.00");
+  EXPECT_EQ(ShownLastFrame("dist=00200.00 d_alt=000.00"), 1);
   Place(0, -86.7, 0.0);
   AsPlugin([] { StepTowLink(1); });
   EXPECT_EQ(LastText(), "dist=00086.70 d_alt=086.00");
