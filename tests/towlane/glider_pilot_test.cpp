@@ -67,6 +67,8 @@ TEST_F(GliderPilot, TurnDirectionIncreasesOnlyUpToAQuarterTurnAbove) {
       {1.0, 1.0 + kPi / 2 - 0.01, 0}, {1.0, 1.0 + kPi / 2 + 0.01, 1}, {1.0, 0.5, 1},
       {1.0, 1.0, 1},                  {6.2, 0.1, 1},  // the long way round through nearly a full circle
       {-0.1, 6.2, 0},                 // the host's heading is normalised first
+      {0.0, kPi / 2, 0},              // a quarter turn above exactly still increases
+      {0.0, kPi / 2 + 1e-9, 1},
   };
   for (const Case& c : cases) {
     ObjectNamed("GLD1").orientation.heading = c.current;
