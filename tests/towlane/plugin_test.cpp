@@ -79,9 +79,12 @@ TEST_F(Towlane, WithNoBindingsStoredBothKeysGoOnKey14) {
 TEST_F(Towlane, BindingsWithOnlyAKeyOrOnlyModifiersAreKept) {
   host_->keys.Store(atch, host::ui::KeyBinding{30, 0});
   host_->keys.Store(dtch, host::ui::KeyBinding{0, 2});
+  host_->ledger.tracing = true;
   Started();
   EXPECT_EQ(BindingOf(atch), (host::ui::KeyBinding{30, 0}));
   EXPECT_EQ(BindingOf(dtch), (host::ui::KeyBinding{0, 2}));
+  // Not even asked for: the host would keep a stored binding anyway.
+  for (const std::string& call : host_->ledger.calls) EXPECT_EQ(call.rfind("AddKeyCommand", 0), std::string::npos) << call;
 }
 
 TEST_F(Towlane, KeysDoNothingWhileTheLaunchSystemIsOff) {
