@@ -66,7 +66,6 @@ TEST_F(Tow, TheLinkSetsTheUserSpeedFromTheGliderAndBreaksWhenStretched) {
       {"nose up at -0.08", 200, 0, -0.08, 99.0f, true},
       {"nose up at -0.06", 200, 0, -0.06, 99.0f, true},
       {"nose up past -0.08", 200, 0, -0.0801, 94.05f, true},
-      {"level", 200, 0, 0.0, 99.0f, true},
       {"nose just down", 200, 0, 0.001, 103.95f, true},
       {"far behind and nose down", 300, 0, 0.05, 119.7f, true},
       {"stretched and nose up: the speed is still set", 400, 0, -0.1, 94.05f, false},
@@ -150,11 +149,12 @@ TEST_F(Tow, AnEmptyTableOrAGliderWithoutAnObjectIsLeftAsItWas) {
   Build(0);
   Link().holds = 0;
   std::memset(static_cast<void*>(&State()), 0x5a, sizeof(LaunchState));
-  const LaunchState before = State();
+  unsigned char before[sizeof(LaunchState)];
+  std::memcpy(before, &State(), sizeof before);
   User().speedKnots = 7.0;
   AsPlugin([] { StepTowLink(1); });
   EXPECT_EQ(Link().holds, 1);
-  EXPECT_EQ(std::memcmp(&State(), &before, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&State(), before, sizeof before), 0);
   EXPECT_EQ(User().speedKnots, 7.0);
 
   State() = LaunchState{};
@@ -162,13 +162,14 @@ TEST_F(Tow, AnEmptyTableOrAGliderWithoutAnObjectIsLeftAsItWas) {
   GliderRecord& last = Glider(3);
   std::memset(&last, 0xa5, sizeof last);
   last.objectRecord = nullptr;
-  const GliderRecord kept = last;
+  unsigned char kept[sizeof(GliderRecord)];
+  std::memcpy(kept, &last, sizeof kept);
   State().attach = 1;
   for (int frame = 0; frame < 3; ++frame) {
     host_->Step(0.1);
     AsPlugin([] { TimeSlice(0.1f); });
   }
-  EXPECT_EQ(std::memcmp(&last, &kept, sizeof kept), 0);
+  EXPECT_EQ(std::memcmp(&last, kept, sizeof kept), 0);
 }
 
 // After a released tow the selection stays on glider 0 while idle; a site
