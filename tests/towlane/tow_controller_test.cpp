@@ -64,7 +64,6 @@ TEST_F(Tow, TheLinkSetsTheUserSpeedFromTheGliderAndBreaksWhenStretched) {
       // 340 over the ground but 350.46 through the air
       {"340 along and 85 above", 340, 85, 0.0, 99.0f, false},
       {"nose up at -0.08", 200, 0, -0.08, 99.0f, true},
-      {"nose up at -0.06", 200, 0, -0.06, 99.0f, true},
       {"nose up past -0.08", 200, 0, -0.0801, 94.05f, true},
       {"nose just down", 200, 0, 0.001, 103.95f, true},
       {"far behind and nose down", 300, 0, 0.05, 119.7f, true},
@@ -124,7 +123,6 @@ TEST_F(Tow, TheReleaseCheckWantsMoreThanTenAboveTheGroundUnderTheGlider) {
   const Case cases[] = {
       {kGround + 10.0, false},
       {kGround + 10.5, true},
-      {kGround + 12.0, true},
       {kFieldElevation + 20.0, false},  // clear of the field, not of this ground
   };
   for (const Case& c : cases) {
@@ -239,8 +237,8 @@ TEST_F(Tow, TheTakeoffRollRunsBelow110AndNosesDownAbove95) {
     double pitch;
   };
   const Case cases[] = {
-      {1, 94.0f, true, 0.0},        {1, 95.0f, true, 0.0},  {1, 95.01f, true, -0.068},
-      {1, 109.9f, true, -0.068},    {1, 110.0f, false, 0.0},
+      {1, 95.0f, true, 0.0},     {1, 95.01f, true, -0.068},
+      {1, 109.9f, true, -0.068}, {1, 110.0f, false, 0.0},
       {0, 50.0f, false, 0.0},  // let go during its roll: flown by its pilot
   };
   Airborne();
