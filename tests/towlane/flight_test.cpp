@@ -65,6 +65,7 @@ TEST_F(Flight, FliesTheWholeRoad) {
   ASSERT_TRUE(host_->PressCommand(atch));
   pilot_.KeepStationBehind("GLD1");
   Fly();
+  ASSERT_FALSE(events_.empty());
   EXPECT_EQ(events_.back(), "GLIDER #0 ATTACHED");
   Fly();  // the tow starts ahead of the user at the rope's length
   EXPECT_NEAR(host::world::HorizontalDistanceFeet(tug->position, host_->world.objects.User().position),
@@ -81,6 +82,7 @@ TEST_F(Flight, FliesTheWholeRoad) {
   ASSERT_TRUE(host_->PressCommand(dtch));
   pilot_.Glide();
   Fly();
+  ASSERT_FALSE(events_.empty());
   EXPECT_EQ(events_.back(), "GLIDER DETACHED");
 
   // Back over the base point to the touchdown point, then the roll out.
