@@ -3,12 +3,14 @@
 // landing roll, and nothing left behind. The main job flies this road.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "frame/tags.h"
 #include "host/alloc_meter.h"
 #include "host/world/geometry.h"
+#include "tests/support/fixed_calendar.h"
 #include "tests/support/host_fixture.h"
 #include "tests/towlane/launch_road.h"
 
@@ -42,6 +44,9 @@ class Flight : public testing_support::HostTest {
     }
     return false;
   }
+  // Its draws put the circuit on side 1: the base point 75 south and 25 west
+  // of the runway's reference.
+  testing_support::FixedCalendar calendar_{42};
   host::pilot::UserPilot pilot_;
   std::vector<std::string> events_;
 };
@@ -60,6 +65,7 @@ TEST_F(Flight, FliesTheWholeRoad) {
   ASSERT_TRUE(host_->PressCommand(atch));
   pilot_.KeepStationBehind("GLD1");
   Fly();
+  ASSERT_FALSE(events_.empty());
   EXPECT_EQ(events_.back(), "GLIDER #0 ATTACHED");
   Fly();  // the tow starts ahead of the user at the rope's length
   EXPECT_NEAR(host::world::HorizontalDistanceFeet(tug->position, host_->world.objects.User().position),
@@ -76,19 +82,18 @@ TEST_F(Flight, FliesTheWholeRoad) {
   ASSERT_TRUE(host_->PressCommand(dtch));
   pilot_.Glide();
   Fly();
+  ASSERT_FALSE(events_.empty());
   EXPECT_EQ(events_.back(), "GLIDER DETACHED");
 
   // Back over the base point to the touchdown point, then the roll out.
-  bool nearBase = false;
+  const frame::Position base{-75.0, -25.0, 0.0};
+  double closestToBase = 1e9;
   for (; frame < kFlightFrames && Tug() != nullptr; ++frame) {
     Fly();
-    if (Tug() != nullptr && host_->ledger.frame % 30 == 0) {
-      frame::Position base{-75.0, 0.0, Tug()->position.altitude};
-      nearBase = nearBase || host::world::HorizontalDistanceFeet(Tug()->position, base) < 30.0 * 101.0;
-    }
+    if (Tug() != nullptr) closestToBase = std::min(closestToBase, host::world::HorizontalDistanceFeet(Tug()->position, base));
   }
   ASSERT_LT(frame, kFlightFrames) << "the tow aircraft never stopped";
-  EXPECT_TRUE(nearBase);
+  EXPECT_LT(closestToBase, 500.0);  // about 66 ft; the other side's base point lies 5000 ft away
   EXPECT_TRUE(Shown("STOPPED ! "));
   EXPECT_EQ(host_->world.objects.CreatedCount(), 0u);
 

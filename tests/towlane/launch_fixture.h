@@ -17,6 +17,12 @@ namespace towlane_test {
 class Launch : public testing_support::HostTest {
  protected:
   Launch() {
+    // The launch state outlives a test within one run of the binary; each
+    // test starts from the state the library has at load.
+    towlane::State() = towlane::LaunchState{};
+    towlane::Controller().idle = 1;
+    towlane::Controller().selectedIndex = -1;
+    towlane::Link().holds = 1;
     frame::CopyServiceTable(host::ServiceTable(), probe_.referenceNumber);
     towlane_road::CopyHostFiles();
     towlane_road::BuildAirfield(*host_);
@@ -28,6 +34,8 @@ class Launch : public testing_support::HostTest {
     });
     HostTest::TearDown();
   }
+  // Builds the site for `count` gliders; a test that needs its draws fixes
+  // the calendar first.
   void Build(std::uint16_t count) {
     AsPlugin([&] {
       towlane::State().requestedCount = count;

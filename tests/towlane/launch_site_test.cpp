@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
+#include "tests/support/fixed_calendar.h"
 #include "tests/towlane/launch_fixture.h"
 
 namespace {
@@ -51,11 +53,6 @@ TEST_F(Site, OneGliderStandsAtTheReferenceWithTheCircuitAroundIt) {
   EXPECT_EQ(g.orientation.heading, s.runwayOrientation.heading);
   EXPECT_EQ(g.labelA, "GLD1");
   EXPECT_TRUE(g.active);
-
-  // Base 75 back and 25 to the side away from the side heading; touchdown 2.25 ahead.
-  const double west = -25.0;  // east is +y with a north runway; side 1 lies west
-  EXPECT_NEAR(s.basePoint.x, -75.0, 1e-5);
-  EXPECT_NEAR(s.basePoint.y, s.circuitSide == 1 ? west : -west, 1e-5);
   EXPECT_NEAR(s.touchdownPoint.x, 2.25, 1e-6);
   EXPECT_NEAR(s.touchdownPoint.y, 0.0, 1e-6);
   EXPECT_EQ(s.touchdownPoint.altitude, kFieldElevation);
@@ -63,18 +60,55 @@ TEST_F(Site, OneGliderStandsAtTheReferenceWithTheCircuitAroundIt) {
   EXPECT_EQ(Pilot(0).heightAboveGround, 10000.0f);
 }
 
+// The site's draws for three calendars (one before the epoch), worked out
+// from the generator's recurrence, state * 214013 + 2531011 with bits 16 to
+// 30 drawn: % 3 + 1 for each model variant, redrawing repeats, then % 2 for
+// the circuit side. The base point stands 75 back and 25 to the west on side
+// 1 (east is +y with a north runway), to the east on side 0.
+TEST_F(Site, TheCalendarSeedsTheModelsAndTheCircuitSide) {
+  struct Case {
+    std::int64_t calendar;
+    std::int32_t variants[3];
+    std::int32_t side;
+    double baseEast;
+  };
+  const Case cases[] = {
+      {42, {2, 3, 1}, 1, -25.0},
+      {1234567890, {3, 2, 1}, 0, 25.0},
+      {-1, {3, 1, 2}, 1, -25.0},
+  };
+  for (const Case& c : cases) {
+    Build(0);
+    {
+      testing_support::FixedCalendar calendar(c.calendar);
+      Build(1);
+    }
+    const LaunchState& s = State();
+    EXPECT_EQ(s.modelVariants[0], c.variants[0]) << c.calendar;
+    EXPECT_EQ(s.modelVariants[1], c.variants[1]) << c.calendar;
+    EXPECT_EQ(s.modelVariants[2], c.variants[2]) << c.calendar;
+    EXPECT_EQ(s.circuitSide, c.side) << c.calendar;
+    EXPECT_NEAR(s.basePoint.x, -75.0, 1e-5) << c.calendar;
+    EXPECT_NEAR(s.basePoint.y, c.baseEast, 1e-5) << c.calendar;
+  }
+}
+
 TEST_F(Site, FurtherGlidersStandBackAlongTheTurnedHeadingAndOnlyThreeGetObjects) {
   Build(4);
   const LaunchState& s = State();
   EXPECT_EQ(host_->world.objects.CreatedCount(), 3u);
+  // Glider i stands i back along heading 5.0: cos 5.0 = 0.2836622 and
+  // sin 5.0 = -0.9589243, so i x 0.2836622 south and i x 0.9589243 east.
   for (int i = 1; i < 4; ++i) {
-    const double heading = s.runwayOrientation.heading + 5.0;
-    EXPECT_NEAR(Glider(i).position.x, -i * std::cos(heading), 1e-9);
-    EXPECT_NEAR(Glider(i).position.y, -i * std::sin(heading), 1e-9);
-    EXPECT_EQ(Glider(i).orientation.heading, heading);
+    EXPECT_NEAR(Glider(i).position.x, -i * 0.2836622, 1e-6) << i;
+    EXPECT_NEAR(Glider(i).position.y, i * 0.9589243, 1e-6) << i;
+    EXPECT_NEAR(Glider(i).orientation.heading, 5.0, 1e-6) << i;
+    EXPECT_EQ(Glider(i).position.altitude, kFieldElevation + 4.5) << i;
   }
+  EXPECT_EQ(Glider(0).orientation.heading, s.runwayOrientation.heading);
   EXPECT_EQ(Glider(3).objectRecord, nullptr);
   EXPECT_STREQ(Glider(3).name, "GLD4");
+  EXPECT_NE(host_->world.objects.FindByName("GLD3"), nullptr);
   std::int32_t v[3];
   std::copy(std::begin(s.modelVariants), std::end(s.modelVariants), v);
   std::sort(v, v + 3);
@@ -108,11 +142,20 @@ TEST_F(Site, TheSameCountAgainChangesNothingAndZeroRemovesAll) {
   EXPECT_EQ(host_->memory.Outstanding(), 0u);
 }
 
+// With no airport near, the last runway reference and heading stand, and the
+// glider is placed there.
 TEST_F(Site, NoAirportKeepsTheLastReference) {
   User().position.x = 1e6;  // far beyond every airport
+  State().runwayReference = {12.5, -3.25, 777.0};
+  State().runwayOrientation = {0.0, 1.25, 0.0};
   Build(1);
-  EXPECT_EQ(State().runwayReference.altitude, 0.0);
-  EXPECT_EQ(ObjectNamed("GLD1").position.x, 0.0);
+  EXPECT_EQ(State().runwayReference.x, 12.5);
+  EXPECT_EQ(State().runwayReference.y, -3.25);
+  EXPECT_EQ(State().runwayReference.altitude, 777.0);
+  EXPECT_EQ(State().runwayOrientation.heading, 1.25);
+  EXPECT_EQ(Glider(0).position.x, 12.5);
+  EXPECT_EQ(Glider(0).position.y, -3.25);
+  EXPECT_EQ(Glider(0).position.altitude, 777.0 + 4.5);
 }
 
 }  // namespace

@@ -68,6 +68,25 @@ TEST_F(Towlane, DefinesItsKeysOnlyWhereNoBindingIsStored) {
   EXPECT_EQ(host_->keys.All().at(atch).label, "Glider Attached");
 }
 
+TEST_F(Towlane, WithNoBindingsStoredBothKeysGoOnKey14) {
+  Started();
+  EXPECT_EQ(BindingOf(atch), (host::ui::KeyBinding{14, 0}));
+  EXPECT_EQ(BindingOf(dtch), (host::ui::KeyBinding{14, 1}));
+  EXPECT_EQ(host_->keys.All().at(dtch).label, "Glider Detached");
+}
+
+// A binding is stored once either its key or its modifiers are set.
+TEST_F(Towlane, BindingsWithOnlyAKeyOrOnlyModifiersAreKept) {
+  host_->keys.Store(atch, host::ui::KeyBinding{30, 0});
+  host_->keys.Store(dtch, host::ui::KeyBinding{0, 2});
+  host_->ledger.tracing = true;
+  Started();
+  EXPECT_EQ(BindingOf(atch), (host::ui::KeyBinding{30, 0}));
+  EXPECT_EQ(BindingOf(dtch), (host::ui::KeyBinding{0, 2}));
+  // Not even asked for: the host would keep a stored binding anyway.
+  for (const std::string& call : host_->ledger.calls) EXPECT_EQ(call.rfind("AddKeyCommand", 0), std::string::npos) << call;
+}
+
 TEST_F(Towlane, KeysDoNothingWhileTheLaunchSystemIsOff) {
   Started();
   EXPECT_FALSE(host_->PressKey(14, 0));
@@ -118,6 +137,7 @@ TEST_F(Towlane, TheTwoButtonsFollowTheStateTable) {
   EXPECT_EQ(Gliders(), 1u);
 
   host_->ChooseMenuItem("Plugins", "Towlane");
+  host_->ClickControl(twln, sbtn);  // on: nothing, the start stays confirmed
   host_->ClickControl(twln, lbtn);  // on: to off
   EXPECT_FALSE(host_->windows.IsOpen(twln));
   host_->Step(0.1);
