@@ -153,11 +153,15 @@ TEST_F(HostContract, RuleBreakingPluginIsReported) {
     }
     return false;
   };
-  EXPECT_TRUE(reported("unexpected service 1")) << testing::PrintToString(breaches);
+  EXPECT_TRUE(reported("DLLGetSDKVersion answered 199, not 200")) << testing::PrintToString(breaches);
+  EXPECT_TRUE(reported("DLLInitPrivate returned 2, not the reference number"));
+  EXPECT_TRUE(reported("DLLGetReferenceNumber does not answer the number DLLInitPrivate gave"));
+  EXPECT_TRUE(reported("DLLInit returned 0, not 1"));
+  EXPECT_TRUE(reported("unexpected service 1"));
   EXPECT_TRUE(reported("slot 3 (byte 0xc)"));
   EXPECT_TRUE(reported("HostRegisterType called outside DLLInit"));
   EXPECT_TRUE(reported("left 1 block(s) of host memory"));
-  EXPECT_EQ(breaches.size(), 4u);
+  EXPECT_EQ(breaches.size(), 8u);
 }
 
 }  // namespace
