@@ -129,6 +129,34 @@ TEST_F(Services, StreamTextItemIsCutToSizeMinusOne) {
   EXPECT_EQ(host_->streams.OpenCount(), 0u);
 }
 
+// At most size - 1 characters and a NUL; nothing past the size given.
+TEST_F(Services, ObjectTitleIsCutToSizeMinusOne) {
+  host_->world.objects.User().title = "ASK 21";
+  struct Row {
+    int size;
+    const char* expected;  // null: nothing written
+  };
+  const Row rows[] = {{8, "ASK 21"}, {7, "ASK 21"}, {6, "ASK 2"}, {1, ""}, {0, nullptr}};
+  AsPlugin([&] {
+    ObjectHandle user;
+    HostGetUserObject(&user);
+    for (const Row& row : rows) {
+      char title[10];
+      std::memset(title, '#', sizeof title);
+      HostGetObjectTitle(&user, title, row.size);
+      if (row.expected == nullptr) {
+        EXPECT_EQ(title[0], '#');
+        continue;
+      }
+      EXPECT_STREQ(title, row.expected) << row.size;
+      EXPECT_EQ(std::count(title, title + sizeof title, '#'),
+                std::ptrdiff_t(sizeof title - std::strlen(row.expected) - 1))
+          << row.size;
+    }
+  });
+  ExpectNoBreaches();
+}
+
 TEST_F(Services, WorldObjectIsCompleteAfterItsFileIsDeleted) {
   WriteFile("data/mk.txt",
             "<bgno>\n<wobj>\nmobj\n<bgno>\n<flag>\n307509\n<detl>\n1\n<kmmd>\n<bgno>\n<modl>\nnorm\nmk\n"
