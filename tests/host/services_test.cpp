@@ -219,6 +219,11 @@ TEST_F(Services, OutputsAreLeftAsTheyWereWhenTheServiceCannotDoItsWork) {
   const Case cases[] = {
       {"GetNearestAirport",
        [](void* out) { EXPECT_EQ(HostGetNearestAirport(&kHere, static_cast<AirportRecord*>(out), nullptr), 0); }},
+      {"GetNearestAirport failing with one in reach",
+       [](void* out) {
+         const Position nearFar{0, 5999, 0};
+         EXPECT_EQ(HostGetNearestAirport(&nearFar, static_cast<AirportRecord*>(out), nullptr), 0);
+       }},
       {"GetDistanceToNamedObject",
        [](void* out) { HostGetDistanceToNamedObject("GLD9", &kHere, static_cast<float*>(out)); }},
       {"GetObjectPosition", [](void* out) { HostGetObjectPosition(&kNoObject, static_cast<Position*>(out)); }},
@@ -234,6 +239,7 @@ TEST_F(Services, OutputsAreLeftAsTheyWereWhenTheServiceCannotDoItsWork) {
       {"ReadStreamString past the end", [](void* out) { HostReadStreamString(static_cast<char*>(out), 64, &stream); }},
   };
   host_->streams.OpenText(&stream, "one two three");
+  host_->faults.Arm(host::FaultSite::kNearestAirport, 2, host::FaultMode::kOnce);
   AsPlugin([&] {
     ObjectRecord* named = HostCreateWorldObject("m.boy");
     ASSERT_NE(named, nullptr);
@@ -248,6 +254,7 @@ TEST_F(Services, OutputsAreLeftAsTheyWereWhenTheServiceCannotDoItsWork) {
     HostDestroyWorldObject(named);
   });
   host_->streams.Close(&stream);
+  EXPECT_EQ(host_->faults.Failures(host::FaultSite::kNearestAirport), 1);
   for (const std::string& breach : host_->ledger.breaches) {
     EXPECT_NE(breach.find("with a handle that names no object"), std::string::npos) << breach;
   }
