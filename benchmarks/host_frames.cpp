@@ -2,6 +2,8 @@
 // session with all four plug-ins, quiet, into a scratch folder.
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/checked_run.h"
+
 #include "tests/support/host_fixture.h"
 #include "tools/simhost/flight/flight.h"
 #include "tools/simhost/scenario/scenario_file.h"
@@ -9,7 +11,8 @@
 namespace {
 
 void DefaultSession(benchmark::State& state) {
-  const simhost::scenario::Scenario scenario = simhost::scenario::ReadScenario(GLIDING_SCENARIO);
+  simhost::scenario::Scenario scenario = simhost::scenario::ReadScenario(GLIDING_SCENARIO);
+  scenario.calendarSeconds = 1700000000;  // one calendar second: the same flight on every run
   testing_support::ScratchFolder scratch;
   simhost::flight::FlightSettings settings;
   settings.pluginFolder = GLIDING_PLUGIN_DIR;
@@ -31,4 +34,4 @@ BENCHMARK(DefaultSession)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchmarks::RunChecked(argc, argv); }

@@ -6,6 +6,8 @@
 // 3 N markers. Both should grow no faster than N.
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/checked_run.h"
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -21,7 +23,6 @@ using namespace frame::tag;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kX = 6000.0, kY = 6000.0, kAltitude = 3000.0;
-bool gFailed = false;  // a scene that could not be reached fails the run
 
 // The settings file with `names` marker names, alternating two models.
 std::string Settings(long names) {
@@ -88,7 +89,6 @@ class MarkerScene {
 
 void Fail(benchmark::State& state, const char* why) {
   state.SkipWithError(why);
-  gFailed = true;
 }
 
 // The scene of the last marker count, kept across the library's calls of one
@@ -160,11 +160,7 @@ BENCHMARK(StartWithMarkers)
     ->Complexity();
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  const int status = benchmarks::RunChecked(argc, argv);
   ReleaseFrameScene();
-  benchmark::Shutdown();
-  if (gFailed) std::fprintf(stderr, "a marker scene could not be reached\n");
-  return gFailed ? 1 : 0;
+  return status;
 }

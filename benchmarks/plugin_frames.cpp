@@ -8,6 +8,8 @@
 // keep that state, and the host's own work between callbacks, are not timed.
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/checked_run.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -271,10 +273,7 @@ void Register() {
 
 int main(int argc, char** argv) {
   Register();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = benchmarks::RunChecked(argc, argv);
   if (gAllocated) std::fprintf(stderr, "plug-in code allocated on the heap during a frame\n");
-  return gAllocated ? 1 : 0;
+  return gAllocated ? 1 : status;
 }

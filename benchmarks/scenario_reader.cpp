@@ -4,6 +4,8 @@
 // document read, or refused for another reason, fails the program.
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/checked_run.h"
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -13,8 +15,6 @@
 namespace {
 
 constexpr std::size_t kBytes = 1 << 20;
-
-bool failed = false;
 
 std::string Fill(const std::function<std::string(int)>& piece) {
   std::string text;
@@ -110,7 +110,6 @@ void Refused(benchmark::State& state, int which) {
                               message.compare(line, std::string::npos, std::string(": ") + shape.refusal) == 0;
     if (!fromTheBound) {
       std::fprintf(stderr, "%s: expected \"%s\", got \"%.200s\"\n", shape.name, shape.refusal, message.c_str());
-      failed = true;
       state.SkipWithError("not refused by the reader's bound");
       break;
     }
@@ -124,9 +123,5 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("refused/") + Shapes(i).name).c_str(), Refused, i)
         ->Unit(benchmark::kMillisecond);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return failed ? 1 : 0;
+  return benchmarks::RunChecked(argc, argv);
 }

@@ -4,6 +4,8 @@
 // document found for this reader, and two that stop it early.
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/checked_run.h"
+
 #include <pugixml.hpp>
 
 #include <string>
@@ -122,9 +124,5 @@ void Register() {
 
 int main(int argc, char** argv) {
   Register();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchmarks::RunChecked(argc, argv);
 }

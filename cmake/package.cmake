@@ -21,3 +21,19 @@ set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${GLIDING_P
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+if(WIN32)
+  # The plug-ins' debug information, in an archive beside the one a user
+  # installs.
+  set(debug_files)
+  foreach(plugin IN ITEMS nimbra thermara towlane vexilo)
+    list(APPEND debug_files $<TARGET_FILE_NAME:${plugin}>.debug)
+  endforeach()
+  set(GLIDING_DEBUG_ARCHIVE ${CMAKE_BINARY_DIR}/${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${GLIDING_PACKAGE_PLATFORM}-debug.zip)
+  add_custom_target(debug_archive ALL
+    COMMAND ${CMAKE_COMMAND} -E tar cf ${GLIDING_DEBUG_ARCHIVE} --format=zip ${debug_files}
+    WORKING_DIRECTORY ${GLIDING_PLUGIN_DIR}
+    DEPENDS nimbra thermara towlane vexilo
+    BYPRODUCTS ${GLIDING_DEBUG_ARCHIVE}
+    COMMENT "The plug-ins' debug information: ${GLIDING_DEBUG_ARCHIVE}")
+endif()

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace frame {
@@ -33,8 +33,9 @@ Random& PluginRandom();
 
 // Host paths separate folders with '\' (a '/' is taken too, and empty
 // components are skipped); a component that does not exist under its exact
-// name matches an existing entry whose name differs only in ASCII case.
-std::filesystem::path ResolveHostPath(std::string_view hostPath);
+// name matches an existing entry whose name differs only in ASCII case. The
+// result separates folders with '/'.
+std::string ResolveHostPath(std::string_view hostPath);
 
 // fopen and remove on a resolved host path. OpenHostFile returns null and
 // DeleteHostFile false when the platform refuses.

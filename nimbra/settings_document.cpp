@@ -25,8 +25,8 @@ void JoinLineEnds(std::string& text) {
 
 }  // namespace
 
-void SettingsDocument::Load(const std::filesystem::path& path) {
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "rb"));
+void SettingsDocument::Load(const std::string& path) {
+  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return;
   std::string text;
   char chunk[4096];

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -21,7 +20,7 @@ class SettingsDocument {
   // Reads the whole file as text (a carriage return and line feed pair
   // becomes one line feed) and parses it. A file that cannot be opened
   // changes nothing. Throws only what the standard containers throw.
-  void Load(const std::filesystem::path& path);
+  void Load(const std::string& path);
   // Takes `text` as the document: clears the tree, then parses it unless it
   // is empty.
   void LoadText(std::string text);

@@ -50,7 +50,7 @@ class HostPaths : public ::testing::Test {
 TEST_F(HostPaths, ComponentsMatchWithoutRegardToCase) {
   WriteFile("MODULES/PC/Nimbra.xml", "n");
   WriteFile("MODULES/PC/Thermara.txt", "t");
-  EXPECT_EQ(frame::ResolveHostPath("MODULES\\PC\\Nimbra.xml"), std::filesystem::path("MODULES/PC/Nimbra.xml"));
+  EXPECT_EQ(frame::ResolveHostPath("MODULES\\PC\\Nimbra.xml"), "MODULES/PC/Nimbra.xml");
   EXPECT_TRUE(std::filesystem::exists(frame::ResolveHostPath("modules\\pc\\Thermara.txt")));
   EXPECT_TRUE(std::filesystem::exists(frame::ResolveHostPath("Modules/Pc/THERMARA.TXT")));
 }
@@ -58,9 +58,8 @@ TEST_F(HostPaths, ComponentsMatchWithoutRegardToCase) {
 TEST_F(HostPaths, ExactNameWinsAndNewNamesKeepTheirSpelling) {
   WriteFile("data/Abc.txt", "exact");
   WriteFile("data/abc.txt", "other");
-  EXPECT_EQ(frame::ResolveHostPath("data//abc.txt"), std::filesystem::path("data/abc.txt"));
-  EXPECT_EQ(frame::ResolveHostPath("DATA//New.txt").filename(), "New.txt");
-  EXPECT_EQ(frame::ResolveHostPath("DATA//New.txt").parent_path().filename(), "data");
+  EXPECT_EQ(frame::ResolveHostPath("data//abc.txt"), "data/abc.txt");
+  EXPECT_EQ(frame::ResolveHostPath("DATA//New.txt"), "data/New.txt");
 }
 
 TEST_F(HostPaths, WriteThenDeleteThroughHostPaths) {

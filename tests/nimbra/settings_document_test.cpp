@@ -142,7 +142,7 @@ class SettingsFile : public ::testing::Test {
 TEST_F(SettingsFile, AMissingFileChangesNothing) {
   SettingsDocument document;
   document.LoadText("<PARAMS><A>1</A></PARAMS>");
-  document.Load(folder_.Path() / "absent.xml");
+  document.Load((folder_.Path() / "absent.xml").string());
   std::int32_t value = kHeld;
   EXPECT_TRUE(document.GetInteger("PARAMS:A", value, kFallback));
   EXPECT_EQ(value, 1);
@@ -166,7 +166,7 @@ TEST_F(SettingsFile, LineEndsReadAsInTextMode) {
 // The file the main job's host folder ships holds every key, at its default.
 TEST(ShippedSettings, HoldEveryKeyAtItsDefault) {
   SettingsDocument document;
-  document.Load(std::filesystem::path(GLIDING_SOURCE_DIR) / "addon/modules/pc/Nimbra.xml");
+  document.Load(std::string(GLIDING_SOURCE_DIR) + "/addon/modules/pc/Nimbra.xml");
   const nimbra::WeatherSettings& d = nimbra::kDefaultWeatherSettings;
   const struct {
     const char* key;

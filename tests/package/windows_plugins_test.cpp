@@ -1,10 +1,12 @@
 // The cross-built Windows plug-ins are what the host's platform loads: 32-bit
 // i386 DLLs exporting exactly the five entry points under their plain names,
-// and needing no compiler runtime DLL beside them.
+// needing no compiler runtime DLL beside them, lean and stripped, with their
+// debug information in a file of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,31 @@ TEST(WindowsPlugins, AreI386DllsExportingTheFiveEntryPointsAndImportingOnlySyste
     std::vector<std::string> imports;
     for (const std::string& dll : read.image.imports) imports.push_back(Lower(dll));
     EXPECT_NE(std::find(imports.begin(), imports.end(), "kernel32.dll"), imports.end()) << name;
-    for (const std::string& dll : imports) EXPECT_FALSE(dll.starts_with("lib")) << name << " imports " << dll;
+    const std::vector<std::string> system = {"kernel32.dll", "msvcrt.dll", "user32.dll"};
+    for (const std::string& dll : imports)
+      EXPECT_NE(std::find(system.begin(), system.end(), dll), system.end()) << name << " imports " << dll;
+  }
+}
+
+TEST(WindowsPlugins, AreStrippedAndLeanWithTheirDebugInformationBeside) {
+  // The C++ runtime is linked in, but not its streams, locales or demangler:
+  // what remains beside the plug-in's own code is the exception unwinder and
+  // the C library's number formatting, about 50 KB of each.
+  const struct {
+    const char* name;
+    std::uintmax_t limit;
+  } plugins[] = {{"vexilo", 100'000}, {"thermara", 128'000}, {"towlane", 128'000}, {"nimbra", 200'000}};
+  for (const auto& plugin : plugins) {
+    const std::string path = std::string(GLIDING_WINDOWS_PLUGIN_DIR) + "/" + plugin.name + ".dll";
+    EXPECT_LT(std::filesystem::file_size(path), plugin.limit) << plugin.name;
+    const pe::ReadResult read = pe::ReadImageFile(path);
+    ASSERT_TRUE(read.ok()) << plugin.name << ": " << read.error;
+    for (const std::string& section : read.image.sections) {
+      EXPECT_FALSE(section.starts_with(".debug") || section.starts_with("/")) << plugin.name << " keeps " << section;
+    }
+    const auto& sections = read.image.sections;
+    EXPECT_NE(std::find(sections.begin(), sections.end(), ".gnu_debuglink"), sections.end()) << plugin.name;
+    EXPECT_GT(std::filesystem::file_size(path + ".debug"), std::filesystem::file_size(path)) << plugin.name;
   }
 }
 

@@ -11,7 +11,9 @@ namespace {
 constexpr std::size_t kDosHeaderSize = 64;
 constexpr std::size_t kDosPeOffset = 0x3c;
 constexpr std::size_t kCoffHeaderSize = 20;  // follows the 4-byte signature
-constexpr std::size_t kCoffMachine = 0, kCoffSectionCount = 2, kCoffOptionalSize = 16, kCoffCharacteristics = 18;
+constexpr std::size_t kCoffMachine = 0, kCoffSectionCount = 2, kCoffSymbolTable = 8, kCoffSymbolCount = 12,
+                      kCoffOptionalSize = 16, kCoffCharacteristics = 18;
+constexpr std::size_t kSymbolSize = 18;
 constexpr std::size_t kSectionHeaderSize = 40;
 constexpr std::size_t kSectionVirtualSize = 8, kSectionAddress = 12, kSectionRawSize = 16, kSectionRawOffset = 20;
 constexpr std::size_t kExportDirectorySize = 40;
@@ -35,6 +37,10 @@ class Reader {
   void Need(std::uint64_t offset, std::uint64_t size, const char* what) const {
     if (offset > bytes_.size() || size > bytes_.size() - offset)
       throw Malformed{std::string(what) + " lies outside the file"};
+  }
+  std::uint32_t U8(std::uint64_t at, const char* what) const {
+    Need(at, 1, what);
+    return bytes_[at];
   }
   std::uint32_t U16(std::uint64_t at, const char* what) const {
     Need(at, 2, what);
@@ -65,6 +71,20 @@ std::uint64_t FileOffset(const std::vector<Section>& sections, std::uint64_t add
     if (address >= s.address && address - s.address < s.size) return s.rawOffset + (address - s.address);
   }
   throw Malformed{std::string(what) + " lies in no section"};
+}
+
+// A name fills its eight bytes or ends at a zero.
+std::string SectionName(const Reader& file, std::uint64_t header, std::uint64_t strings) {
+  std::string name;
+  for (std::uint64_t c = 0; c < 8 && file.U8(header + c, "a section name") != 0; ++c)
+    name += char(file.U8(header + c, "a section name"));
+  if (name.size() < 2 || name[0] != '/') return name;
+  std::uint64_t offset = 0;
+  for (std::size_t c = 1; c < name.size(); ++c) {
+    if (name[c] < '0' || name[c] > '9') return name;
+    offset = offset * 10 + std::uint64_t(name[c] - '0');
+  }
+  return file.String(strings + offset, "a long section name");
 }
 
 Image Read(const Reader& file) {
@@ -99,6 +119,10 @@ Image Read(const Reader& file) {
     return index < directoryCount ? file.U32(at, "a data directory") : 0u;
   };
 
+  // Names longer than eight bytes are "/<offset>" into the string table,
+  // which follows the symbol table.
+  const std::uint64_t strings = std::uint64_t(file.U32(coff + kCoffSymbolTable, "the symbol table's offset")) +
+                                std::uint64_t(file.U32(coff + kCoffSymbolCount, "the symbol count")) * kSymbolSize;
   std::vector<Section> sections;
   const std::uint64_t table = optional + optionalSize;
   file.Need(table, std::uint64_t(sectionCount) * kSectionHeaderSize, "the section table");
@@ -108,6 +132,7 @@ Image Read(const Reader& file) {
     const std::uint64_t virtualSize = file.U32(at + kSectionVirtualSize, "a section header");
     // Only the bytes present in the file can be read: the raw data, no more
     // than the section's size in memory.
+    image.sections.push_back(SectionName(file, at, strings));
     sections.push_back(Section{file.U32(at + kSectionAddress, "a section header"),
                                virtualSize == 0 ? rawSize : std::min(rawSize, virtualSize),
                                file.U32(at + kSectionRawOffset, "a section header")});

@@ -1,5 +1,6 @@
 // What a Windows PE image says about itself: the machine it is built for,
-// whether it is a 32-bit DLL, the names it exports and the DLLs it imports.
+// whether it is a 32-bit DLL, the names it exports, the DLLs it imports and
+// its sections.
 // Every read is checked against the file's size, so a malformed file gives an
 // error, never a read outside it.
 #pragma once
@@ -21,6 +22,7 @@ struct Image {
   std::uint16_t optionalMagic = 0;
   std::vector<std::string> exports;  // the export name table, in its order
   std::vector<std::string> imports;  // the imported DLLs' names, in order
+  std::vector<std::string> sections;  // the section table's names, in order
 };
 
 struct ReadResult {
