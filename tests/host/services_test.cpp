@@ -466,11 +466,30 @@ TEST_F(Services, StatusTextLastsItsSeconds) {
   EXPECT_EQ(host_->statusLine.Text(), "");
 }
 
-// Only the id, sender, kind and value may be set; a byte anywhere else is
-// refused, whichever of the two zero stretches it lies in.
-TEST_F(Services, MessageWithABytePastItsFieldsIsRefused) {
+// A well-formed record is taken; each fault below is refused, a byte past the
+// fields whichever of the two zero stretches it lies in.
+TEST_F(Services, MalformedMessagesAreRefused) {
   breachesExpected_ = true;
-  for (const std::size_t byte : {std::size_t{12}, std::size_t{23}, std::size_t{32}, std::size_t{71}}) {
+  struct Row {
+    const char* fault;
+    void (*spoil)(MessageRecord&);
+    const char* refusal;
+  };
+  const Row rows[] = {
+      {"byte 12", [](MessageRecord& r) { reinterpret_cast<unsigned char*>(&r)[12] = 1; }, "bytes set outside"},
+      {"byte 23", [](MessageRecord& r) { reinterpret_cast<unsigned char*>(&r)[23] = 1; }, "bytes set outside"},
+      {"byte 32", [](MessageRecord& r) { reinterpret_cast<unsigned char*>(&r)[32] = 1; }, "bytes set outside"},
+      {"byte 71", [](MessageRecord& r) { reinterpret_cast<unsigned char*>(&r)[71] = 1; }, "bytes set outside"},
+      {"id", [](MessageRecord& r) { r.id = tag::real; }, "message id other than setd"},
+      {"kind", [](MessageRecord& r) { r.kind = tag::setd; }, "data kind other than real or cptr"},
+      {"null text",
+       [](MessageRecord& r) {
+         r.kind = tag::cptr;
+         r.value.text = nullptr;
+       },
+       "null text pointer"},
+  };
+  for (const Row& row : rows) {
     host_->ledger.breaches.clear();
     AsPlugin([&] {
       MessageRecord record{};
@@ -479,15 +498,38 @@ TEST_F(Services, MessageWithABytePastItsFieldsIsRefused) {
       record.kind = tag::real;
       record.value.real = 2.5;
       HostSendMessage(&record);
-      EXPECT_TRUE(host_->ledger.breaches.empty()) << byte;
-      reinterpret_cast<unsigned char*>(&record)[byte] = 1;
+      EXPECT_TRUE(host_->ledger.breaches.empty()) << row.fault;
+      row.spoil(record);
       HostSendMessage(&record);
     });
-    ASSERT_EQ(host_->ledger.breaches.size(), 1u) << byte;
-    EXPECT_NE(host_->ledger.breaches[0].find("bytes set outside"), std::string::npos);
+    ASSERT_EQ(host_->ledger.breaches.size(), 1u) << row.fault;
+    EXPECT_NE(host_->ledger.breaches[0].find(row.refusal), std::string::npos) << host_->ledger.breaches[0];
   }
-  ASSERT_EQ(host_->ledger.messages.size(), 8u);
+  ASSERT_EQ(host_->ledger.messages.size(), 2 * std::size(rows));
   EXPECT_EQ(host_->ledger.messages[0].real, 2.5);
+}
+
+// What belongs to another plug-in (host memory, a world object, a reference
+// number) is refused.
+TEST_F(Services, AnotherPluginsMemoryObjectsAndNumberAreRefused) {
+  breachesExpected_ = true;
+  const int other = probe_.referenceNumber + 1;
+  void* memory = host_->memory.Allocate(8, other);
+  ObjectRecord* record = host_->world.objects.Create(other).record.get();
+  AsPlugin([&] {
+    HostFreeMemory(memory);
+    record->pluginWord = nullptr;
+    HostDestroyWorldObject(record);
+    const auto newRecord =
+        reinterpret_cast<signature::HostNewInstanceRecord>(host::ServiceTable()[slot::HostNewInstanceRecord]);
+    EXPECT_NE(newRecord(other), nullptr);
+  });
+  const std::vector<std::string> expected = {
+      "probe: HostFreeMemory frees memory given to another plug-in",
+      "probe: HostDestroyWorldObject destroys another plug-in's object",
+      "probe: HostNewInstanceRecord with a reference number that is not its own",
+  };
+  EXPECT_EQ(host_->ledger.breaches, expected);
 }
 
 TEST_F(Services, TimeOfDayAndDateRoundTrip) {
