@@ -8,8 +8,11 @@
 
 #include "frame/callbacks.h"
 #include "frame/entry.h"
+#include "frame/messages.h"
+#include "frame/platform.h"
 #include "frame/service_list.h"
 #include "frame/services.h"
+#include "tests/support/fixed_calendar.h"
 
 extern "C" {
 int DLLGetSDKVersion();
@@ -34,13 +37,35 @@ struct Seen {
   float floatArgument = 0.0f;
   const char* fileName = nullptr;
   int calls = 0;
+  std::vector<int> allocated;     // sizes asked of HostAllocateMemory
+  std::vector<void*> freed;       // pointers given to HostFreeMemory
+  std::vector<int> options;       // values given to HostSetObjectOption
+  std::uint8_t message[72] = {};  // the last record sent, as the host read it
 } gSeen;
 
 InstanceRecord gRecord;
+InstanceRecord* gNextRecord = &gRecord;
+std::uint8_t gMemory[4];
 
 InstanceRecord* FakeNewInstanceRecord(int referenceNumber) {
   gSeen.referenceNumber = referenceNumber;
-  return &gRecord;
+  return gNextRecord;
+}
+void* FakeAllocateMemory(int size) {
+  gSeen.allocated.push_back(size);
+  return gMemory;
+}
+int FakeFreeMemory(void* memory) {
+  gSeen.freed.push_back(memory);
+  return 0;
+}
+int FakeSetObjectOption(const ObjectHandle*, int value) {
+  gSeen.options.push_back(value);
+  return 0;
+}
+int FakeSendMessage(const MessageRecord* record) {
+  std::memcpy(gSeen.message, record, sizeof gSeen.message);
+  return 0;
 }
 ObjectRecord* FakeCreateWorldObject(const char* fileName, int referenceNumber) {
   gSeen.fileName = fileName;
@@ -86,6 +111,10 @@ std::array<ServiceEntry, kServiceCount> FakeTable() {
   table[slot::HostNormalizeAngle] = E(&FakeNormalizeAngle);
   table[slot::HostIsWithinDistance] = E(&FakeIsWithinDistance);
   table[slot::HostGetFrameTime] = E(&FakeGetFrameTime);
+  table[slot::HostAllocateMemory] = E(&FakeAllocateMemory);
+  table[slot::HostFreeMemory] = E(&FakeFreeMemory);
+  table[slot::HostSetObjectOption] = E(&FakeSetObjectOption);  // the highest slot in use
+  table[slot::HostSendMessage] = E(&FakeSendMessage);
   return table;
 }
 
@@ -104,6 +133,9 @@ TEST(FrameExports, TableCopySurvivesTheHostsTable) {
   EXPECT_EQ(HostGetFrameTime(), 0.25);
   table.fill(nullptr);
   EXPECT_EQ(HostGetFrameTime(), 0.25);
+  // The copy reaches the last slot any plug-in calls.
+  HostSetObjectOption(nullptr, 2048);
+  EXPECT_EQ(gSeen.options, std::vector<int>{2048});
 }
 
 TEST(FrameExports, InitWritesOnlyItsOwnSlotsAndTheInfoRecord) {
@@ -114,8 +146,15 @@ TEST(FrameExports, InitWritesOnlyItsOwnSlotsAndTheInfoRecord) {
   callbacks.fill(&sentinel);
   InfoRecord info;
   std::memset(&info, 0x5a, sizeof info);
+  gSeen.registrations.clear();
 
-  EXPECT_EQ(DLLInit(callbacks.data(), &info, 11), 1);
+  {
+    // This plug-in seeds in DLLInit: seed 0 draws 38 first.
+    testing_support::FixedCalendar calendar(0);
+    PluginRandom().Seed(12345);
+    EXPECT_EQ(DLLInit(callbacks.data(), &info, 11), 1);
+    EXPECT_EQ(PluginRandom().Draw(), 38);
+  }
 
   for (int s = 0; s < kCallbackTableSlots; ++s) {
     const bool own = s == int(CallbackSlot::OnFrame) || s == int(CallbackSlot::OnKey);
@@ -182,6 +221,86 @@ TEST(FrameForwarding, ReferenceNumberAndFloatArgumentsPassUnchanged) {
   const Position a{}, b{};
   EXPECT_EQ(HostIsWithinDistance(&a, &b, 30380.0f), 1);
   EXPECT_EQ(gSeen.floatArgument, 30380.0f);
+}
+
+// The instance memory sizes the plug-ins ask for: none for towlane's window,
+// 1, 72 and 129 bytes for the subsystems.
+TEST(FrameInstances, FirstWordHoldsMemoryOnlyWhenASizeIsAsked) {
+  const auto table = FakeTable();
+  DLLInitPrivate(table.data(), 9);
+  for (const int size : {0, 1, 72, 129}) {
+    gSeen.allocated.clear();
+    gRecord.instanceMemory = &gRecord;
+    InstanceRecord* out = nullptr;
+    EXPECT_EQ(NewInstance(&out, size), &gRecord) << size;
+    EXPECT_EQ(out, &gRecord) << size;
+    if (size == 0) {
+      EXPECT_TRUE(gSeen.allocated.empty());
+      EXPECT_EQ(gRecord.instanceMemory, nullptr);
+    } else {
+      EXPECT_EQ(gSeen.allocated, std::vector<int>{size});
+      EXPECT_EQ(gRecord.instanceMemory, gMemory) << size;
+    }
+  }
+  // A host without a record to give: nothing to store memory in.
+  gSeen.allocated.clear();
+  gNextRecord = nullptr;
+  InstanceRecord* sentinel = &gRecord;
+  EXPECT_EQ(NewInstance(&sentinel, 72), nullptr);
+  EXPECT_EQ(sentinel, nullptr);
+  EXPECT_TRUE(gSeen.allocated.empty());
+  gNextRecord = &gRecord;
+}
+
+TEST(FrameInstances, FreesTheFirstWordOnlyWhenThereIsOne) {
+  const auto table = FakeTable();
+  DLLInitPrivate(table.data(), 9);
+  gSeen.freed.clear();
+  FreeInstanceMemory(nullptr);
+  InstanceRecord empty{};
+  FreeInstanceMemory(&empty);
+  EXPECT_TRUE(gSeen.freed.empty());
+  InstanceRecord held{};
+  held.instanceMemory = gMemory;
+  FreeInstanceMemory(&held);
+  EXPECT_EQ(gSeen.freed, std::vector<void*>{gMemory});
+}
+
+// A sender writes the id, sender and kind, and the value; the bytes between
+// and after are the ones it cleared once and never touches again.
+TEST(FrameMessages, SendWritesOnlyTheFieldsAndTheValue) {
+  const auto table = FakeTable();
+  DLLInitPrivate(table.data(), 9);
+  MessageRecord record;
+  std::memset(&record, 0xA5, sizeof record);
+  auto untouched = [](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (gSeen.message[i] != 0xA5) return false;
+    }
+    return true;
+  };
+
+  SendReal(record, tag::vxlo, -2.5);
+  const std::uint8_t head[12] = {0x64, 0x74, 0x65, 0x73, 0x6f, 0x6c, 0x78, 0x76, 0x6c, 0x61, 0x65, 0x72};
+  EXPECT_EQ(std::memcmp(gSeen.message, head, 12), 0);  // "setd", "vxlo", "real" as they lie in memory
+  double value = 0.0;
+  std::memcpy(&value, gSeen.message + 24, 8);
+  EXPECT_EQ(value, -2.5);
+  EXPECT_TRUE(untouched(12, 24));
+  EXPECT_TRUE(untouched(32, 72));
+
+  static const char kText[] = "0 0 0 0 0 0";
+  SendText(record, tag::thra, kText);
+  const char* text = nullptr;
+  std::memcpy(&text, gSeen.message + 24, sizeof text);
+  EXPECT_EQ(text, kText);
+  for (std::size_t i = 24 + sizeof text; i < 32; ++i) EXPECT_EQ(gSeen.message[i], 0) << i;
+  EXPECT_TRUE(untouched(12, 24));
+  EXPECT_TRUE(untouched(32, 72));
+
+  ClearMessage(record);
+  const MessageRecord zero{};
+  EXPECT_EQ(std::memcmp(&record, &zero, sizeof record), 0);
 }
 
 TEST(FrameTags, PackFirstCharacterHighAndLieLittleEndianInMemory) {

@@ -62,6 +62,14 @@ TEST_F(HostPaths, ExactNameWinsAndNewNamesKeepTheirSpelling) {
   EXPECT_EQ(frame::ResolveHostPath("DATA//New.txt"), "data/New.txt");
 }
 
+// With no exact name, the smallest of the names that differ only in case,
+// whatever order the folder lists them in.
+TEST_F(HostPaths, SeveralCaseBlindMatchesGiveTheSmallestName) {
+  for (const char* name : {"data/mK.txt", "data/MK.txt", "data/Mk.txt"}) WriteFile(name, name);
+  EXPECT_EQ(frame::ResolveHostPath("data//mk.txt"), "data/MK.txt");
+  EXPECT_EQ(frame::ResolveHostPath("data//MK.TXT"), "data/MK.txt");
+}
+
 TEST_F(HostPaths, WriteThenDeleteThroughHostPaths) {
   std::filesystem::create_directory("data");
   std::FILE* file = frame::OpenHostFile("data//mk.txt", "w");
@@ -89,6 +97,10 @@ TEST(TruncateToInt32, TruncatesTowardZeroAndSaturates) {
       {-10.9, -10},
       {0.9, 0},
       {-0.9, 0},
+      {2147483646.9, 2147483646},  // just inside either end
+      {-2147483647.9, -2147483647},
+      {2147483647.0, 2147483647},
+      {-2147483648.0, -2147483647 - 1},
       {2147483647.5, 2147483647},
       {1e12, 2147483647},
       {-1e12, -2147483647 - 1},

@@ -99,6 +99,7 @@ TEST(AirportsNearest, ByReferencePointWithinTheRadius) {
       {{900.0, 900.0, 0.0}, Airports::kDefaultSearchRadiusFeet, "NEAR"},  // MID's second runway does not count
       {{2900.0, 1.0, 0.0}, 100.0 * kFeetPerArcSecond + 1.0, "FAR"},
       {{2900.0, 1.0, 0.0}, 100.0 * kFeetPerArcSecond - 1.0, nullptr},
+      {{2940.0, 1.0, 0.0}, 6076.0, "FAR"},  // at the radius itself: 60 arc-seconds are 6076 ft
       {{1.0, 6001.0, 0.0}, Airports::kDefaultSearchRadiusFeet, nullptr},  // 6001 arc-seconds is just over 100 nm
       {{1.0, 0.0, 0.0}, -1.0, nullptr},
   };

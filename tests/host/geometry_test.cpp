@@ -65,7 +65,7 @@ TEST(OffsetPosition, KnownValues) {
 
   // Negative elevation is up: 45° up over a 100 ft range.
   const frame::Position up = OffsetPosition(origin, {-kPi / 4, kPi, 100.0 * std::sqrt(2.0)});
-  EXPECT_NEAR(up.x, 10.0 - 100.0 / kFeetPerArcSecond, kTolerance);
+  EXPECT_NEAR(up.x, 9.01250822909809, kTolerance);  // 100 ft south: 10 - 100 × 60 / 6076 arc-seconds
   EXPECT_NEAR(up.y, -20.0, kTolerance);
   EXPECT_NEAR(up.altitude, 600.0, kTolerance);
 }
@@ -76,13 +76,14 @@ TEST(PolarOffsetBetween, KnownValues) {
     frame::Position to;
     frame::PolarOffset expected;
   };
-  const double oneFoot = 1.0 / kFeetPerArcSecond;
+  const double oneFoot = 60.0 / 6076.0;
   const Case cases[] = {
       {"north", {60.0, 0.0, 0.0}, {0.0, 0.0, 6076.0}},
-      {"east", {0.0, 1.0, 0.0}, {0.0, kPi / 2, kFeetPerArcSecond}},
-      {"south", {-1.0, 0.0, 0.0}, {0.0, kPi, kFeetPerArcSecond}},
-      {"west", {0.0, -1.0, 0.0}, {0.0, 3 * kPi / 2, kFeetPerArcSecond}},
-      {"north-west", {1.0, -1.0, 0.0}, {0.0, 7 * kPi / 4, std::sqrt(2.0) * kFeetPerArcSecond}},
+      // One arc-second is 6076 / 60 = 101.2666... ft.
+      {"east", {0.0, 1.0, 0.0}, {0.0, kPi / 2, 101.26666666666667}},
+      {"south", {-1.0, 0.0, 0.0}, {0.0, kPi, 101.26666666666667}},
+      {"west", {0.0, -1.0, 0.0}, {0.0, 3 * kPi / 2, 101.26666666666667}},
+      {"north-west", {1.0, -1.0, 0.0}, {0.0, 7 * kPi / 4, 143.21269341631543}},  // √2 arc-seconds
       {"above", {100.0 * oneFoot, 0.0, 100.0}, {-kPi / 4, 0.0, 100.0 * std::sqrt(2.0)}},
       {"below", {0.0, 100.0 * oneFoot, -100.0}, {kPi / 4, kPi / 2, 100.0 * std::sqrt(2.0)}},
       {"straight up", {0.0, 0.0, 50.0}, {-kPi / 2, 0.0, 50.0}},
@@ -111,10 +112,11 @@ TEST(PolarOffsetBetween, InvertsOffsetPosition) {
 
 TEST(Advance, MovesAlongHeadingAndClimbsNoseUp) {
   const frame::Position from{0.0, 0.0, 1000.0};
-  // Heading south, nose 30° up, 200 ft: 100 ft up, 173 ft south.
+  // Heading south, nose 30° up, 200 ft: 100 ft up and 100 √3 = 173.205 ft
+  // south, which is 1.71039 arc-seconds.
   const frame::Position to = Advance(from, kPi, -kPi / 6, 200.0);
   EXPECT_NEAR(to.altitude, 1100.0, kTolerance);
-  EXPECT_NEAR(to.x * kFeetPerArcSecond, -200.0 * std::cos(kPi / 6), kTolerance);
+  EXPECT_NEAR(to.x, -1.7103859192582727, kTolerance);
   EXPECT_NEAR(to.y, 0.0, kTolerance);
 }
 

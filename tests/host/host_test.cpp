@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/services.h"
 #include "frame/tags.h"
+#include "host/services.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
@@ -153,11 +155,32 @@ TEST_F(HostContract, RuleBreakingPluginIsReported) {
     }
     return false;
   };
-  EXPECT_TRUE(reported("unexpected service 1")) << testing::PrintToString(breaches);
+  EXPECT_TRUE(reported("DLLGetSDKVersion answered 199, not 200")) << testing::PrintToString(breaches);
+  EXPECT_TRUE(reported("DLLInitPrivate returned 2, not the reference number"));
+  EXPECT_TRUE(reported("DLLGetReferenceNumber does not answer the number DLLInitPrivate gave"));
+  EXPECT_TRUE(reported("DLLInit returned 0, not 1"));
+  EXPECT_TRUE(reported("unexpected service 1"));
   EXPECT_TRUE(reported("slot 3 (byte 0xc)"));
   EXPECT_TRUE(reported("HostRegisterType called outside DLLInit"));
   EXPECT_TRUE(reported("left 1 block(s) of host memory"));
-  EXPECT_EQ(breaches.size(), 4u);
+  EXPECT_EQ(breaches.size(), 8u);
+}
+
+// Registration belongs to the plug-in whose DLLInit runs: another plug-in
+// calling in the meantime, even with that plug-in's handle, is refused.
+TEST_F(HostContract, RegistrationDuringAnotherPluginsInitIsRefused) {
+  breachesExpected_ = true;
+  frame::CopyServiceTable(host::ServiceTable(), probe_.referenceNumber);
+  host_->initCall = [this](host::Plugin& p) {
+    AsPlugin([&] { frame::HostRegisterType(p.referenceNumber, frame::tag::subs, MakeTag("prbx")); });
+    return host_->Call(p, p.init, static_cast<void*>(p.callbackTable.data()), static_cast<void*>(&p.info),
+                       p.referenceNumber);
+  };
+  host::Plugin& vexilo = Load("vexilo");
+  ASSERT_EQ(vexilo.registered.size(), 1u);
+  EXPECT_EQ(vexilo.registered[0].type, frame::tag::vxlo);
+  ASSERT_EQ(host_->ledger.breaches.size(), 1u);
+  EXPECT_EQ(host_->ledger.breaches[0], "probe: HostRegisterType called outside DLLInit");
 }
 
 }  // namespace
