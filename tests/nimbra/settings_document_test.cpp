@@ -66,6 +66,7 @@ const LookupCase kLookups[] = {
     {"... and the old name is gone", "<OTHER><A>1</A></OTHER><PARAMS><B>2</B></PARAMS>", "OTHER:A", false, kFallback},
     {"an unnamed container's content lands in the enclosing one", "<PARAMS><><TIME_HOUR>5</TIME_HOUR></></PARAMS>",
      "PARAMS:TIME_HOUR", true, 5},
+    {"an unnamed leaf is not kept", "<PARAMS><>5</></PARAMS>", "PARAMS:", false, kFallback},
     {"a leaf outside every container is ignored", "<TIME_HOUR>5</TIME_HOUR><PARAMS><A>1</A></PARAMS>",
      "PARAMS:TIME_HOUR", false, kFallback},
     {"text between elements is ignored", "junk <PARAMS> x <A>7</A> y </PARAMS> z", "PARAMS:A", true, 7},
