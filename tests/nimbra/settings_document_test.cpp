@@ -55,6 +55,7 @@ const LookupCase kLookups[] = {
      4},
     {"an attribute on a leaf", "<PARAMS><A unit=\"s\">4</A></PARAMS>", "PARAMS:A", true, 4},
     {"only a space ends a name", "<PARAMS><A\tx>4</A\tx></PARAMS>", "PARAMS:A", false, kFallback},
+    {"... so a name may hold a tab", "<PARAMS><A\tx>4</A\tx></PARAMS>", "PARAMS:A\tx", true, 4},
     {"a declaration first gives an empty tree", "<?xml version=\"1.0\"?>\n<PARAMS><A>4</A></PARAMS>", "PARAMS:A", false,
      kFallback},
     {"so does a comment", "<!-- settings --><PARAMS><A>4</A></PARAMS>", "PARAMS:A", false, kFallback},

@@ -172,6 +172,21 @@ TEST_F(Nimbra, TheVariationScalesTheSettingsByTheHourOfDay) {
   }
 }
 
+// The hour comes from the host's clock at each variation: the first frame
+// sets the clock to 11:00, and the variation 60 frames of a minute later
+// finds 12:00 and scales as at noon.
+TEST_F(Nimbra, TheVariationTakesTheHourTheClockHasReached) {
+  WriteHourAndPeriod(11, "3600");
+  Create();
+  Steps(61, 60.0);
+  ASSERT_EQ(Sent().size(), 2u);
+  EXPECT_EQ(Sent()[1].frame, 61);
+  ExpectClock(Clock(), 12, 0, 0);
+  const frame::WeatherRecord& w = Sent()[1].weather;
+  EXPECT_EQ(w.surfaceTemperature, 75);
+  EXPECT_EQ(w.layerHeight, 4000);
+}
+
 // At midnight f = 1 - 144 x 0.001388799981214106 (the curve's constant in
 // single precision) = 0.800012802705...; 187497 x f = 150000.00047, where
 // the constant's decimal 0.0013888 would give 149999.99996.
