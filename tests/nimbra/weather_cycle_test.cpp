@@ -245,7 +245,7 @@ TEST_F(Nimbra, TheWindFollowsTheSeedOfTheCreationExactly) {
       {0, {{38, 10, 11}, {40, 12, 14}, {40, 14, 15}, {37, 14, 15}}},
       // 0/+1; -1/-3, the speed 2 - 3 floored at 0; +2/0, 358 + 2 turns to 0
       {1'700'002'641, {{359, 1, 2}, {359, 2, 3}, {358, 0, 2}, {0, 0, 2}}},
-      // 4 - 4 is 0 and stays; 0 - 1 turns to 359; 359 + 3 to 2; calm floors 0 - 3
+      // -4/-2: 4 - 4 is 0 and stays, 1 - 2 floored; -1/-3: 0 - 1 turns to 359; +3/-1: 359 + 3 turns to 2
       {-85'359, {{4, 1, 2}, {0, 0, 1}, {359, 0, 2}, {2, 0, 2}}},
   };
   WriteHourAndPeriod(12, "0");
