@@ -119,7 +119,7 @@ TEST_F(Needle, TheTimeOverASecondIsDroppedAtASample) {
 }
 
 // While stepping, a sample takes the position the last send attempt saw, not
-// where the aircraft is by then; at rest it looks itself.
+// where the aircraft is by then; at rest it reads the position itself.
 TEST_F(Needle, ASampleWhileSteppingUsesThePositionOfTheLastStep) {
   RestAt(100.0);
   SampleAt(110.0);  // target 600; the frame after the sample stepped to 1
