@@ -2,16 +2,15 @@
 // the period, the day curve, the wind and the settings file's failures.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "frame/platform.h"
 #include "host/alloc_meter.h"
+#include "tests/support/fixed_calendar.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
@@ -173,6 +172,34 @@ TEST_F(Nimbra, TheVariationScalesTheSettingsByTheHourOfDay) {
   }
 }
 
+// The hour comes from the host's clock at each variation: the first frame
+// sets the clock to 11:00, and the variation 60 frames of a minute later
+// finds 12:00 and scales as at noon.
+TEST_F(Nimbra, TheVariationTakesTheHourTheClockHasReached) {
+  WriteHourAndPeriod(11, "3600");
+  Create();
+  Steps(61, 60.0);
+  ASSERT_EQ(Sent().size(), 2u);
+  EXPECT_EQ(Sent()[1].frame, 61);
+  ExpectClock(Clock(), 12, 0, 0);
+  const frame::WeatherRecord& w = Sent()[1].weather;
+  EXPECT_EQ(w.surfaceTemperature, 75);
+  EXPECT_EQ(w.layerHeight, 4000);
+}
+
+// At midnight f = 1 - 144 x 0.001388799981214106 (the curve's constant in
+// single precision) = 0.800012802705...; 187497 x f = 150000.00047, where
+// the constant's decimal 0.0013888 would give 149999.99996.
+TEST_F(Nimbra, TheDayCurveUsesItsConstantInSinglePrecision) {
+  WriteSettings(
+      "<PARAMS><TIME_HOUR>0</TIME_HOUR><METEO_TIMER_SEC>0</METEO_TIMER_SEC>"
+      "<WEATHER><SURFACE_TEMP>187497</SURFACE_TEMP></WEATHER></PARAMS>");
+  Create();
+  Steps(1);
+  ASSERT_EQ(Sent().size(), 2u);
+  EXPECT_EQ(Sent()[1].weather.surfaceTemperature, 150000);
+}
+
 TEST_F(Nimbra, AZeroOrNegativePeriodVariesOnEveryFrameWithTimeInIt) {
   WriteHourAndPeriod(12, "-5");
   host::Instance* instance = Create();
@@ -186,65 +213,68 @@ TEST_F(Nimbra, AZeroOrNegativePeriodVariesOnEveryFrameWithTimeInIt) {
   EXPECT_EQ(Sent().size(), 7u) << "the set-up is applied, but no time has passed, so none is above the period";
 }
 
-// The generator as the plug-in's, seeded with the calendar second of a
-// creation request.
 struct Wind {
   std::int32_t direction, speed, gust;
+  bool operator==(const Wind&) const = default;
 };
 
-bool SameWind(const frame::WeatherRecord& w, const Wind& wind) {
-  return w.windDirection == wind.direction && w.windSpeed == wind.speed && w.gustSpeed == wind.gust;
+std::ostream& operator<<(std::ostream& out, const Wind& w) {
+  return out << w.direction << "/" << w.speed << "G" << w.gust;
 }
 
-Wind NextWind(frame::Random& r, const Wind& from) {
-  Wind w = from;
-  w.direction += r.Draw() % 10 - 5;
-  if (w.direction < 0) w.direction += 360;
-  if (w.direction > 359) w.direction -= 360;
-  w.speed = std::max(0, w.speed + r.Draw() % 6 - 3);
-  w.gust = w.speed + 1 + r.Draw() % 2;
-  return w;
-}
-
-// Whether, for a seed in [earliest, latest], the changes `first` to `end`
-// are the walk from `start` (or, without a start, the set-up's draw first).
-bool WalkMatches(const std::vector<host::WeatherChange>& sent, std::size_t first, std::size_t end,
-                 std::uint32_t earliest, std::uint32_t latest, const Wind* start) {
-  for (std::uint32_t seed = earliest; seed <= latest; ++seed) {
-    frame::Random r;
-    r.Seed(seed);
-    Wind wind{};
-    std::size_t i = first;
-    if (start == nullptr) {
-      wind.direction = r.Draw() % 360;
-      wind.speed = r.Draw() % 10 + 1;
-      wind.gust = wind.speed + 1 + r.Draw() % 2;
-      if (!SameWind(sent[i++].weather, wind)) continue;
-    } else {
-      wind = *start;
-    }
-    for (; i < end; ++i) {
-      wind = NextWind(r, wind);
-      if (!SameWind(sent[i].weather, wind)) break;
-    }
-    if (i == end) return true;
+std::vector<Wind> WindsSent(const std::vector<host::WeatherChange>& sent) {
+  std::vector<Wind> winds;
+  for (const host::WeatherChange& change : sent) {
+    winds.push_back({change.weather.windDirection, change.weather.windSpeed, change.weather.gustSpeed});
   }
-  return false;
+  return winds;
 }
 
-std::uint32_t Now() { return static_cast<std::uint32_t>(std::time(nullptr)); }
-
-TEST_F(Nimbra, TheWindWalksWithinItsStepsFromTheSeedOfTheCreation) {
+// The set-up's wind and three variations for a creation at a given calendar
+// second. Worked out with a separate script from the generator's recurrence
+// (x = 214013 x + 2531011 mod 2^32, a draw is bits 16 to 30 of x) and the
+// draws: direction r mod 360, speed r mod 10 + 1, gust speed + 1 + r mod 2,
+// then steps of r mod 10 - 5 and r mod 6 - 3. The calendar before 1970 is a
+// negative second, which seeds as its 32-bit pattern.
+TEST_F(Nimbra, TheWindFollowsTheSeedOfTheCreationExactly) {
+  const struct {
+    std::int64_t calendar;
+    std::vector<Wind> winds;
+  } cases[] = {
+      // steps +2/+2, 0/+2, -3/0
+      {0, {{38, 10, 11}, {40, 12, 14}, {40, 14, 15}, {37, 14, 15}}},
+      // 0/+1; -1/-3, the speed 2 - 3 floored at 0; +2/0, 358 + 2 turns to 0
+      {1'700'002'641, {{359, 1, 2}, {359, 2, 3}, {358, 0, 2}, {0, 0, 2}}},
+      // -4/-2: 4 - 4 is 0 and stays, 1 - 2 floored; -1/-3: 0 - 1 turns to 359; +3/-1: 359 + 3 turns to 2
+      {-85'359, {{4, 1, 2}, {0, 0, 1}, {359, 0, 2}, {2, 0, 2}}},
+  };
   WriteHourAndPeriod(12, "0");
-  const std::uint32_t earliest = Now();
-  Create();
-  const std::uint32_t latest = Now();
+  for (const auto& c : cases) {
+    SCOPED_TRACE("calendar " + std::to_string(c.calendar));
+    const std::size_t first = Sent().size();
+    host::Instance* instance = nullptr;
+    {
+      const testing_support::FixedCalendar calendar(c.calendar);
+      instance = Create();
+    }
+    Steps(3);
+    ASSERT_EQ(Sent().size(), first + 4);
+    const std::vector<Wind> winds = WindsSent(Sent());
+    EXPECT_EQ(std::vector<Wind>(winds.begin() + first, winds.end()), c.winds);
+    host_->DestroyInstance(instance);
+  }
+}
+
+TEST_F(Nimbra, TheWindKeepsWithinItsStepsOverALongRun) {
+  WriteHourAndPeriod(12, "0");
+  {
+    const testing_support::FixedCalendar calendar(1'000'000'000);
+    Create();
+  }
   Steps(3000);
   ASSERT_EQ(Sent().size(), 3001u);
+  EXPECT_EQ(WindsSent(Sent())[0], (Wind{326, 1, 3})) << "worked out as for the exact walks";
 
-  const frame::WeatherRecord& set = Sent()[0].weather;
-  EXPECT_GE(set.windSpeed, 1);
-  EXPECT_LE(set.windSpeed, 10);
   for (std::size_t i = 0; i < Sent().size(); ++i) {
     const frame::WeatherRecord& w = Sent()[i].weather;
     ASSERT_GE(w.windDirection, 0);
@@ -258,24 +288,26 @@ TEST_F(Nimbra, TheWindWalksWithinItsStepsFromTheSeedOfTheCreation) {
     const int change = w.windSpeed - before.windSpeed;
     ASSERT_TRUE((change >= -3 && change <= 2) || (w.windSpeed == 0 && before.windSpeed < 3)) << i;
   }
-  EXPECT_TRUE(WalkMatches(Sent(), 0, Sent().size(), earliest, latest, nullptr));
 }
 
+// The set-up draws from the seed of its own creation; a later request for
+// any pair starts the variations on a fresh sequence.
 TEST_F(Nimbra, ACreationRequestForAnotherPairStillReseeds) {
   WriteHourAndPeriod(12, "0");
-  const std::uint32_t earliest = Now();
-  Create();
-  const std::uint32_t created = Now();
-  frame::InstanceRecord* untouched = nullptr;
-  host_->Call(*plugin_, plugin_->callbacks.onCreateInstance, frame::tag::subs, frame::tag::thra, &untouched);
-  EXPECT_EQ(untouched, nullptr);
-  const std::uint32_t latest = Now();
-  Steps(50);
-  ASSERT_EQ(Sent().size(), 51u);
-
-  const Wind set{Sent()[0].weather.windDirection, Sent()[0].weather.windSpeed, Sent()[0].weather.gustSpeed};
-  EXPECT_TRUE(WalkMatches(Sent(), 0, 1, earliest, created, nullptr)) << "the set-up draws from the creation's seed";
-  EXPECT_TRUE(WalkMatches(Sent(), 1, Sent().size(), created, latest, &set)) << "the variations start a fresh sequence";
+  {
+    const testing_support::FixedCalendar calendar(1'700'002'641);
+    Create();
+  }
+  {
+    const testing_support::FixedCalendar calendar(1'000'000'000);
+    frame::InstanceRecord* untouched = nullptr;
+    host_->Call(*plugin_, plugin_->callbacks.onCreateInstance, frame::tag::subs, frame::tag::thra, &untouched);
+    EXPECT_EQ(untouched, nullptr);
+  }
+  Steps(3);
+  // Worked out as above: the set-up from 1700002641, then steps +1/+1,
+  // -4/+2, 0/-1 from 1000000000 (359 + 1 turns to 0).
+  EXPECT_EQ(WindsSent(Sent()), (std::vector<Wind>{{359, 1, 2}, {0, 2, 4}, {356, 4, 5}, {356, 3, 5}}));
 }
 
 TEST_F(Nimbra, UnlistedBytesStayZeroAndOnlyTheLowByteOfWindFluctuatesIsSent) {
@@ -309,6 +341,11 @@ TEST_F(Nimbra, FilesThatHoldNoSettingsGiveTheDefaults) {
     ASSERT_FALSE(Sent().empty());
     ExpectDefaultsUnscaled(Sent().back().weather);
     ExpectClock(Clock(), 13, 0, 0);
+    const std::size_t sent = Sent().size();
+    Steps(599);
+    EXPECT_EQ(Sent().size(), sent) << "600 s is not above the default period";
+    Steps(1);
+    EXPECT_EQ(Sent().size(), sent + 1);
     host_->DestroyInstance(instance);
   }
 }

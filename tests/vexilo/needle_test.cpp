@@ -2,6 +2,7 @@
 // altitude moved by the test, the gauge values read from the host's ledger.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "frame/tags.h"
@@ -20,7 +21,7 @@ class Needle : public testing_support::HostTest {
     Load("vexilo");
     host_->Start();
     host_->world.objects.User().title = "Glider";
-    host_->CreateInstance(subs, vxlo, {{user, "Glider"}});
+    instance_ = host_->CreateInstance(subs, vxlo, {{user, "Glider"}});
   }
 
   // The needle values the gauge received in one frame.
@@ -60,6 +61,8 @@ class Needle : public testing_support::HostTest {
     SampleAt(feet);
     ASSERT_EQ(Settle(), 0.0);
   }
+
+  host::Instance* instance_ = nullptr;
 };
 
 TEST_F(Needle, FirstFrameStepsFromOneToZeroThenRests) {
@@ -105,6 +108,27 @@ TEST_F(Needle, SampleComesOnlyWhenMoreThanOneSecondHasGathered) {
   }
 }
 
+// A sample starts the next second from nothing: 0.9 s over the second is lost.
+TEST_F(Needle, TheTimeOverASecondIsDroppedAtASample) {
+  RestAt(100.0);
+  ASSERT_TRUE(Frame(1.9).empty());  // level: a sample, but nothing to step
+  SetAltitude(130.0);
+  EXPECT_TRUE(Frame(0.25).empty());
+  EXPECT_TRUE(Frame(0.75).empty()) << "exactly one second since the sample";
+  EXPECT_EQ(Frame(0.01), std::vector<double>{1.0});
+}
+
+// While stepping, a sample takes the position the last send attempt saw, not
+// where the aircraft is by then; at rest it reads the position itself.
+TEST_F(Needle, ASampleWhileSteppingUsesThePositionOfTheLastStep) {
+  RestAt(100.0);
+  SampleAt(110.0);  // target 600; the frame after the sample stepped to 1
+  ASSERT_EQ(host_->ledger.messages.back().real, 1.0);
+  SetAltitude(200.0);
+  EXPECT_EQ(Frame(1.5), std::vector<double>{0.0}) << "sampled at 110 again: target 0";
+  EXPECT_EQ(Frame(1.5), std::vector<double>{1.0}) << "then 200 - 110: target 5400";
+}
+
 TEST_F(Needle, LevelFlightAfterAClimbStepsDownOneUnitPerFrame) {
   RestAt(100.0);
   SampleAt(110.0);
@@ -130,15 +154,40 @@ TEST_F(Needle, SampleEqualToTheDisplayedValueSendsNothing) {
 }
 
 TEST_F(Needle, OnlyTheNamedAircraftGetsValues) {
-  host_->world.objects.User().title = "glider";  // differs in case only
-  SampleAt(10.0);
-  for (int i = 0; i < 20; ++i) Frame(1.0 / 60);
-  EXPECT_TRUE(host_->ledger.messages.empty());
+  host_->world.objects.User().title = "glider";
+  SampleAt(10.0);  // target 600: every frame below steps
+  for (const char* title : {"glider", "Glide", "Glider2", ""}) {
+    host_->world.objects.User().title = title;
+    for (int i = 0; i < 10; ++i) Frame(1.0 / 60);
+    EXPECT_TRUE(host_->ledger.messages.empty()) << "title \"" << title << "\"";
+  }
 
   host_->world.objects.User().title = "Glider";
   const std::vector<double> first = Frame(1.0 / 60);
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(Frame(1.0 / 60), std::vector<double>{first[0] + 1.0});  // every step is sent again
+}
+
+// The name and the title both hold 63 characters at most, so a longer name
+// still matches the same long title; a difference within the 63 does not.
+TEST_F(Needle, ALongNameMatchesOnItsFirst63Characters) {
+  const std::string name(70, 'n');
+  host_->DestroyInstance(instance_);  // one instance, so one sample a frame
+  host_->CreateInstance(subs, vxlo, {{user, name}});
+  const struct {
+    std::string title;
+    bool sent;
+  } cases[] = {
+      {name, true},
+      {std::string(63, 'n') + "xyz", true},
+      {std::string(62, 'n') + "x", false},
+      {std::string(62, 'n'), false},
+  };
+  SampleAt(10.0);
+  for (const auto& c : cases) {
+    host_->world.objects.User().title = c.title;
+    EXPECT_EQ(Frame(1.0 / 60).size(), c.sent ? 1u : 0u) << "title of " << c.title.size();
+  }
 }
 
 TEST_F(Needle, PerFramePathAllocatesNothing) {
