@@ -11,6 +11,8 @@ if(NOT TARGET windows_plugins)
   include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
 endif()
 
+# The same default as the tests' own, which are configured after this.
+set(GLIDING_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources (Debian's libgtest-dev)")
 set(GLIDING_WINDOWS_HOST_DIR ${CMAKE_BINARY_DIR}/windows-i686-host)
 ExternalProject_Add(windows_host
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
