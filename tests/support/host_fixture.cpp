@@ -1,14 +1,11 @@
 #include "tests/support/host_fixture.h"
 
-#include <stdlib.h>
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "host/platform/library.h"
+#include "host/platform/scratch_folder.h"
 
 namespace testing_support {
 
@@ -31,19 +28,7 @@ std::string TestPluginPath(const std::string& name) {
   return std::string(GLIDING_TEST_PLUGIN_DIR) + "/" + name + host::platform::kLibrarySuffix;
 }
 
-ScratchFolder::ScratchFolder() {
-#ifdef _WIN32
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (unsigned n = 0;; ++n) {
-    path_ = base / ("gliding-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n));
-    if (std::filesystem::create_directory(path_)) return;
-  }
-#else
-  std::string pattern = (std::filesystem::temp_directory_path() / "gliding-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
-  path_ = pattern;
-#endif
-}
+ScratchFolder::ScratchFolder() : path_(host::platform::MakeScratchFolder("gliding-test-")) {}
 
 ScratchFolder::~ScratchFolder() {
   std::error_code ignored;

@@ -106,17 +106,4 @@ SharedProgress::SharedProgress() {
 
 SharedProgress::~SharedProgress() { ::munmap(progress_, sizeof(Progress)); }
 
-Scratch::Scratch() {
-  std::string pattern = (fs::temp_directory_path() / "simhost-validate-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw fs::filesystem_error("cannot make a scratch folder", std::make_error_code(std::errc(errno)));
-  }
-  path_ = pattern;
-}
-
-Scratch::~Scratch() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 }  // namespace simhost::validate

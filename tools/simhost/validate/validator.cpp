@@ -6,12 +6,20 @@
 #include <random>
 
 #include "host/loader.h"
+#include "host/platform/scratch_folder.h"
 #include "tools/simhost/flight/host_folder.h"
 #include "tools/simhost/scenario/scenario_file.h"
 #include "tools/simhost/validate/child_process.h"
 #include "tools/simhost/validate/plugin_tests.h"
 
 namespace simhost::validate {
+
+Scratch::Scratch() : path_(host::platform::MakeScratchFolder("simhost-validate-")) {}
+
+Scratch::~Scratch() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
 
 const std::vector<std::string>& TestNames() {
   static const std::vector<std::string> kNames = {"load-cycles", "init", "instance-orders", "event-storm"};
