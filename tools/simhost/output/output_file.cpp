@@ -1,31 +1,23 @@
 #include "tools/simhost/output/output_file.h"
 
-#include <fcntl.h>
 #ifdef _WIN32
 #include <io.h>
-#include <sys/stat.h>
 #else
 #include <unistd.h>
 #endif
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <streambuf>
 
+#include "tools/simhost/output/file_calls.h"
+
 namespace simhost::output {
 namespace {
 
 #ifdef _WIN32
-int CreateNew(const std::filesystem::path& path) {
-  return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-}
-int WriteSome(int fd, const char* data, std::size_t size) {
-  return ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
-}
-int CloseFile(int fd) { return ::_close(fd); }
 int Unlink(const std::filesystem::path& path) { return ::_wunlink(path.c_str()); }
 // The C library's rename keeps an existing target; this one replaces it.
 int Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -35,12 +27,6 @@ int Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   return error ? -1 : 0;
 }
 #else
-// Never through a link someone left at the partial file's name.
-int CreateNew(const std::filesystem::path& path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-}
-ssize_t WriteSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
-int CloseFile(int fd) { return ::close(fd); }
 int Unlink(const std::filesystem::path& path) { return ::unlink(path.c_str()); }
 int Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   return std::rename(from.c_str(), to.c_str());
@@ -65,7 +51,7 @@ class OutputFile::Buffer : public std::streambuf {
   }
   int Close() {
     if (fd_ < 0) return error_;
-    if (CloseFile(fd_) != 0 && error_ == 0) error_ = errno;
+    if (file_calls::CloseFile(fd_) != 0 && error_ == 0) error_ = errno;
     fd_ = -1;
     return error_;
   }
@@ -95,7 +81,7 @@ class OutputFile::Buffer : public std::streambuf {
  private:
   bool WriteAll(const char* data, std::size_t size) {
     while (size > 0) {
-      const auto wrote = WriteSome(fd_, data, size);
+      const long wrote = file_calls::WriteSome(fd_, data, size);
       if (wrote < 0) {
         if (errno == EINTR) continue;
         error_ = errno;
@@ -123,7 +109,7 @@ std::filesystem::path PartialOf(const std::filesystem::path& path) {
 OutputFile::OutputFile(std::filesystem::path path)
     : path_(std::move(path)), partial_(PartialOf(path_)), stream_(nullptr) {
   if (Unlink(partial_) != 0 && errno != ENOENT) Fail(errno);
-  const int fd = CreateNew(partial_);
+  const int fd = file_calls::CreateNew(partial_);
   if (fd < 0) Fail(errno);
   buffer_ = std::make_unique<Buffer>(fd);
   stream_.rdbuf(buffer_.get());
