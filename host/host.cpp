@@ -17,14 +17,20 @@ Host* gCurrent = nullptr;
 
 Host::Host(const std::string& hostFolder) : folder_(hostFolder) {
   if (gCurrent != nullptr) throw std::logic_error("only one host may exist at a time");
-  previousFolder_ = std::filesystem::current_path().string();
+  previousFolder_ = std::filesystem::current_path();
   std::filesystem::create_directories(hostFolder);
   std::filesystem::current_path(hostFolder);
   gCurrent = this;
 }
 
 Host::~Host() {
-  Unload();
+  // Run as an exception unwinds too, when running out of memory is what
+  // stopped the host: then the libraries not yet unloaded stay as they are,
+  // none of their code run again, for the process's end to clear.
+  try {
+    Unload();
+  } catch (...) {
+  }
   gCurrent = nullptr;
   std::error_code ignored;
   std::filesystem::current_path(previousFolder_, ignored);
@@ -58,7 +64,7 @@ Plugin* Host::Load(const std::string& libraryPath, std::string* error) {
   // host's folder it has since moved into; a bare name is the loader's search.
   std::string path = libraryPath;
   if (path.find('/') != std::string::npos && std::filesystem::path(path).is_relative()) {
-    path = (std::filesystem::path(previousFolder_) / path).string();
+    path = (previousFolder_ / path).string();
   }
   std::string openError;
   std::unique_ptr<Plugin> opened = OpenPlugin(path, &openError);

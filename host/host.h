@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -155,7 +156,7 @@ class Host {
   void DeliverInterfaceEvent(Plugin& plugin, frame::Tag window, frame::Tag control, frame::Tag event, frame::Tag item);
 
   std::string folder_;
-  std::string previousFolder_;
+  std::filesystem::path previousFolder_;  // a path already, so going back allocates nothing
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::vector<std::unique_ptr<Instance>> instances_;
   std::map<const frame::InstanceRecord*, std::pair<int, std::unique_ptr<frame::InstanceRecord>>> records_;

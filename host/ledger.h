@@ -60,6 +60,9 @@ class Ledger {
   std::vector<std::string> notes;
   static constexpr std::size_t kNotesHeld = 1000;
   long notesDropped = 0;  // notes beyond kNotesHeld not yet cleared
+  // A service ran out of memory: its answer was a failure the add-on did not
+  // cause, so what the flight shows after it is the host's fault.
+  bool outOfMemory = false;
   std::vector<std::string> calls;
   std::array<long, frame::kServiceCount> serviceCalls{};
   std::vector<GaugeMessage> messages;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -639,6 +640,10 @@ struct Guarded<Slot, Result(FRAME_CALL*)(Args...)> {
   static Result FRAME_CALL Call(Args... args) noexcept {
     try {
       return Service(args...);
+    } catch (const std::bad_alloc& failure) {
+      // Marked first: the note itself may find no memory.
+      if (Host::HasCurrent()) Host::Current().ledger.outOfMemory = true;
+      NoteFailure(ServiceName(Slot), failure.what());
     } catch (const std::exception& failure) {
       NoteFailure(ServiceName(Slot), failure.what());
     } catch (...) {

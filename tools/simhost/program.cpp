@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -83,6 +84,9 @@ void StopOnSignals() {
   sigaction(SIGTERM, &action, nullptr);
 #endif
 }
+
+// Said without allocating: there may be no memory left to say more with.
+void SayOutOfMemory() { std::fputs("simhost: out of memory\n", stderr); }
 
 // A mistake on the command line that the parser cannot see.
 struct UsageError {
@@ -212,11 +216,11 @@ int Program(int argc, char** argv) {
                   "Calendar time at the start, in seconds since 1970, so the plug-ins' random draws replay exactly")
       ->check(CLI::Range(std::int64_t{0}, std::int64_t{std::numeric_limits<std::int32_t>::max()}));
   run->add_option("--plugins", options.plugins, "Folder holding the plug-in libraries");
-  run->add_option("--trace-every", options.traceEvery, "Write a trace row for the first frame and every N-th after it")
-      ->check(CLI::Range(1L, 1000000000L));
-  CLI::Option* noTrace =
-      run->add_flag("--no-trace", options.noTrace, "Write no trace, only the pictures and the summary");
-  run->get_option("--trace-every")->excludes(noTrace);
+  CLI::Option* traceEvery =
+      run->add_option("--trace-every", options.traceEvery, "Write a trace row for the first frame and every N-th after it")
+          ->check(CLI::Range(1L, 1000000000L));
+  // Not found again by name: the parser's lookup cannot report running out of memory.
+  traceEvery->excludes(run->add_flag("--no-trace", options.noTrace, "Write no trace, only the pictures and the summary"));
   run->add_flag("-q,--quiet", options.quiet, "Print only the summary");
   run->add_flag("--meter", options.meter,
                 "At the end, each plug-in's time per frame: minimum, mean and maximum, and against a 60 Hz frame");
@@ -281,6 +285,8 @@ int Program(int argc, char** argv) {
     std::fprintf(stderr, "simhost: %s\n", e.text.c_str());
   } catch (const std::filesystem::filesystem_error& e) {
     std::fprintf(stderr, "simhost: %s\n", e.what());
+  } catch (const std::bad_alloc&) {
+    SayOutOfMemory();
   } catch (const std::exception& e) {
     // The host's own failure, never the plug-ins': say what it was and stop.
     std::fprintf(stderr, "simhost: stopped: %s\n", e.what());
@@ -292,6 +298,14 @@ int Program(int argc, char** argv) {
 
 namespace simhost {
 
-int Main(int argc, char** argv) { return Program(argc, argv); }
+int Main(int argc, char** argv) {
+  // Building the command line's parser and reporting a failure allocate too.
+  try {
+    return Program(argc, argv);
+  } catch (const std::bad_alloc&) {
+    SayOutOfMemory();
+  }
+  return kBadInput;
+}
 
 }  // namespace simhost

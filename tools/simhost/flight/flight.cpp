@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
+#include <new>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -88,6 +89,7 @@ class FlightRun {
     return settings.hostFolder.string();
   }
   void Load();
+  void StopIfOutOfMemory() const;
   double NextFrameSeconds();
   void TakeSteps(double now);
   void SteerToThermals(double now);
@@ -173,6 +175,12 @@ void FlightRun::Load() {
                                     frame::TextOf(r.type).chars);
     }
   }
+}
+
+// A service that ran out of memory answered a plug-in with a failure of the
+// host's own making: what the flight shows after it is not the scenario's.
+void FlightRun::StopIfOutOfMemory() const {
+  if (host_.ledger.outOfMemory) throw std::bad_alloc();
 }
 
 double FlightRun::NextFrameSeconds() {
@@ -527,6 +535,7 @@ FlightResult FlightRun::Run() {
   }
   SetCalendarElapsed(0.0);
   Load();
+  StopIfOutOfMemory();
   record_.scenarioName = scenario_.name;
   record_.fieldElevationFeet = field_;
   record_.thermalRadiusFeet = SettingsRadiusFeet(host_);
@@ -569,8 +578,10 @@ FlightResult FlightRun::Run() {
       Progress(after);
       nextProgress += settings_.progressSeconds;
     }
+    StopIfOutOfMemory();
   }
   host_.Unload();
+  StopIfOutOfMemory();
   // What the host noted as the plug-ins ended.
   for (const std::string& note : host_.ledger.notes) RecordNote(host_.ledger.simSeconds, note);
   host_.ledger.notes.clear();

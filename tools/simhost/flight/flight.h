@@ -50,8 +50,9 @@ inline constexpr const char* kHostFolderName = "host-folder";
 
 // Throws PluginError for a plug-in that does not load,
 // scenario::ScenarioError for an instance no plug-in makes,
-// std::filesystem::filesystem_error when the host folder cannot be copied and
-// output::OutputError when a write of the copy or the trace fails.
+// std::filesystem::filesystem_error when the host folder cannot be copied,
+// output::OutputError when a write of the copy or the trace fails, and
+// std::bad_alloc when the host runs out of memory, in a service too.
 FlightResult Fly(const scenario::Scenario& scenario, const FlightSettings& settings);
 
 }  // namespace simhost::flight

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <limits>
 #include <numbers>
+#include <new>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -667,6 +668,8 @@ Scenario Read(const std::string& text, const std::filesystem::path& file) {
     return FromValue(toml::parse(in, file.string()), file);
   } catch (const ScenarioError&) {
     throw;
+  } catch (const std::bad_alloc&) {
+    throw;  // the scenario is not at fault
   } catch (const toml::exception& e) {
     // The reader's own message already names the file and the line.
     throw ScenarioError(e.what());
