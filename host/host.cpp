@@ -190,15 +190,20 @@ void Host::Unload() {
   for (frame::Tag tag : open) CloseWindowByUser(tag);
 
   for (auto& p : plugins_) {
+    // One an earlier Unload closed before it ran out of memory.
+    if (p->library == nullptr) continue;
     Call(*p, p->kill);
-    if (const std::size_t blocks = memory.OutstandingFor(p->referenceNumber); blocks != 0) {
+    const std::size_t blocks = memory.OutstandingFor(p->referenceNumber);
+    const std::size_t objects = world.objects.CreatedBy(p->referenceNumber);
+    timeMeter.Untrack(p.get());
+    // Closed before the breaches are put in words, which allocates.
+    ClosePlugin(*p);
+    if (blocks != 0) {
       ledger.Breach(p->Name() + ": left " + std::to_string(blocks) + " block(s) of host memory after DLLKill");
     }
-    if (const std::size_t objects = world.objects.CreatedBy(p->referenceNumber); objects != 0) {
+    if (objects != 0) {
       ledger.Breach(p->Name() + ": left " + std::to_string(objects) + " world object(s) after DLLKill");
     }
-    timeMeter.Untrack(p.get());
-    ClosePlugin(*p);
   }
   plugins_.clear();
   records_.clear();

@@ -153,6 +153,7 @@ void FlightRun::Load() {
     const std::filesystem::path library = settings_.pluginFolder / (scenario_.plugins[i] + host::platform::kLibrarySuffix);
     std::string error;
     if (host_.Load(library.string(), &error) == nullptr) {
+      StopIfOutOfMemory();
       throw PluginError(error);
     }
   }
@@ -170,6 +171,7 @@ void FlightRun::Load() {
   for (std::size_t i = 0; i < scenario_.instances.size(); ++i) {
     const scenario::InstanceRequest& r = scenario_.instances[i];
     if (host_.CreateInstance(r.kind, r.type, r.parameters) == nullptr) {
+      StopIfOutOfMemory();  // the plug-in was refused its record, not the scenario wrong
       throw scenario::ScenarioError(scenario_.file.string() + ": instances[" + std::to_string(i + 1) +
                                     "]: no plug-in made an instance of " + frame::TextOf(r.kind).chars + " " +
                                     frame::TextOf(r.type).chars);

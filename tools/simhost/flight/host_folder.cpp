@@ -1,5 +1,6 @@
 #include "tools/simhost/flight/host_folder.h"
 
+#include "tools/simhost/output/folder_tree.h"
 #include "tools/simhost/output/output_file.h"
 
 namespace simhost::flight {
@@ -9,15 +10,7 @@ void PrepareHostFolder(const scenario::Scenario& scenario, const std::filesystem
   // Entry by entry: the C++ library's recursive copy fails on some
   // platforms' folders ("File exists" for the folder it has just made).
   fs::create_directories(destination);
-  const fs::path from = scenario.hostFolder;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
-    const fs::path to = destination / fs::relative(entry.path(), from);
-    if (entry.is_directory()) {
-      fs::create_directory(to);
-    } else if (entry.is_regular_file()) {
-      fs::copy_file(entry.path(), to);
-    }
-  }
+  output::CopyTree(scenario.hostFolder, destination);
   // The scenario reader only lets through relative paths without "..".
   for (const auto& [relative, text] : scenario.hostFiles) {
     const std::filesystem::path path = destination / relative;

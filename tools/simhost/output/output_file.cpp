@@ -39,9 +39,10 @@ int Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
 // failure (its errno) instead of losing it in a stream state bit.
 class OutputFile::Buffer : public std::streambuf {
  public:
-  explicit Buffer(int fd) : fd_(fd) { setp(block_.data(), block_.data() + block_.size()); }
+  Buffer() { setp(block_.data(), block_.data() + block_.size()); }
   ~Buffer() override { Close(); }
 
+  void Attach(int fd) { fd_ = fd; }
   int Error() const { return error_; }
   // Writes out the buffer; 0, or the errno of the failure.
   int Drain() {
@@ -93,7 +94,7 @@ class OutputFile::Buffer : public std::streambuf {
     return true;
   }
 
-  int fd_;
+  int fd_ = -1;
   int error_ = 0;
   std::array<char, 64 * 1024> block_{};
 };
@@ -106,12 +107,14 @@ std::filesystem::path PartialOf(const std::filesystem::path& path) {
 
 }  // namespace
 
+// Everything is allocated before the partial file is made, so nothing can
+// fail between its creation and the destructor that removes it.
 OutputFile::OutputFile(std::filesystem::path path)
-    : path_(std::move(path)), partial_(PartialOf(path_)), stream_(nullptr) {
+    : path_(std::move(path)), partial_(PartialOf(path_)), buffer_(std::make_unique<Buffer>()), stream_(nullptr) {
   if (Unlink(partial_) != 0 && errno != ENOENT) Fail(errno);
   const int fd = file_calls::CreateNew(partial_);
   if (fd < 0) Fail(errno);
-  buffer_ = std::make_unique<Buffer>(fd);
+  buffer_->Attach(fd);
   stream_.rdbuf(buffer_.get());
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "host/files/input_file.h"
+#include "tools/simhost/output/folder_tree.h"
 #include "tools/simhost/output/output_file.h"
 
 namespace simhost::output {
@@ -47,6 +48,7 @@ std::set<std::string> Listed(const fs::path& folder) {
   const host::files::InputFile read = host::files::ReadInputFile(marker, 64 * 1024);
   if (!read.text) Refuse(marker.string() + ": " + read.problem);
   std::istringstream lines(*read.text);
+  lines.exceptions(std::ios::badbit);  // running out of memory must not end the list early
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line[0] != '#') listed.insert(line);
   }
@@ -93,9 +95,11 @@ OutputFolder::OutputFolder(const fs::path& folder, const fs::path& hostFolder, c
       Refuse(at.string() + " was not made by simhost (" + (path_ / kMarkerName).string() +
              " does not list it); move it away or choose another output folder");
     }
-    // A folder is cleared whole, so it must carry a marker of its own too.
+    // A folder is cleared whole, so it must carry a marker of its own too,
+    // unless there is nothing in it to lose (a run stopped before marking it).
     if (type == fs::file_type::directory &&
-        fs::symlink_status(at / kMarkerName, error).type() != fs::file_type::regular) {
+        fs::symlink_status(at / kMarkerName, error).type() != fs::file_type::regular &&
+        !fs::is_empty(at, error)) {
       Refuse(at.string() + " is a folder without simhost's " + kMarkerName + " marker; move it away");
     }
   }
@@ -112,14 +116,21 @@ fs::path OutputFolder::FreshFolder(const std::string& entry) const {
   const fs::path folder = path_ / entry;
   std::error_code error;
   const fs::file_status status = fs::symlink_status(folder, error);
-  if (status.type() != fs::file_type::not_found) {
-    // Checked when the folder was claimed: an earlier run's, marked as such.
-    fs::remove_all(folder, error);
-    if (error) Refuse(folder.string() + ": " + error.message());
+  error.clear();
+  if (status.type() == fs::file_type::directory) {
+    // Checked when the folder was claimed: an earlier run's, marked as such
+    // or empty. The marker stays to the end, so a run stopped halfway leaves
+    // a folder the next one still knows as its own.
+    for (const fs::path& name : EntriesOf(folder, error)) {
+      if (name != kMarkerName) RemoveTree(folder / name, error);
+      if (error) break;
+    }
+  } else if (status.type() != fs::file_type::not_found) {
+    RemoveTree(folder, error);
   }
-  fs::create_directory(folder, error);
+  if (!error && !fs::is_directory(folder)) fs::create_directory(folder, error);
   if (error) Refuse(folder.string() + ": " + error.message());
-  WriteMarker(folder, {});
+  if (fs::symlink_status(folder / kMarkerName, error).type() != fs::file_type::regular) WriteMarker(folder, {});
   return folder;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/simhost/scenario/scenario_file.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <limits>
 #include <numbers>
@@ -51,12 +52,23 @@ void OnlyKeys(const Value& table, std::string_view where, std::initializer_list<
   }
 }
 
+// The reader converts a float's text through a stream that keeps 0 when it
+// runs out of memory; a zero whose own text says otherwise is that.
+void CheckZero(const Value& value) {
+  const toml::source_location where = value.location();
+  if (where.column() == 0 || where.column() - 1 + where.region() > where.line_str().size()) return;
+  std::string text = where.line_str().substr(where.column() - 1, where.region());
+  std::erase(text, '_');
+  if (std::strtod(text.c_str(), nullptr) != 0.0) throw std::bad_alloc();
+}
+
 double Number(const Value& value, std::string_view key, double low, double high) {
   double number = 0.0;
   if (value.is_integer()) {
     number = static_cast<double>(value.as_integer());
   } else if (value.is_floating()) {
     number = value.as_floating();
+    if (number == 0.0) CheckZero(value);
   } else {
     Fail(value, key, "expected a number");
   }
