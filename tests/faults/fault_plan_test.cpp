@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "frame/entry.h"
@@ -45,6 +46,11 @@ TEST(FaultPlan, FailsTheArmedCallOnceOrFromThenOn) {
   }
 }
 
+// The sites of the host's services and of the plug-in's fopen for writing.
+constexpr FaultSite kServiceSites[] = {FaultSite::kOpenStream, FaultSite::kCreateWorldObject,
+                                       FaultSite::kNearestAirport, FaultSite::kOpenWindow,
+                                       FaultSite::kAllocateMemory, FaultSite::kWriteFile};
+
 class FailingServices : public testing_support::HostTest {
  protected:
   FailingServices() { frame::CopyServiceTable(host::ServiceTable(), probe_.referenceNumber); }
@@ -59,7 +65,7 @@ TEST_F(FailingServices, AnswerAsTheServiceFails) {
                              "<bgno>\n<modl>\nnorm\nm\n<endo>\n<endo>\n<endo>\n");
   host_->world.airports.Add(host::world::Airport{
       "TEST", {host::world::RunwayDefinition{1, {0.0f, frame::Position{600, 0, 0}}, {180.0f, {650, 0, 0}}}}});
-  for (int s = 0; s < host::kFaultSiteCount; ++s) host_->faults.Arm(FaultSite(s), 1, FaultMode::kOnce);
+  for (FaultSite site : kServiceSites) host_->faults.Arm(site, 1, FaultMode::kOnce);
 
   AsPlugin([] {
     frame::StreamRecord stream{};
@@ -105,10 +111,10 @@ TEST_F(FailingServices, AnswerAsTheServiceFails) {
   ASSERT_NE(hostSide, nullptr);
   std::fclose(hostSide);
 
-  const int expectedCalls[host::kFaultSiteCount] = {2, 2, 2, 1, 2, 2};
-  for (int s = 0; s < host::kFaultSiteCount; ++s) {
-    EXPECT_EQ(host_->faults.Calls(FaultSite(s)), expectedCalls[s]) << host::FaultSiteName(FaultSite(s));
-    EXPECT_EQ(host_->faults.Failures(FaultSite(s)), 1) << host::FaultSiteName(FaultSite(s));
+  const int expectedCalls[std::size(kServiceSites)] = {2, 2, 2, 1, 2, 2};
+  for (std::size_t s = 0; s < std::size(kServiceSites); ++s) {
+    EXPECT_EQ(host_->faults.Calls(kServiceSites[s]), expectedCalls[s]) << host::FaultSiteName(kServiceSites[s]);
+    EXPECT_EQ(host_->faults.Failures(kServiceSites[s]), 1) << host::FaultSiteName(kServiceSites[s]);
   }
 }
 
