@@ -197,8 +197,8 @@ namespace {
 
 template <class Function>
 Real<Function> TakeOver(const char* name, Function replacement) {
-  return Real<Function>{name, reinterpret_cast<Function>(
-                                  host::platform::TakeOverImport(name, reinterpret_cast<void*>(replacement)))};
+  return Real<Function>{
+      name, reinterpret_cast<Function>(host::platform::TakeOverImport(name, reinterpret_cast<void*>(replacement)))};
 }
 
 std::FILE* __cdecl FaultyOpen(const char* path, const char* mode);

@@ -177,8 +177,8 @@ void ExpectThermara(const ThermaraSeen& whole, const ThermaraSeen& seen, const F
   if (fault.IsPair()) {
     // The other fault moves the calls of this one: only what holds whatever
     // failed.
-    EXPECT_TRUE(IsSubsequence(seen.markerModels, plain.markerModels) ||
-                fault.Touches(FaultSite::kWriteText) || fault.Touches(FaultSite::kRemoveFile))
+    EXPECT_TRUE(IsSubsequence(seen.markerModels, plain.markerModels) || fault.Touches(FaultSite::kWriteText) ||
+                fault.Touches(FaultSite::kRemoveFile))
         << "markers made up";
     return;
   }
