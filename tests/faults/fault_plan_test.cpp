@@ -251,15 +251,16 @@ TEST_F(FailingServices, PluginFileCallsFailAsPlanned) {
       // Closing what was read loses nothing.
       EXPECT_EQ(std::fclose(in) == 0, c.site != FaultSite::kCloseFile);
 
-      std::FILE* out = std::fopen("out.txt", "w");
+      std::FILE* out = std::fopen("out.txt", "wb");
       ASSERT_NE(out, nullptr);
       errno = 0;
-      const int printed = std::fprintf(out, "%s\n", "one");
-      EXPECT_EQ(printed < 0, c.site == FaultSite::kWriteText);
-      if (printed < 0) {
+      // One call on every platform: MinGW's fprintf writes a character at a time.
+      const int put = std::fputs("one\n", out);
+      EXPECT_EQ(put == EOF, c.site == FaultSite::kWriteText);
+      if (put == EOF) {
         EXPECT_EQ(errno, ENOSPC);
       }
-      std::fputs("two\n", out);
+      std::fprintf(out, "%s\n", "two");
       errno = 0;
       const int closed = std::fclose(out);
       EXPECT_EQ(closed != 0, c.site == FaultSite::kCloseFile);
