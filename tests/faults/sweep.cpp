@@ -39,8 +39,7 @@ bool Fault::Failed(FaultSite at, long k) const {
 
 bool Fault::Lost(FaultSite at, long k) const {
   for (int i = 0; i < count; ++i) {
-    if (armings[i].Failed(at, k) && armings[i].kind != FaultKind::kShortRead) return true;
-    if (armings[i].Failed(at, k) && !host::IsReadSite(at)) return true;
+    if (armings[i].Failed(at, k) && !(host::IsReadSite(at) && armings[i].kind == FaultKind::kShortRead)) return true;
   }
   return false;
 }
