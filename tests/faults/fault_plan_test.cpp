@@ -12,6 +12,7 @@
 #include "frame/entry.h"
 #include "frame/platform.h"
 #include "frame/services.h"
+#include "host/alloc_meter.h"
 #include "host/faults.h"
 #include "host/services.h"
 #include "tests/support/host_fixture.h"
@@ -290,6 +291,32 @@ TEST_F(FailingServices, PluginFileCallsFailAsPlanned) {
   EXPECT_EQ(Contents("doc.txt"), "abcdefgh");
   EXPECT_EQ(std::remove("doc.txt"), 0);
   for (int s = 0; s < host::kFaultSiteCount; ++s) EXPECT_EQ(host_->faults.Calls(FaultSite(s)), 0);
+}
+
+// The interposer allocates nothing of its own: a refused call reaches no
+// allocation at all. (Counted where the counting allocator is linked.)
+TEST_F(FailingServices, RefusedFileCallsAllocateNothing) {
+  testing_support::WriteFile("doc.txt", "abcdefgh");
+  std::FILE* in = std::fopen("doc.txt", "rb");
+  std::FILE* out = std::fopen("out.txt", "wb");
+  ASSERT_TRUE(in != nullptr && out != nullptr);
+  for (FaultSite site : {FaultSite::kWriteFile, FaultSite::kReadFile, FaultSite::kWriteText, FaultSite::kRemoveFile}) {
+    host_->faults.Arm(site, 1, FaultMode::kFromThenOn);
+  }
+  long allocations = 0;
+  AsPlugin([&] {
+    char text[8];
+    const long before = host::meter::PluginAllocations();
+    EXPECT_EQ(std::fopen("other.txt", "w"), nullptr);
+    EXPECT_EQ(std::fread(text, 1, sizeof text, in), 0u);
+    EXPECT_EQ(std::fputs("x", out), EOF);
+    EXPECT_EQ(std::fwrite("x", 1, 1, out), 0u);
+    EXPECT_NE(std::remove("doc.txt"), 0);
+    allocations = host::meter::PluginAllocations() - before;
+  });
+  EXPECT_EQ(allocations, 0);
+  std::fclose(in);
+  std::fclose(out);
 }
 
 }  // namespace
