@@ -48,7 +48,6 @@ enum class FaultKind {
   kIsFolder,  // EISDIR
   kShortRead,
 };
-inline constexpr int kFaultKindCount = 3;
 
 // "EIO", "EISDIR", "short read"
 const char* FaultKindName(FaultKind kind);

@@ -199,7 +199,8 @@ int SweepSingle(const Subject<Seen>& subject) {
 inline constexpr long kPairCalls = 3;
 
 // Every pair of sites the plain session calls, each armed at each of its
-// first kPairCalls calls, in each mode and kind.
+// first kPairCalls calls, in each mode and kind; but for EISDIR, which a
+// plug-in meets as it meets EIO, and the single sweep tries at every call.
 template <class Seen>
 int SweepPairs(const Subject<Seen>& subject) {
   Run<Seen> plain;
@@ -209,6 +210,7 @@ int SweepPairs(const Subject<Seen>& subject) {
   for (int s = 0; s < host::kFaultSiteCount; ++s) {
     const long calls = std::min(plain.ledger.calls[s], kPairCalls);
     for (FaultKind kind : KindsOf(FaultSite(s))) {
+      if (kind == FaultKind::kIsFolder) continue;
       for (FaultMode mode : kModes) {
         for (long n = 1; n <= calls; ++n) armings.push_back(Arming{FaultSite(s), n, mode, kind});
       }
