@@ -84,10 +84,28 @@ world::WorldObject* ObjectOf(Host& h, const ObjectHandle* handle, const char* se
 
 bool Finite(const Position& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.altitude); }
 
+// Asked before the host reads a file for plug-in code: how the read is to
+// fail, counted at `site`.
+files::ReadFaultQuery ReadFaultAt(Host& h, FaultSite site) {
+  return [&h, site] {
+    if (h.Caller() == nullptr || !h.faults.Fail(site)) return files::ReadFault::kNone;
+    h.ledger.Trace(std::string("reading for ") + FaultSiteName(site) + " fails as planned");
+    switch (h.faults.Kind(site)) {
+      case FaultKind::kIoError:
+        return files::ReadFault::kIoError;
+      case FaultKind::kIsFolder:
+        return files::ReadFault::kIsFolder;
+      case FaultKind::kShortRead:
+        return files::ReadFault::kShort;
+    }
+    return files::ReadFault::kNone;
+  };
+}
+
 // The text of a file a plug-in named, or nullopt with a note saying why the
 // host could not read it.
-std::optional<std::string> ReadAddOnFile(Host& h, const std::string& hostPath) {
-  files::InputFile file = files::ReadInputFile(ResolveHostPath(hostPath));
+std::optional<std::string> ReadAddOnFile(Host& h, const std::string& hostPath, FaultSite site) {
+  files::InputFile file = files::ReadInputFile(ResolveHostPath(hostPath), files::kInputFileLimit, ReadFaultAt(h, site));
   if (!file.text) h.ledger.Note(hostPath + ": " + file.problem);
   return std::move(file.text);
 }
@@ -197,7 +215,7 @@ int FRAME_CALL OpenStream(StreamRecord* stream) {
   const bool faulted = Faulted(h, FaultSite::kOpenStream, "HostOpenStream");
   if (stream == nullptr || faulted) return 0;
   std::string problem;
-  const bool open = h.streams.Open(stream, &problem);
+  const bool open = h.streams.Open(stream, &problem, ReadFaultAt(h, FaultSite::kReadStream));
   if (!problem.empty()) h.ledger.Note(TextArgument(stream->path, sizeof stream->path) + ": " + problem);
   h.ledger.Trace(std::string("OpenStream ") + TextArgument(stream->path, sizeof stream->path) +
                  (open ? "" : " (not open)"));
@@ -237,7 +255,7 @@ ObjectRecord* FRAME_CALL CreateWorldObject(const char* fileName, int referenceNu
   CheckReference(h, referenceNumber, "HostCreateWorldObject");
   if (faulted) return nullptr;
   const std::string file = TextArgument(fileName, 260);
-  const std::optional<std::string> text = ReadAddOnFile(h, file);
+  const std::optional<std::string> text = ReadAddOnFile(h, file, FaultSite::kReadObjectFile);
   files::DefinitionProblem problem;
   std::optional<files::ObjectDefinition> definition =
       text ? files::ParseObjectDefinition(*text, &problem) : std::optional<files::ObjectDefinition>();
@@ -247,7 +265,7 @@ ObjectRecord* FRAME_CALL CreateWorldObject(const char* fileName, int referenceNu
     return nullptr;
   }
   std::string modelNote;
-  definition = files::WithModelFile(std::move(*definition), &modelNote);
+  definition = files::WithModelFile(std::move(*definition), &modelNote, ReadFaultAt(h, FaultSite::kReadModelFile));
   if (!modelNote.empty()) h.ledger.Note(std::move(modelNote));
   world::WorldObject& object = h.world.objects.Create(CallerReference(h));
   object.sourceFile = file;
@@ -569,7 +587,7 @@ int FRAME_CALL OpenWindow(Tag window, const char* file, InstanceRecord* record) 
   }
   if (faulted) return 0;
   const std::string name = TextArgument(file, 260);
-  const std::optional<std::string> text = ReadAddOnFile(h, name);
+  const std::optional<std::string> text = ReadAddOnFile(h, name, FaultSite::kReadWindowFile);
   files::DefinitionProblem problem;
   std::optional<ui::WindowDefinition> definition =
       text ? ui::ParseWindowDefinition(*text, &problem) : std::optional<ui::WindowDefinition>();

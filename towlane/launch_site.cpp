@@ -149,7 +149,12 @@ void ResetPilots() {
   const int count = GliderTable::count;
   if (count == 0) return;
   auto* pilots = static_cast<PilotRecord*>(frame::HostAllocateMemory(count * static_cast<int>(sizeof(PilotRecord))));
-  if (pilots == nullptr) return;  // no memory: no pilots, nothing flies
+  if (pilots == nullptr) {
+    // No memory for the pilots: the gliders go too, or a parked one would
+    // still drive the user's speed on tow. The launch stays empty.
+    RemoveGliders();
+    return;
+  }
   for (int i = 0; i < count; ++i) {
     PilotRecord& p = pilots[i];
     std::memset(&p, 0, sizeof p);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace host::files {
 namespace {
@@ -78,7 +79,7 @@ std::string SizeInWords(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-InputFile ReadInputFile(const std::filesystem::path& path, std::size_t limit) {
+InputFile ReadInputFile(const std::filesystem::path& path, std::size_t limit, const ReadFaultQuery& fault) {
   if (path.empty()) return Failed("does not exist");
   const Descriptor file(OpenForReading(path));
   if (file.get() < 0) {
@@ -93,15 +94,25 @@ InputFile ReadInputFile(const std::filesystem::path& path, std::size_t limit) {
   const std::string tooLarge = "is larger than " + SizeInWords(limit);
   if (static_cast<std::uintmax_t>(status.st_size) > limit) return Failed(tooLarge);
 
+  ReadFault planned = fault ? fault() : ReadFault::kNone;
   std::string text(static_cast<std::size_t>(status.st_size), '\0');
   std::size_t used = 0;
   for (;;) {
     // One byte beyond the limit tells a file that grew past it.
     if (used == text.size()) text.resize(std::min(limit + 1, std::max<std::size_t>(text.size() * 2, 4096)));
-    const auto got = ReadSome(file.get(), text.data() + used, text.size() - used);
+    auto got = ReadSome(file.get(), text.data() + used, text.size() - used);
+    const ReadFault now = std::exchange(planned, ReadFault::kNone);
+    if (now == ReadFault::kIoError || now == ReadFault::kIsFolder) {
+      got = -1;
+      errno = now == ReadFault::kIoError ? EIO : EISDIR;
+    }
     if (got < 0) {
       if (errno == EINTR) continue;
       return Failed(std::strerror(errno));
+    }
+    if (now == ReadFault::kShort) {
+      used += static_cast<std::size_t>(got) / 2;
+      break;
     }
     if (got == 0) break;
     used += static_cast<std::size_t>(got);

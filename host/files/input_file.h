@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,7 +23,15 @@ struct InputFile {
   std::string problem;
 };
 
-InputFile ReadInputFile(const std::filesystem::path& path, std::size_t limit = kInputFileLimit);
+// How a fault plan has the read of an opened file fail: with EIO, with EISDIR,
+// or short, the read giving half of what it got and the file ending there.
+enum class ReadFault { kNone, kIoError, kIsFolder, kShort };
+// Asked once the file is open and known to be a regular file, before it is
+// read.
+using ReadFaultQuery = std::function<ReadFault()>;
+
+InputFile ReadInputFile(const std::filesystem::path& path, std::size_t limit = kInputFileLimit,
+                        const ReadFaultQuery& fault = {});
 
 // "16 MiB", "512 KiB", "100 bytes": a limit in words.
 std::string SizeInWords(std::size_t bytes);

@@ -14,11 +14,11 @@ std::optional<std::string> ModelFilePath(std::string_view model) {
   return std::string(model) + ".boy";
 }
 
-ObjectDefinition WithModelFile(ObjectDefinition definition, std::string* note) {
+ObjectDefinition WithModelFile(ObjectDefinition definition, std::string* note, const ReadFaultQuery& fault) {
   if (definition.size && definition.restHeight) return definition;
   const std::optional<std::string> path = ModelFilePath(definition.model);
   if (!path) return definition;
-  const InputFile file = ReadInputFile(frame::ResolveHostPath(*path));
+  const InputFile file = ReadInputFile(frame::ResolveHostPath(*path), kInputFileLimit, fault);
   if (!file.text) {
     if (note != nullptr) *note = *path + ": " + file.problem;
     return definition;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/files/input_file.h"
 #include "host/files/object_definition.h"
 
 namespace host::files {
@@ -19,6 +20,8 @@ std::optional<std::string> ModelFilePath(std::string_view model);
 // model's file, when that file exists and is well formed. When the file is
 // needed but cannot be used, `note`, when given, says so:
 // "buddy_gglider0.boy: does not exist".
-ObjectDefinition WithModelFile(ObjectDefinition definition, std::string* note = nullptr);
+// A fault plan's failure of the read comes from `fault`.
+ObjectDefinition WithModelFile(ObjectDefinition definition, std::string* note = nullptr,
+                               const ReadFaultQuery& fault = {});
 
 }  // namespace host::files

@@ -47,12 +47,12 @@ bool ParseWhole(std::string_view item, Number* out) {
 
 }  // namespace
 
-bool StreamTable::Open(frame::StreamRecord* stream, std::string* problem) {
+bool StreamTable::Open(frame::StreamRecord* stream, std::string* problem, const ReadFaultQuery& fault) {
   if (stream == nullptr || stream->mode[0] != 'r') return false;
   const void* terminator = std::memchr(stream->path, '\0', sizeof stream->path);
   if (terminator == nullptr) return false;
   const std::string_view path(stream->path, static_cast<const char*>(terminator) - stream->path);
-  InputFile file = ReadInputFile(frame::ResolveHostPath(path));
+  InputFile file = ReadInputFile(frame::ResolveHostPath(path), kInputFileLimit, fault);
   if (!file.text) {
     if (problem != nullptr) *problem = std::move(file.problem);
     return false;

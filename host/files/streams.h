@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "frame/records.h"
+#include "host/files/input_file.h"
 
 namespace host::files {
 
@@ -21,7 +22,8 @@ class StreamTable {
   // 64 bytes, the mode does not start with 'r', or the file cannot be read;
   // in the last case `problem`, when given, says why ("does not exist").
   // Opening a record that is open already replaces its content.
-  bool Open(frame::StreamRecord* stream, std::string* problem = nullptr);
+  // A fault plan's failure of the read comes from `fault`.
+  bool Open(frame::StreamRecord* stream, std::string* problem = nullptr, const ReadFaultQuery& fault = {});
   // Makes `stream` read from `text` instead of a file.
   void OpenText(frame::StreamRecord* stream, std::string text);
   // False when not open.

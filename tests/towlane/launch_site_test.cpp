@@ -142,6 +142,33 @@ TEST_F(Site, TheSameCountAgainChangesNothingAndZeroRemovesAll) {
   EXPECT_EQ(host_->memory.Outstanding(), 0u);
 }
 
+// Without memory for either table the launch gives back both and the
+// objects made for them, and stays empty: no parked glider is left to set
+// the user's speed on tow every frame.
+TEST_F(Site, EitherTableMissingLeavesTheLaunchEmpty) {
+  for (long table : {1, 2}) {  // the gliders' allocation, then the pilots'
+    SCOPED_TRACE(table == 1 ? "no glider table" : "no pilot table");
+    host_->faults.Clear();
+    host_->faults.Arm(host::FaultSite::kAllocateMemory, table, host::FaultMode::kOnce);
+    Build(1);
+    EXPECT_EQ(host_->faults.Failures(host::FaultSite::kAllocateMemory), 1);
+    EXPECT_EQ(host_->world.objects.CreatedCount(), 0u);
+    EXPECT_EQ(GliderTable::count, 0);
+    EXPECT_EQ(Controller().pilots, nullptr);
+    EXPECT_EQ(host_->memory.Outstanding(), 0u);
+
+    User().speedKnots = 33.0;
+    AsPlugin([] {
+      State().attach = 1;
+      TimeSlice(1.0f / 30.0f);
+    });
+    EXPECT_EQ(User().speedKnots, 33.0);
+    EXPECT_EQ(host_->world.objects.CreatedCount(), 0u) << "built again with the same count";
+    Build(0);
+    AsPlugin([] { State().attach = 0; });
+  }
+}
+
 // With no airport near, the last runway reference and heading stand, and the
 // glider is placed there.
 TEST_F(Site, NoAirportKeepsTheLastReference) {
