@@ -5,6 +5,13 @@ if(GLIDING_SANITIZE)
   set(GLIDING_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${GLIDING_SANITIZE_FLAGS})
   add_link_options(${GLIDING_SANITIZE_FLAGS})
+  # g++'s sanitizer instrumentation makes it warn of uninitialised values
+  # inside its own library's templates (std::function in std::regex) that are
+  # set; its manual advises against warnings as errors there. The other
+  # builds keep the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(gliding_warnings INTERFACE -Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # libFuzzer programs for the readers. They need clang, and run with the

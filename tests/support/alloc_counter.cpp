@@ -19,8 +19,11 @@
 #if defined(GLIDING_ASAN)
 // AddressSanitizer owns malloc and operator new; replacing them would bypass
 // its checks. Its allocator calls this hook after every allocation instead,
-// whichever route (malloc, calloc, realloc, new) made it.
+// whichever route (malloc, calloc, realloc, new) made it. g++ ships the
+// runtime without its headers; the hook's declaration is this definition.
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#endif
 
 extern "C" void __sanitizer_malloc_hook(const volatile void*, std::size_t) {
   if (host::meter::InPluginCode()) host::meter::CountAllocation();
