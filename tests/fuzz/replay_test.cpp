@@ -1,6 +1,6 @@
-// Every shipped file, seed and kept regression input of each fuzz target,
-// through the same entry the fuzzer calls. One test per input, so a crash
-// names the input that caused it.
+// Every shipped file, kept corpus input, seed and kept regression input of
+// each fuzz target, through the same entry the fuzzer calls. One test per
+// input, so a crash names the input that caused it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,8 @@ const Target kTargets[] = {
     {"thermara_settings", fuzz_entry::ThermaraSettings},
     {"object_definition", fuzz_entry::ObjectDefinition},
     {"window_definition", fuzz_entry::WindowDefinition},
+    {"scenario", fuzz_entry::Scenario},
+    {"command_line", fuzz_entry::CommandLine},
 };
 
 struct ShippedSeed {
@@ -57,7 +59,7 @@ std::vector<Input> AllInputs() {
     for (const ShippedSeed& seed : kShipped) {
       if (seed.target == target.name) inputs.push_back({target.entry, TestName(target.name, "shipped", seed.path), seed.path});
     }
-    for (const char* kind : {"seeds", "regressions"}) {
+    for (const char* kind : {"corpus", "seeds", "regressions"}) {
       const std::filesystem::path dir = std::filesystem::path(GLIDING_FUZZ_DIR) / kind / target.name;
       if (!std::filesystem::is_directory(dir)) continue;
       std::vector<std::filesystem::path> files;

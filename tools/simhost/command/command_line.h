@@ -1,0 +1,54 @@
+// simhost's command line: its subcommands and options, parsed into plain
+// values. Building the parser runs nothing, so the fuzz target parses every
+// input through the very parser simhost uses.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
+
+#include "tools/simhost/validate/validator.h"
+
+namespace simhost::command {
+
+struct RunOptions {
+  std::string scenario;
+  std::string output = "flight";
+  std::string plugins;
+  double durationSeconds = -1.0;
+  double frameRate = -1.0;
+  double frameJitter = -1.0;
+  std::int64_t jitterSeed = -1;
+  std::int64_t calendarSeconds = -1;
+  long traceEvery = 1;
+  bool noTrace = false;
+  bool quiet = false;
+  bool meter = false;
+};
+
+// `validate`'s options as given, before they are turned into ValidateOptions.
+struct ValidateArguments {
+  validate::ValidateOptions checks;
+  std::int64_t seed = -1;
+  std::string pluginFolder;
+  std::string hostFolder;
+  std::string world;
+  bool verbose = false;
+};
+
+// The parser and what it parses into; it holds pointers to its own members,
+// so it is neither copied nor moved.
+class CommandLine {
+ public:
+  CommandLine();
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+
+  CLI::App app{"The reference host: flies gliding scenarios with the add-on's plug-ins loaded."};
+  RunOptions run;
+  ValidateArguments validate;
+  CLI::App* runCommand = nullptr;
+  CLI::App* validateCommand = nullptr;
+};
+
+}  // namespace simhost::command
