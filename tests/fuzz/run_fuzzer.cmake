@@ -2,8 +2,8 @@
 # kept corpus (CORPUS), the shipped files, the seeds and the kept regression
 # inputs. Fails on a crash, a sanitizer finding, an input over 1 s (and over
 # 10 x SLOW_MS), 2 GB, or one that takes over SLOW_MS ms again when replayed;
-# each leaves its input in WORK/findings/. With MERGE, the kept corpus is then
-# replaced by a minimised merge of itself and what this run found.
+# each leaves its input in WORK/findings/. With MERGE, the kept corpus is
+# first replaced by a minimised merge of itself and what this run found.
 set(findings ${WORK}/findings)
 file(REMOVE_RECURSE ${WORK}/corpus ${findings} ${WORK}/merged)
 file(MAKE_DIRECTORY ${WORK}/corpus ${findings} ${WORK}/merged ${CORPUS})
@@ -28,6 +28,37 @@ file(STRINGS ${WORK}/fuzz.log last REGEX "^#[0-9]+.*(DONE|cov:)")
 list(POP_BACK last last)
 file(STRINGS ${WORK}/fuzz.log stats REGEX "^stat::")
 message("${last}\n${stats}")
+if(MERGE)
+  execute_process(
+    COMMAND ${FUZZER} -merge=1 ${limits} ${WORK}/merged ${CORPUS} ${WORK}/corpus
+    RESULT_VARIABLE merged ERROR_FILE ${WORK}/merge.log)
+  if(NOT merged EQUAL 0)
+    message(FATAL_ERROR "the merge failed (exit ${merged}); see ${WORK}/merge.log")
+  endif()
+  # What the repository keeps anyway (the shipped files, seeds, regressions)
+  # stays out of the corpus; libFuzzer names each input by its SHA-1.
+  set(kept "")
+  file(GLOB elsewhere ${SEEDS}/* ${REGRESSIONS}/*)
+  foreach(file IN LISTS SHIPPED elsewhere)
+    file(SHA1 ${file} hash)
+    list(APPEND kept ${hash})
+  endforeach()
+  file(GLOB old ${CORPUS}/*)
+  if(old)
+    file(REMOVE ${old})
+  endif()
+  file(GLOB merged ${WORK}/merged/*)
+  set(count 0)
+  foreach(file IN LISTS merged)
+    get_filename_component(hash ${file} NAME)
+    if(NOT hash IN_LIST kept)
+      file(COPY ${file} DESTINATION ${CORPUS})
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  message("kept corpus: ${count} inputs in ${CORPUS}")
+endif()
+
 if(NOT result EQUAL 0)
   file(STRINGS ${WORK}/fuzz.log finding REGEX "ERROR|Test unit written|SUMMARY")
   message(FATAL_ERROR
@@ -58,35 +89,4 @@ endforeach()
 if(confirmed)
   message(FATAL_ERROR "inputs slower than ${SLOW_MS} ms: ${confirmed}\n"
     "Make them fast and keep each in the target's regressions folder under a name saying what it shows.")
-endif()
-
-if(MERGE)
-  execute_process(
-    COMMAND ${FUZZER} -merge=1 ${limits} ${WORK}/merged ${CORPUS} ${WORK}/corpus
-    RESULT_VARIABLE result ERROR_FILE ${WORK}/merge.log)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "the merge failed (exit ${result}); see ${WORK}/merge.log")
-  endif()
-  # What the repository keeps anyway (the shipped files, seeds, regressions)
-  # stays out of the corpus; libFuzzer names each input by its SHA-1.
-  set(kept "")
-  file(GLOB elsewhere ${SEEDS}/* ${REGRESSIONS}/*)
-  foreach(file IN LISTS SHIPPED elsewhere)
-    file(SHA1 ${file} hash)
-    list(APPEND kept ${hash})
-  endforeach()
-  file(GLOB old ${CORPUS}/*)
-  if(old)
-    file(REMOVE ${old})
-  endif()
-  file(GLOB merged ${WORK}/merged/*)
-  set(count 0)
-  foreach(file IN LISTS merged)
-    get_filename_component(hash ${file} NAME)
-    if(NOT hash IN_LIST kept)
-      file(COPY ${file} DESTINATION ${CORPUS})
-      math(EXPR count "${count} + 1")
-    endif()
-  endforeach()
-  message("kept corpus: ${count} inputs in ${CORPUS}")
 endif()

@@ -41,7 +41,7 @@ std::string CommandLine(std::string_view input) {
 
   simhost::command::CommandLine line;
   try {
-    line.app.parse(int(arguments.size()), argv.data());
+    line.Parse(int(arguments.size()), argv.data());
   } catch (const CLI::ParseError& e) {
     // What simhost prints for it: the help, or the mistake and a hint.
     std::ostringstream out, err;

@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
   simhost::command::ValidateArguments& given = line.validate;
   validate::ValidateOptions& checks = given.checks;
   try {
-    app.parse(argc, argv);
+    line.Parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : kBadInput;
   }

@@ -1,7 +1,10 @@
 #include "tools/simhost/command/command_line.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
+#include <string>
+#include <string_view>
 
 namespace simhost::command {
 
@@ -60,6 +63,32 @@ CommandLine::CommandLine() {
   v->add_option("--plugins", validate.pluginFolder, "Folder holding the plug-ins named without a path");
   v->add_flag("-q,--quiet", checks.quiet, "Print only failures and the totals");
   v->add_flag("-v,--verbose", validate.verbose, "Print every breach of a failed test, not just the first five");
+}
+
+namespace {
+constexpr char kFlagLetters[] = "qv";
+}  // namespace
+
+void CommandLine::Parse(int argc, const char* const* argv) {
+  if (argc - 1 > kMaxArguments) {
+    throw CLI::ValidationError("more than " + std::to_string(kMaxArguments) + " arguments");
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument.size() > kMaxArgumentLength) {
+      throw CLI::ValidationError("argument " + std::to_string(i) + " is longer than " +
+                                 std::to_string(kMaxArgumentLength) + " characters");
+    }
+    // The flags' letters, which the parser reads one by one; a letter of an
+    // option with a value ends the bundle, the rest being that value.
+    const bool bundle = argument.size() > 1 && argument[0] == '-' && argument[1] != '-';
+    const std::size_t flags = std::min(argument.find_first_not_of(kFlagLetters, 1), argument.size()) - 1;
+    if (bundle && flags > kMaxBundle) {
+      throw CLI::ValidationError("argument " + std::to_string(i) + ": more than " + std::to_string(kMaxBundle) +
+                                 " short options in one");
+    }
+  }
+  app.parse(argc, argv);
 }
 
 }  // namespace simhost::command
