@@ -25,10 +25,6 @@ std::string ParentOf(const std::string& inside) {
 
 }  // namespace
 
-std::string_view MemoryFolder::File::Content() const {
-  return written != nullptr ? std::string_view(written, writtenSize) : std::string_view(text);
-}
-
 MemoryFolder::MemoryFolder() {
   if (gCurrent != nullptr) throw std::logic_error("only one memory folder may exist at a time");
   folders_.insert("");
@@ -41,7 +37,6 @@ MemoryFolder::~MemoryFolder() {
 }
 
 void MemoryFolder::Clear() {
-  for (auto& [path, file] : files_) std::free(file.written);
   files_.clear();
   folders_ = {""};
 }
@@ -56,9 +51,7 @@ void MemoryFolder::MakeFolder(std::string_view path) {
 void MemoryFolder::Put(std::string_view path, std::string_view text) {
   const std::string inside(path);
   MakeFolder(ParentOf(inside));
-  File& file = files_[inside];
-  std::free(file.written);
-  file = File{std::string(text)};
+  files_[inside] = File{std::string(text)};
 }
 
 std::vector<std::string> MemoryFolder::Names(std::string_view folder) const {
@@ -77,8 +70,18 @@ MemoryFolder* MemoryFolder::Current() { return gCurrent; }
 
 bool MemoryFolder::Inside(const char* path, std::string* inside) {
   if (gCurrent == nullptr || path == nullptr || path[0] == '/') return false;
-  std::vector<std::string_view> parts;
   const std::string_view text(path);
+  // Most paths need no tidying: no empty part, none that starts with a dot.
+  bool plain = !text.empty() && text.back() != '/';
+  for (std::size_t i = 0; plain && i < text.size(); ++i) {
+    const bool partStarts = i == 0 || text[i - 1] == '/';
+    plain = !(partStarts && (text[i] == '/' || text[i] == '.'));
+  }
+  if (plain) {
+    inside->assign(text);
+    return true;
+  }
+  std::vector<std::string_view> parts;
   for (std::size_t start = 0; start <= text.size();) {
     std::size_t end = text.find('/', start);
     if (end == std::string_view::npos) end = text.size();
@@ -118,14 +121,12 @@ MemoryFolder::File* MemoryFolder::Create(const std::string& inside) {
     return nullptr;
   }
   File& file = files_[inside];
-  std::free(file.written);
   file = File{};
   return &file;
 }
 
 bool MemoryFolder::Remove(const std::string& inside) {
-  if (File* file = Find(inside)) {
-    std::free(file->written);
+  if (Find(inside) != nullptr) {
     files_.erase(inside);
     return true;
   }
@@ -168,6 +169,27 @@ struct Listing {
 };
 std::set<void*> gListings;
 
+// A file open for writing; closing it puts the text into the file, if the
+// file is still there.
+struct Writer {
+  std::string path;
+  std::string text;
+};
+
+ssize_t Write(void* cookie, const char* data, std::size_t size) {
+  static_cast<Writer*>(cookie)->text.append(data, size);
+  return ssize_t(size);
+}
+
+int CloseWriter(void* cookie) {
+  auto* writer = static_cast<Writer*>(cookie);
+  if (MemoryFolder* folder = MemoryFolder::Current()) {
+    if (MemoryFolder::File* file = folder->Find(writer->path)) file->text = std::move(writer->text);
+  }
+  delete writer;
+  return 0;
+}
+
 std::FILE* OpenInMemory(MemoryFolder& folder, const std::string& inside, const char* mode) {
   const bool reads = mode[0] == 'r';
   if (std::strchr(mode, '+') != nullptr || !(reads || mode[0] == 'w' || mode[0] == 'a')) {
@@ -180,17 +202,23 @@ std::FILE* OpenInMemory(MemoryFolder& folder, const std::string& inside, const c
       errno = folder.IsFolder(inside) ? EISDIR : ENOENT;
       return nullptr;
     }
-    const std::string_view content = file->Content();
-    return fmemopen(const_cast<char*>(content.data()), content.size(), "r");
+    return fmemopen(file->text.data(), file->text.size(), "r");
   }
-  std::string kept;
+  auto* writer = new Writer{inside, {}};
   if (mode[0] == 'a') {
-    if (MemoryFolder::File* old = folder.Find(inside)) kept = old->Content();
+    if (const MemoryFolder::File* old = folder.Find(inside)) writer->text = old->text;
   }
-  MemoryFolder::File* file = folder.Create(inside);
-  if (file == nullptr) return nullptr;
-  std::FILE* stream = open_memstream(&file->written, &file->writtenSize);
-  if (stream != nullptr && !kept.empty()) std::fwrite(kept.data(), 1, kept.size(), stream);
+  if (folder.Create(inside) == nullptr) {
+    delete writer;
+    return nullptr;
+  }
+  // Unbuffered: every write goes straight into the writer's text.
+  std::FILE* stream = fopencookie(writer, mode, {nullptr, &Write, nullptr, &CloseWriter});
+  if (stream == nullptr) {
+    delete writer;
+    return nullptr;
+  }
+  std::setvbuf(stream, nullptr, _IONBF, 0);
   return stream;
 }
 
@@ -241,7 +269,7 @@ int OpenDescriptor(const char* name, const char* path, int flags, mode_t mode) {
     errno = ENOENT;
     return -1;
   }
-  return DescriptorOf(file->Content());
+  return DescriptorOf(file->text);
 }
 
 mode_t ModeOf(int flags, std::va_list args) {
@@ -343,7 +371,7 @@ extern "C" int stat(const char* __restrict path, struct stat* __restrict status)
   }
   std::memset(status, 0, sizeof *status);
   status->st_mode = file != nullptr ? (S_IFREG | 0644) : (S_IFDIR | 0755);
-  status->st_size = file != nullptr ? off_t(file->Content().size()) : 0;
+  status->st_size = file != nullptr ? off_t(file->text.size()) : 0;
   status->st_nlink = 1;
   return 0;
 }

@@ -36,10 +36,7 @@ class MemoryFolder {
 
   // What the interposed calls use; `path` is as the caller gave it.
   struct File {
-    std::string text;
-    char* written = nullptr;  // a stream's buffer while the file is open for writing
-    std::size_t writtenSize = 0;
-    std::string_view Content() const;
+    std::string text;  // a stream open for writing puts its text here when closed
   };
   static MemoryFolder* Current();
   // The path inside the folder ("" the root), or false for one it does not hold

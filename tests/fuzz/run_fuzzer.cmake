@@ -4,6 +4,7 @@
 # 10 x SLOW_MS), 2 GB, or one that takes over SLOW_MS ms again when replayed;
 # each leaves its input in WORK/findings/. With MERGE, the kept corpus is
 # first replaced by a minimised merge of itself and what this run found.
+cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
 set(findings ${WORK}/findings)
 file(REMOVE_RECURSE ${WORK}/corpus ${findings} ${WORK}/merged)
 file(MAKE_DIRECTORY ${WORK}/corpus ${findings} ${WORK}/merged ${CORPUS})
@@ -24,9 +25,10 @@ execute_process(
   COMMAND ${FUZZER} -max_total_time=${SECONDS} ${limits} -report_slow_units=0.1 -dict=${DICT}
     -artifact_prefix=${findings}/ -print_final_stats=1 ${corpora}
   RESULT_VARIABLE result ERROR_FILE ${WORK}/fuzz.log)
-file(STRINGS ${WORK}/fuzz.log last REGEX "^#[0-9]+.*(DONE|cov:)")
-list(POP_BACK last last)
+file(STRINGS ${WORK}/fuzz.log progress REGEX "^#[0-9]+.*cov:")
+list(POP_BACK progress last)
 file(STRINGS ${WORK}/fuzz.log stats REGEX "^stat::")
+list(JOIN stats "\n" stats)
 message("${last}\n${stats}")
 if(MERGE)
   execute_process(

@@ -48,8 +48,8 @@ class ThermaraFolder {
     // Each name costs three markers, each a definition file written, read and
     // deleted, and a world object (some 70 us here): the plug-in does that
     // work for any count its tables fit, up to 699,050 names in a full host.
-    // A host with 4 KiB blocks gives the name table to counts up to 512 and
-    // the marker table to counts up to 42, so every count still meets each
+    // A host with 2 KiB blocks gives the name table to counts up to 256 and
+    // the marker table to counts up to 21, so every count still meets each
     // of the plug-in's answers (both tables given, the marker table refused,
     // the name table refused) and no input takes more than some milliseconds.
     host.memory.LimitBlocks(kBlockLimit);
@@ -73,7 +73,7 @@ class ThermaraFolder {
   }
 
  private:
-  static constexpr int kBlockLimit = 4 << 10;
+  static constexpr int kBlockLimit = 2 << 10;
 
   std::filesystem::path folder_;
   void* pinned_ = nullptr;
