@@ -38,7 +38,9 @@ if(MERGE)
     message(FATAL_ERROR "the merge failed (exit ${merged}); see ${WORK}/merge.log")
   endif()
   # What the repository keeps anyway (the shipped files, seeds, regressions)
-  # stays out of the corpus; libFuzzer names each input by its SHA-1.
+  # stays out of the corpus; libFuzzer names each input by its SHA-1. So do
+  # inputs over 8 KiB, a few dozen that would make most of its bytes: the
+  # fuzzer grows such inputs again within minutes.
   set(kept "")
   file(GLOB elsewhere ${SEEDS}/* ${REGRESSIONS}/*)
   foreach(file IN LISTS SHIPPED elsewhere)
@@ -53,7 +55,8 @@ if(MERGE)
   set(count 0)
   foreach(file IN LISTS merged)
     get_filename_component(hash ${file} NAME)
-    if(NOT hash IN_LIST kept)
+    file(SIZE ${file} bytes)
+    if(NOT hash IN_LIST kept AND bytes LESS_EQUAL 8192)
       file(COPY ${file} DESTINATION ${CORPUS})
       math(EXPR count "${count} + 1")
     endif()
