@@ -9,7 +9,7 @@ Memory::~Memory() {
 }
 
 void* Memory::Allocate(int size, int owner) {
-  if (size < 0 || size > kMaxBlockBytes) return nullptr;
+  if (size < 0 || size > blockLimit_) return nullptr;
   // A zero-byte request still gets a distinct block, so it can be freed.
   void* pointer = std::calloc(size == 0 ? 1 : static_cast<std::size_t>(size), 1);
   if (pointer == nullptr) return nullptr;

@@ -22,9 +22,12 @@ class Memory {
   // cannot make the host take gigabytes.
   static constexpr int kMaxBlockBytes = 64 << 20;
 
-  // Zero-filled; null for a negative size or one above kMaxBlockBytes.
+  // Zero-filled; null for a negative size or one above the limit (kMaxBlockBytes
+  // unless lowered).
   // `owner` is the plug-in's reference number.
   void* Allocate(int size, int owner);
+  // A host with less memory: blocks over `bytes` (at most kMaxBlockBytes) are refused.
+  void LimitBlocks(int bytes) { blockLimit_ = bytes < kMaxBlockBytes ? bytes : kMaxBlockBytes; }
 
   enum class FreeResult { Freed, Null, DoubleFree, Foreign };
   FreeResult Free(void* pointer);
@@ -36,6 +39,7 @@ class Memory {
   std::optional<int> OwnerOf(const void* pointer) const;
 
  private:
+  int blockLimit_ = kMaxBlockBytes;
   struct Block {
     std::size_t size;
     int owner;

@@ -18,5 +18,10 @@ std::string ThermaraSettings(std::string_view input);
 std::string ObjectDefinition(std::string_view input);
 // The host's window definition reader.
 std::string WindowDefinition(std::string_view input);
+// The input as a scenario file, read as `simhost run` reads one.
+std::string Scenario(std::string_view input);
+// The input as simhost's arguments, one per line (or NUL-separated), parsed
+// as simhost parses its command line; nothing is run.
+std::string CommandLine(std::string_view input);
 
 }  // namespace fuzz_entry

@@ -1,10 +1,13 @@
-// Every shipped file, seed and kept regression input of each fuzz target,
-// through the same entry the fuzzer calls. One test per input, so a crash
-// names the input that caused it.
+// Every shipped file, kept corpus input, seed and kept regression input of
+// each fuzz target, through the same entry the fuzzer calls. One test per
+// shipped file, seed and regression input, so a crash names the input that
+// caused it; one per target's corpus, hundreds of inputs, which names each
+// input on the error output before it runs it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -28,6 +31,8 @@ const Target kTargets[] = {
     {"thermara_settings", fuzz_entry::ThermaraSettings},
     {"object_definition", fuzz_entry::ObjectDefinition},
     {"window_definition", fuzz_entry::WindowDefinition},
+    {"scenario", fuzz_entry::Scenario},
+    {"command_line", fuzz_entry::CommandLine},
 };
 
 struct ShippedSeed {
@@ -41,7 +46,7 @@ const ShippedSeed kShipped[] = {
 struct Input {
   Entry entry;
   std::string testName;
-  std::filesystem::path path;
+  std::filesystem::path path;  // a file, or a folder of them
 };
 void PrintTo(const Input& input, std::ostream* out) { *out << input.path.string(); }
 
@@ -51,22 +56,28 @@ std::string TestName(const std::string& target, const std::string& kind, const s
   return name;
 }
 
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  if (!std::filesystem::is_directory(dir)) return files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    // ".keep" holds an otherwise empty folder in the repository.
+    if (entry.is_regular_file() && entry.path().filename().string().front() != '.') files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 std::vector<Input> AllInputs() {
   std::vector<Input> inputs;
   for (const Target& target : kTargets) {
     for (const ShippedSeed& seed : kShipped) {
       if (seed.target == target.name) inputs.push_back({target.entry, TestName(target.name, "shipped", seed.path), seed.path});
     }
+    const std::filesystem::path corpus = std::filesystem::path(GLIDING_FUZZ_DIR) / "corpus" / target.name;
+    if (!FilesIn(corpus).empty()) inputs.push_back({target.entry, target.name + "_corpus", corpus});
     for (const char* kind : {"seeds", "regressions"}) {
       const std::filesystem::path dir = std::filesystem::path(GLIDING_FUZZ_DIR) / kind / target.name;
-      if (!std::filesystem::is_directory(dir)) continue;
-      std::vector<std::filesystem::path> files;
-      for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        // ".keep" holds an otherwise empty folder in the repository.
-        if (entry.is_regular_file() && entry.path().filename().string().front() != '.') files.push_back(entry.path());
-      }
-      std::sort(files.begin(), files.end());
-      for (const auto& file : files) inputs.push_back({target.entry, TestName(target.name, kind, file), file});
+      for (const auto& file : FilesIn(dir)) inputs.push_back({target.entry, TestName(target.name, kind, file), file});
     }
   }
   return inputs;
@@ -74,12 +85,20 @@ std::vector<Input> AllInputs() {
 
 class Replay : public testing::TestWithParam<Input> {};
 
-TEST_P(Replay, RunsCleanly) {
-  std::ifstream file(GetParam().path, std::ios::binary);
-  ASSERT_TRUE(file) << GetParam().path;
+void ReplayFile(Entry entry, const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  ASSERT_TRUE(file) << path;
   std::ostringstream bytes;
   bytes << file.rdbuf();
-  EXPECT_EQ(GetParam().entry(bytes.str()), "") << GetParam().path;
+  EXPECT_EQ(entry(bytes.str()), "") << path;
+}
+
+TEST_P(Replay, RunsCleanly) {
+  if (!std::filesystem::is_directory(GetParam().path)) return ReplayFile(GetParam().entry, GetParam().path);
+  for (const auto& file : FilesIn(GetParam().path)) {
+    std::fprintf(stderr, "%s\n", file.string().c_str());
+    ReplayFile(GetParam().entry, file);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(FuzzInputs, Replay, testing::ValuesIn(AllInputs()),

@@ -1,35 +1,33 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <stdexcept>
 
 #include "frame/tags.h"
 #include "host/host.h"
 #include "tests/fuzz/entries.h"
+#include "tests/fuzz/memory_folder.h"
 
 namespace fuzz_entry {
 namespace {
 
 constexpr char kLibrary[] = GLIDING_PLUGIN_DIR "/thermara.so";
 
-// A scratch host folder for every input, and the thermal library held open
-// throughout. Each input gets a host of its own, so nothing the host keeps
-// (its record of freed blocks, say) grows from one input to the next; the
-// library stays mapped between hosts, because the fuzzer reads the coverage
-// counters in it after every input and a library unloaded by then would take
-// them along.
+// Each input gets a host of its own, so nothing the host keeps (its record
+// of freed blocks, say) grows from one input to the next, and a host folder of
+// its own, held in memory: the settings file is put there and the markers'
+// definition files are written, read and deleted there, so an input costs no
+// disk access. The host's current folder is an empty scratch folder that
+// stands in for the memory one. The thermal library stays mapped between
+// hosts, because the fuzzer reads the coverage counters in it after every
+// input and a library unloaded by then would take them along.
 class ThermaraFolder {
  public:
   ThermaraFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "gliding-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
     folder_ = pattern;
-    std::filesystem::create_directories(folder_ / "data");
-    std::filesystem::create_directories(folder_ / "modules" / "pc");
     pinned_ = dlopen(kLibrary, RTLD_NOW);
     if (pinned_ == nullptr) throw std::runtime_error(dlerror());
   }
@@ -42,11 +40,19 @@ class ThermaraFolder {
   ThermaraFolder& operator=(const ThermaraFolder&) = delete;
 
   std::string Run(std::string_view settings) {
-    if (SpendsItsTimeOnMarkers(settings)) return {};
-    std::ofstream(folder_ / "modules" / "pc" / "Thermara.txt", std::ios::binary)
-        .write(settings.data(), std::streamsize(settings.size()));
+    MemoryFolder files;
+    files.MakeFolder("data");
+    files.Put("modules/pc/Thermara.txt", settings);
 
     host::Host host(folder_.string());
+    // Each name costs three markers, each a definition file written, read and
+    // deleted, and a world object (some 70 us here): the plug-in does that
+    // work for any count its tables fit, up to 699,050 names in a full host.
+    // A host with 2 KiB blocks gives the name table to counts up to 256 and
+    // the marker table to counts up to 21, so every count still meets each
+    // of the plug-in's answers (both tables given, the marker table refused,
+    // the name table refused) and no input takes more than some milliseconds.
+    host.memory.LimitBlocks(kBlockLimit);
     std::string error;
     host::Plugin* plugin = host.Load(kLibrary, &error);
     if (plugin == nullptr) return error;
@@ -60,34 +66,14 @@ class ThermaraFolder {
       problem += std::to_string(blocks) + " block(s) of host memory left after the instance ended\n";
     if (const std::size_t objects = host.world.objects.CreatedBy(plugin->referenceNumber); objects != 0)
       problem += std::to_string(objects) + " world object(s) left after the instance ended\n";
-    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "data"))
-      problem += "marker definition left behind: " + entry.path().filename().string() + "\n";
+    for (const std::string& name : files.Names("data")) problem += "marker definition left behind: " + name + "\n";
     host.Unload();
     for (const std::string& breach : host.ledger.breaches) problem += "breach: " + breach + "\n";
     return problem;
   }
 
  private:
-  // Each name makes three markers, and each marker a definition file written,
-  // read and deleted: a count in the thousands spends seconds on the disk and
-  // reaches no reader code a small one does not. The count is read as the
-  // plug-in reads it, by the host's stream reader; counts whose name table
-  // the host refuses still run, as they end quickly.
-  static bool SpendsItsTimeOnMarkers(std::string_view settings) {
-    constexpr std::int32_t kMaxNames = 16;
-    host::files::StreamTable streams;
-    frame::StreamRecord stream{};
-    streams.OpenText(&stream, std::string(settings));
-    double real = 0.0;
-    float single = 0.0f;
-    std::int32_t integer = 0, count = 0;
-    streams.ReadDouble(&stream, &real);
-    streams.ReadDouble(&stream, &real);
-    streams.ReadInt(&stream, &integer);
-    streams.ReadFloat(&stream, &single);
-    streams.ReadInt(&stream, &count);
-    return count > kMaxNames && std::int64_t(count) * std::int64_t(sizeof(char*)) <= host::Memory::kMaxBlockBytes;
-  }
+  static constexpr int kBlockLimit = 2 << 10;
 
   std::filesystem::path folder_;
   void* pinned_ = nullptr;

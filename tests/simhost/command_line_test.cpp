@@ -82,6 +82,8 @@ TEST_F(CommandLine, BadInputExitsWithStatusTwoAndSaysWhy) {
   const std::string deepKey = parts + " = 1\n";
   for (int i = 90000; i < 100000; ++i) parts += ".a";
   const std::string deepHeader = "[" + parts + "]\n";
+  std::string manyArguments = "run";
+  for (int i = 0; i < 1000; ++i) manyArguments += " -q";
   const Refusal cases[] = {
       {"syntax", "name = \"x\n", "run bad.toml", "bad.toml"},
       {"unknown key", "name = \"x\"\nspeed = 3\n", "run bad.toml", "bad.toml:2: speed: unknown key"},
@@ -107,6 +109,7 @@ TEST_F(CommandLine, BadInputExitsWithStatusTwoAndSaysWhy) {
       {"no command", nullptr, "", "subcommand"},
       {"duration with no number", nullptr, "run --duration soon", "duration"},
       {"negative rate", nullptr, "run --frame-rate -5", "frame-rate"},
+      {"more arguments than any use takes", nullptr, manyArguments.c_str(), "more than 1000 arguments"},
   };
   for (const char* name : {"nimbra", "thermara", "towlane", "vexilo"}) {
     Write(std::string("fake/") + name + ".so", "not a library\n");

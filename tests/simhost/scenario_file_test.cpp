@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -340,6 +341,40 @@ TEST_F(ScenarioFile, RisingHeadersAreRefusedAtTheFirstTooDeep) {
   const std::string error = ErrorOf(text);
   EXPECT_NE(error.find("flight.toml:42: a key or table header of more than 32 parts"), std::string::npos)
       << error.substr(0, 200);
+}
+
+// A TOML file is UTF-8; the TOML reader reads past its buffer when it meets
+// a byte that is not UTF-8 in a literal string, so every such byte is
+// refused, with its line, before the reader sees the text.
+TEST_F(ScenarioFile, TextThatIsNotUtf8IsRefusedWithItsLine) {
+  struct Case {
+    const char* what;
+    std::string value;  // of a key on the line after the smallest scenario's
+    bool refused;
+  };
+  const Case cases[] = {
+      {"two-, three- and four-byte characters", "'\xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e'", false},
+      {"the last code point", "'\xf4\x8f\xbf\xbf'", false},
+      {"a stray byte in a literal string", "'\xff'", true},
+      {"a stray byte in a multi-line literal string", "'''\xff'''", true},
+      {"a continuation byte alone", "\"\x80\"", true},
+      {"an overlong form", "'\xc0\xaf'", true},
+      {"an overlong three-byte form", "'\xe0\x80\xaf'", true},
+      {"a surrogate", "'\xed\xa0\x80'", true},
+      {"beyond U+10FFFF", "'\xf4\x90\x80\x80'", true},
+      {"a sequence cut short by the end", "'\xe2\x82", true},
+  };
+  const long line = std::count(kSmallest.begin(), kSmallest.end(), '\n') + 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string error = ErrorOf(kSmallest + "[more]\nx = " + c.value);
+    if (c.refused) {
+      EXPECT_NE(error.find(":" + std::to_string(line) + ": a byte that is not UTF-8 text"), std::string::npos)
+          << error;
+    } else {
+      EXPECT_EQ(error.find("UTF-8"), std::string::npos) << error;
+    }
+  }
 }
 
 // Shapes on which the TOML reader slows down out of proportion are refused

@@ -1,14 +1,11 @@
 #include "tools/simhost/program.h"
 
-#include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <limits>
-#include <map>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +13,7 @@
 #include <system_error>
 
 #include "host/platform/library.h"
+#include "tools/simhost/command/command_line.h"
 #include "tools/simhost/flight/flight.h"
 #include "tools/simhost/layout/shipped_files.h"
 #include "tools/simhost/output/output_file.h"
@@ -43,20 +41,7 @@ std::string PluginLibrary(const std::string& given, const std::filesystem::path&
   return (folder / (given + host::platform::kLibrarySuffix)).string();
 }
 
-struct RunOptions {
-  std::string scenario;
-  std::string output = "flight";
-  std::string plugins;
-  double durationSeconds = -1.0;
-  double frameRate = -1.0;
-  double frameJitter = -1.0;
-  std::int64_t jitterSeed = -1;
-  std::int64_t calendarSeconds = -1;
-  long traceEvery = 1;
-  bool noTrace = false;
-  bool quiet = false;
-  bool meter = false;
-};
+using simhost::command::RunOptions;
 
 // What a run writes into its output folder.
 constexpr const char* kTrace = "trace.csv";
@@ -197,80 +182,29 @@ int Run(const RunOptions& options) {
 }
 
 int Program(int argc, char** argv) {
-  CLI::App app{"The reference host: flies gliding scenarios with the add-on's plug-ins loaded."};
-  app.require_subcommand(1);
-  app.set_help_all_flag("--help-all", "Print this help with every subcommand's options and exit");
-  RunOptions options;
-  CLI::App* run = app.add_subcommand("run", "Fly a scenario; write trace.csv, map.svg, chart.svg and summary.txt");
-  run->add_option("scenario", options.scenario, "Scenario file (default: the shipped gliding session)");
-  run->add_option("-o,--output", options.output, "Output folder")->capture_default_str();
-  run->add_option("-d,--duration", options.durationSeconds, "Simulated time: 1800, 90s, 30min or 1h")
-      ->transform(CLI::AsNumberWithUnit(std::map<std::string, double>{{"s", 1.0}, {"min", 60.0}, {"h", 3600.0}}))
-      ->check(CLI::Range(0.0, 6e7));
-  run->add_option("-r,--frame-rate", options.frameRate, "Frames per second")->check(CLI::Range(1.0, 1000.0));
-  run->add_option("-j,--jitter", options.frameJitter, "Each frame lasts 1/rate x (1 +- up to this)")
-      ->check(CLI::Range(0.0, 0.9));
-  run->add_option("--jitter-seed", options.jitterSeed, "Seed of the frame-time jitter")
-      ->check(CLI::Range(std::int64_t{0}, std::int64_t{0xffffffff}));
-  run->add_option("-c,--calendar-time", options.calendarSeconds,
-                  "Calendar time at the start, in seconds since 1970, so the plug-ins' random draws replay exactly")
-      ->check(CLI::Range(std::int64_t{0}, std::int64_t{std::numeric_limits<std::int32_t>::max()}));
-  run->add_option("--plugins", options.plugins, "Folder holding the plug-in libraries");
-  CLI::Option* traceEvery =
-      run->add_option("--trace-every", options.traceEvery, "Write a trace row for the first frame and every N-th after it")
-          ->check(CLI::Range(1L, 1000000000L));
-  // Not found again by name: the parser's lookup cannot report running out of memory.
-  traceEvery->excludes(run->add_flag("--no-trace", options.noTrace, "Write no trace, only the pictures and the summary"));
-  run->add_flag("-q,--quiet", options.quiet, "Print only the summary");
-  run->add_flag("--meter", options.meter,
-                "At the end, each plug-in's time per frame: minimum, mean and maximum, and against a 60 Hz frame");
-
+  simhost::command::CommandLine line;
+  CLI::App& app = line.app;
+  const RunOptions& options = line.run;
   namespace validate = simhost::validate;
-  validate::ValidateOptions checks;
-  std::int64_t seed = -1;
-  std::string pluginFolder, hostFolder, world;
-  bool verbose = false;
-  CLI::App* check = app.add_subcommand(
-      "validate", "Put plug-in libraries through the host's contract, each test in a process of its own");
-  check->add_option("plugins", checks.plugins, "Plug-in libraries: paths, or names of the built ones (towlane)")
-      ->required();
-  check->add_option("-s,--seed", seed, "Seed of the tests' random choices; a failure prints the one that replays it")
-      ->check(CLI::Range(std::int64_t{0}, std::int64_t{0xffffffff}));
-  check->add_option("-t,--test", checks.tests, "Run only this test (repeatable)")
-      ->allow_extra_args(false)
-      ->check(CLI::IsMember(validate::TestNames()));
-  check->add_option("-f,--frames", checks.frames, "Frames of the event storm, per plug-in")
-      ->capture_default_str()
-      ->check(CLI::Range(0L, 100000000L));
-  check->add_option("-c,--cycles", checks.cycles, "Loads and unloads, per plug-in")
-      ->capture_default_str()
-      ->check(CLI::Range(1, 100000));
-  check->add_option("-l,--time-limit", checks.timeLimitSeconds, "Seconds a test may take before it counts as hung")
-      ->capture_default_str()
-      ->check(CLI::Range(0.1, 86400.0));
-  check->add_option("--host-folder", hostFolder,
-                    "Host folder the plug-ins work in, copied for every test (default: the shipped one)");
-  check->add_option("--world", world,
-                    "Scenario whose world (terrain, airports, user) the tests use (default: the shipped session)");
-  check->add_option("--plugins", pluginFolder, "Folder holding the plug-ins named without a path");
-  check->add_flag("-q,--quiet", checks.quiet, "Print only failures and the totals");
-  check->add_flag("-v,--verbose", verbose, "Print every breach of a failed test, not just the first five");
+  simhost::command::ValidateArguments& given = line.validate;
+  validate::ValidateOptions& checks = given.checks;
   try {
-    app.parse(argc, argv);
+    line.Parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : kBadInput;
   }
   try {
-    if (check->parsed()) {
+    if (line.validateCommand->parsed()) {
       const simhost::layout::ShippedFiles shipped = simhost::layout::ShippedFilesOfThisProgram();
-      for (std::string& p : checks.plugins) p = PluginLibrary(p, PluginFolder(pluginFolder));
-      checks.seedGiven = seed >= 0;
-      if (checks.seedGiven) checks.seed = static_cast<std::uint32_t>(seed);
-      checks.hostFolderGiven = !hostFolder.empty();
-      checks.hostFolder = hostFolder.empty() ? shipped.hostFolder : std::filesystem::absolute(hostFolder);
-      checks.worldGiven = !world.empty();
-      checks.worldScenario = world.empty() ? shipped.defaultScenario : std::filesystem::absolute(world);
-      checks.shownBreaches = verbose ? -1 : 5;
+      for (std::string& p : checks.plugins) p = PluginLibrary(p, PluginFolder(given.pluginFolder));
+      checks.seedGiven = given.seed >= 0;
+      if (checks.seedGiven) checks.seed = static_cast<std::uint32_t>(given.seed);
+      checks.hostFolderGiven = !given.hostFolder.empty();
+      checks.hostFolder =
+          given.hostFolder.empty() ? shipped.hostFolder : std::filesystem::absolute(given.hostFolder);
+      checks.worldGiven = !given.world.empty();
+      checks.worldScenario = given.world.empty() ? shipped.defaultScenario : std::filesystem::absolute(given.world);
+      checks.shownBreaches = given.verbose ? -1 : 5;
       checks.program = argv[0];
       return validate::Validate(checks, stdout);
     }

@@ -1,11 +1,13 @@
 #include "tools/simhost/scenario/scenario_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <limits>
 #include <numbers>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "host/files/input_file.h"
+#include "tools/simhost/scenario/utf8.h"
 
 namespace simhost::scenario {
 namespace {
@@ -675,6 +678,10 @@ class ShapeCheck {
 
 Scenario Read(const std::string& text, const std::filesystem::path& file) {
   try {
+    if (const std::optional<std::size_t> at = FirstNonUtf8Byte(text)) {
+      const auto line = std::count(text.begin(), text.begin() + std::ptrdiff_t(*at), '\n') + 1;
+      throw ScenarioError(file.string() + ":" + std::to_string(line) + ": a byte that is not UTF-8 text");
+    }
     ShapeCheck(text, file).Run();
     std::istringstream in(text);
     return FromValue(toml::parse(in, file.string()), file);

@@ -1,7 +1,7 @@
 // Reads a scenario file (TOML). Every key is checked: an unknown key, a value
 // of the wrong type or out of its range, a missing host folder or an unsafe
 // file name in it is an error that names the file, the line and the key.
-// Text too deep, too large or with too many names or values for the TOML
+// Text that is not UTF-8, or too deep, too large or with too many names or values for the TOML
 // reader to be quick and safe on is refused before it is parsed.
 #pragma once
 

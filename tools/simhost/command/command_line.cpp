@@ -1,0 +1,95 @@
+#include "tools/simhost/command/command_line.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace simhost::command {
+
+CommandLine::CommandLine() {
+  app.require_subcommand(1);
+  app.set_help_all_flag("--help-all", "Print this help with every subcommand's options and exit");
+  runCommand = app.add_subcommand("run", "Fly a scenario; write trace.csv, map.svg, chart.svg and summary.txt");
+  CLI::App* r = runCommand;
+  r->add_option("scenario", run.scenario, "Scenario file (default: the shipped gliding session)");
+  r->add_option("-o,--output", run.output, "Output folder")->capture_default_str();
+  r->add_option("-d,--duration", run.durationSeconds, "Simulated time: 1800, 90s, 30min or 1h")
+      ->transform(CLI::AsNumberWithUnit(std::map<std::string, double>{{"s", 1.0}, {"min", 60.0}, {"h", 3600.0}}))
+      ->check(CLI::Range(0.0, 6e7));
+  r->add_option("-r,--frame-rate", run.frameRate, "Frames per second")->check(CLI::Range(1.0, 1000.0));
+  r->add_option("-j,--jitter", run.frameJitter, "Each frame lasts 1/rate x (1 +- up to this)")
+      ->check(CLI::Range(0.0, 0.9));
+  r->add_option("--jitter-seed", run.jitterSeed, "Seed of the frame-time jitter")
+      ->check(CLI::Range(std::int64_t{0}, std::int64_t{0xffffffff}));
+  r->add_option("-c,--calendar-time", run.calendarSeconds,
+                "Calendar time at the start, in seconds since 1970, so the plug-ins' random draws replay exactly")
+      ->check(CLI::Range(std::int64_t{0}, std::int64_t{std::numeric_limits<std::int32_t>::max()}));
+  r->add_option("--plugins", run.plugins, "Folder holding the plug-in libraries");
+  CLI::Option* traceEvery =
+      r->add_option("--trace-every", run.traceEvery, "Write a trace row for the first frame and every N-th after it")
+          ->check(CLI::Range(1L, 1000000000L));
+  // Not found again by name: the parser's lookup cannot report running out of memory.
+  traceEvery->excludes(r->add_flag("--no-trace", run.noTrace, "Write no trace, only the pictures and the summary"));
+  r->add_flag("-q,--quiet", run.quiet, "Print only the summary");
+  r->add_flag("--meter", run.meter,
+              "At the end, each plug-in's time per frame: minimum, mean and maximum, and against a 60 Hz frame");
+
+  validateCommand = app.add_subcommand(
+      "validate", "Put plug-in libraries through the host's contract, each test in a process of its own");
+  CLI::App* v = validateCommand;
+  validate::ValidateOptions& checks = validate.checks;
+  v->add_option("plugins", checks.plugins, "Plug-in libraries: paths, or names of the built ones (towlane)")
+      ->required();
+  v->add_option("-s,--seed", validate.seed,
+                "Seed of the tests' random choices; a failure prints the one that replays it")
+      ->check(CLI::Range(std::int64_t{0}, std::int64_t{0xffffffff}));
+  v->add_option("-t,--test", checks.tests, "Run only this test (repeatable)")
+      ->allow_extra_args(false)
+      ->check(CLI::IsMember(validate::TestNames()));
+  v->add_option("-f,--frames", checks.frames, "Frames of the event storm, per plug-in")
+      ->capture_default_str()
+      ->check(CLI::Range(0L, 100000000L));
+  v->add_option("-c,--cycles", checks.cycles, "Loads and unloads, per plug-in")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 100000));
+  v->add_option("-l,--time-limit", checks.timeLimitSeconds, "Seconds a test may take before it counts as hung")
+      ->capture_default_str()
+      ->check(CLI::Range(0.1, 86400.0));
+  v->add_option("--host-folder", validate.hostFolder,
+                "Host folder the plug-ins work in, copied for every test (default: the shipped one)");
+  v->add_option("--world", validate.world,
+                "Scenario whose world (terrain, airports, user) the tests use (default: the shipped session)");
+  v->add_option("--plugins", validate.pluginFolder, "Folder holding the plug-ins named without a path");
+  v->add_flag("-q,--quiet", checks.quiet, "Print only failures and the totals");
+  v->add_flag("-v,--verbose", validate.verbose, "Print every breach of a failed test, not just the first five");
+}
+
+namespace {
+constexpr char kFlagLetters[] = "qv";
+}  // namespace
+
+void CommandLine::Parse(int argc, const char* const* argv) {
+  if (argc - 1 > kMaxArguments) {
+    throw CLI::ValidationError("more than " + std::to_string(kMaxArguments) + " arguments");
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument.size() > kMaxArgumentLength) {
+      throw CLI::ValidationError("argument " + std::to_string(i) + " is longer than " +
+                                 std::to_string(kMaxArgumentLength) + " characters");
+    }
+    // The flags' letters, which the parser reads one by one; a letter of an
+    // option with a value ends the bundle, the rest being that value.
+    const bool bundle = argument.size() > 1 && argument[0] == '-' && argument[1] != '-';
+    const std::size_t flags = std::min(argument.find_first_not_of(kFlagLetters, 1), argument.size()) - 1;
+    if (bundle && flags > kMaxBundle) {
+      throw CLI::ValidationError("argument " + std::to_string(i) + ": more than " + std::to_string(kMaxBundle) +
+                                 " short options in one");
+    }
+  }
+  app.parse(argc, argv);
+}
+
+}  // namespace simhost::command

@@ -1,0 +1,63 @@
+// simhost's command line: its subcommands and options, parsed into plain
+// values. Building the parser runs nothing, so the fuzz target parses every
+// input through the very parser simhost uses.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
+
+#include "tools/simhost/validate/validator.h"
+
+namespace simhost::command {
+
+struct RunOptions {
+  std::string scenario;
+  std::string output = "flight";
+  std::string plugins;
+  double durationSeconds = -1.0;
+  double frameRate = -1.0;
+  double frameJitter = -1.0;
+  std::int64_t jitterSeed = -1;
+  std::int64_t calendarSeconds = -1;
+  long traceEvery = 1;
+  bool noTrace = false;
+  bool quiet = false;
+  bool meter = false;
+};
+
+// `validate`'s options as given, before they are turned into ValidateOptions.
+struct ValidateArguments {
+  validate::ValidateOptions checks;
+  std::int64_t seed = -1;
+  std::string pluginFolder;
+  std::string hostFolder;
+  std::string world;
+  bool verbose = false;
+};
+
+// The parser and what it parses into; it holds pointers to its own members,
+// so it is neither copied nor moved.
+class CommandLine {
+ public:
+  CommandLine();
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+
+  // Throws CLI::ParseError (app.exit prints it). A command line longer than
+  // any simhost takes is refused before the parser sees it: the parser spends
+  // microseconds on each argument and, on a bundle of short flags ("-qqq"),
+  // the square of its length.
+  void Parse(int argc, const char* const* argv);
+  static constexpr int kMaxArguments = 1000;
+  static constexpr std::size_t kMaxArgumentLength = 4096;  // a path's length on Linux
+  static constexpr std::size_t kMaxBundle = 16;            // flags after one '-'
+
+  CLI::App app{"The reference host: flies gliding scenarios with the add-on's plug-ins loaded."};
+  RunOptions run;
+  ValidateArguments validate;
+  CLI::App* runCommand = nullptr;
+  CLI::App* validateCommand = nullptr;
+};
+
+}  // namespace simhost::command
