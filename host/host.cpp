@@ -37,20 +37,36 @@ Host& Host::Current() {
 
 bool Host::HasCurrent() { return gCurrent != nullptr; }
 
-Host::CallerScope::CallerScope(Host& host, Plugin& plugin) : host_(host) {
+Host::CallerScope::CallerScope(Host& host, Plugin& plugin, void (*entry)())
+    : host_(host), plugin_(plugin), entry_(entry) {
   // A nested callback's time is already its outermost caller's.
   if (host_.callers_.empty() && host_.timeMeter.Enabled()) host_.timeMeter.Enter(&plugin);
+  if (host_.callers_.empty() && host_.callBudget.Enabled()) start_ = CallBudget::Now();
   host_.callers_.push_back(&plugin);
 }
 
 Host::CallerScope::~CallerScope() {
   host_.callers_.pop_back();
+  if (host_.callers_.empty() && host_.callBudget.Enabled()) CheckBudget();
   if (host_.callers_.empty()) {
     // Deferred events are callbacks of their own and meter themselves.
     if (host_.timeMeter.Enabled()) host_.timeMeter.Leave();
     meter::HostCode hostCode;
     host_.DrainDeferred();
   }
+}
+
+void Host::CallerScope::CheckBudget() {
+  const std::int64_t took = host_.callBudget.Over(start_);
+  const int index = EntryIndex(plugin_, entry_);
+  const std::uint32_t bit = index < 0 ? 0 : 1u << index;
+  const bool first = (plugin_.calledOnce & bit) == 0;
+  plugin_.calledOnce |= bit;
+  if (took == 0 || first) return;
+  char text[160];
+  std::snprintf(text, sizeof text, "%s took %.3f ms, over the budget of %g ms a callback", EntryName(plugin_, entry_),
+                static_cast<double>(took) / 1e6, static_cast<double>(host_.callBudget.LimitNanoseconds()) / 1e6);
+  host_.ledger.Breach(plugin_.Name() + ": " + text);
 }
 
 Plugin* Host::Load(const std::string& libraryPath, std::string* error) {

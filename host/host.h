@@ -23,12 +23,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "frame/callbacks.h"
 #include "frame/records.h"
 #include "host/alloc_meter.h"
+#include "host/call_budget.h"
 #include "host/faults.h"
 #include "host/files/streams.h"
 #include "host/ledger.h"
@@ -111,7 +113,9 @@ class Host {
   // Calls a plug-in callback with the host's bookkeeping around it.
   template <class Fn, class... Args>
   auto Call(Plugin& plugin, Fn callback, Args... args) {
-    CallerScope scope(*this, plugin);
+    void (*entry)() = nullptr;
+    if constexpr (std::is_pointer_v<Fn>) entry = reinterpret_cast<void (*)()>(callback);
+    CallerScope scope(*this, plugin, entry);
     return callback(args...);
   }
 
@@ -137,17 +141,22 @@ class Host {
   // Failures to inject at the services plug-ins must survive losing.
   FaultPlan faults;
   TimeMeter timeMeter;  // off unless enabled
+  CallBudget callBudget;  // off unless enabled
 
  private:
   class CallerScope {
    public:
-    CallerScope(Host& host, Plugin& plugin);
+    CallerScope(Host& host, Plugin& plugin, void (*entry)());
     ~CallerScope();
+    void CheckBudget();
     CallerScope(const CallerScope&) = delete;
     CallerScope& operator=(const CallerScope&) = delete;
 
    private:
     Host& host_;
+    Plugin& plugin_;
+    void (*entry_)();
+    CallBudget::Mark start_;
     meter::PluginCode pluginCode_;
   };
   void DrainDeferred();

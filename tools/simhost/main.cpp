@@ -6,7 +6,8 @@
 // Exit status: 0 the flight showed what its scenario expects, with no breach
 // of the plug-in contract; 1 it did not; 2 the scenario or the command line is
 // bad, or the output cannot be written. For `validate`: 0 every test passed,
-// 1 one failed, 2 a plug-in cannot be opened or the command line is bad.
+// 1 one failed, 2 a plug-in cannot be opened or the command line is bad, 3
+// the host itself failed while a test ran.
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
@@ -253,6 +254,10 @@ int main(int argc, char** argv) {
   check->add_option("-l,--time-limit", checks.timeLimitSeconds, "Seconds a test may take before it counts as hung")
       ->capture_default_str()
       ->check(CLI::Range(0.1, 86400.0));
+  check->add_option("--callback-budget", checks.callbackBudgetMilliseconds,
+                    "Milliseconds one callback may take before it fails its test; 0 for no budget")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 60000.0));
   check->add_option("--host-folder", hostFolder,
                     "Host folder the plug-ins work in, copied for every test (default: the shipped one)");
   check->add_option("--world", world,

@@ -1,5 +1,6 @@
 #include "tools/simhost/validate/validator.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -22,13 +23,16 @@ Scratch::~Scratch() {
 }
 
 const std::vector<std::string>& TestNames() {
-  static const std::vector<std::string> kNames = {"load-cycles", "init", "instance-orders", "event-storm"};
+  static const std::vector<std::string> kNames = {"load-cycles", "init",           "instance-orders",
+                                                  "event-storm", "damaged-folder", kTogether};
   return kNames;
 }
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kHostFailure = "the host failed, not the plug-in: ";
 
 // Each test's own seed, from the run's seed and the library's file name and
 // the test's name: the same whichever other plug-ins or tests run beside it.
@@ -67,6 +71,11 @@ std::string ReplayCommand(const ValidateOptions& o, const std::vector<std::strin
   std::string command = Quoted(o.program) + " validate --seed " + std::to_string(o.seed);
   for (const std::string& test : tests) command += " --test " + test;
   command += " --frames " + std::to_string(o.frames) + " --cycles " + std::to_string(o.cycles);
+  if (o.callbackBudgetMilliseconds != kDefaultCallbackBudgetMilliseconds) {
+    char budget[48];
+    std::snprintf(budget, sizeof budget, " --callback-budget %g", o.callbackBudgetMilliseconds);
+    command += budget;
+  }
   if (o.hostFolderGiven) command += " --host-folder " + Quoted(o.hostFolder.string());
   if (o.worldGiven) command += " --world " + Quoted(o.worldScenario.string());
   for (const std::string& p : plugins) command += " " + Quoted(p);
@@ -119,27 +128,53 @@ int Validate(const ValidateOptions& given, std::FILE* out) {
     std::fprintf(out, "validating %zu plug-in(s), %zu test(s) each, seed %u\n", options.plugins.size(), tests.size(),
                  options.seed);
   }
-  int passed = 0, failed = 0;
+  // Each plug-in through every test but `together`, then all of them
+  // through `together` in one host, as simhost loads them.
+  struct Run {
+    std::vector<std::string> plugins;
+    std::string test;
+  };
+  std::vector<Run> runs;
   for (const std::string& plugin : options.plugins) {
-    const std::string shownName = fs::path(plugin).filename().string();
     for (const std::string& test : tests) {
+      if (test != kTogether) runs.push_back({{plugin}, test});
+    }
+  }
+  if (std::find(tests.begin(), tests.end(), kTogether) != tests.end()) runs.push_back({options.plugins, kTogether});
+
+  int passed = 0, failed = 0, hostFailed = 0;
+  for (const Run& run : runs) {
+    const std::string& test = run.test;
+    std::string shownName = fs::path(run.plugins.front()).filename().string();
+    if (run.plugins.size() > 1) shownName = "(" + std::to_string(run.plugins.size()) + " plug-ins)";
+    {
       Scratch scratch;
       const fs::path folder = scratch.Path() / "host-folder";
       flight::PrepareHostFolder(world, folder);
       TestSetup setup;
-      setup.pluginPath = fs::absolute(plugin).string();
+      for (const std::string& plugin : run.plugins) setup.pluginPaths.push_back(fs::absolute(plugin).string());
       setup.hostFolder = folder;
       setup.world = &world;
-      setup.seed = TestSeed(options.seed, plugin, test);
+      setup.seed = TestSeed(options.seed, run.plugins.size() > 1 ? std::string() : run.plugins.front(), test);
       setup.frames = options.frames;
       setup.cycles = options.cycles;
+      setup.callbackBudgetSeconds = options.callbackBudgetMilliseconds / 1000.0;
       // Shared with the child, so a crash or a hang can say where it happened.
       const SharedProgress shared;
       Progress* progress = shared.get();
       const Outcome o = InChild(options.timeLimitSeconds, [&](std::vector<std::string>& lines) {
         ReportProgressIn(progress);
         Findings findings;
-        if (!RunTest(test, setup, findings)) findings.Add("no such test");
+        try {
+          if (!RunTest(test, setup, findings)) findings.Add("no such test");
+        } catch (const std::exception& e) {
+          // No plug-in throws: the host's own failure, which says nothing
+          // of the plug-in it was serving.
+          progress->doing[sizeof progress->doing - 1] = '\0';
+          lines = {kHostFailure + std::string(e.what()) + ", in frame " + std::to_string(progress->frame) +
+                   " during " + progress->doing};
+          return;
+        }
         lines = std::move(findings.first);
         if (findings.total > static_cast<long>(lines.size())) {
           lines.push_back("... " + std::to_string(findings.total - static_cast<long>(lines.size())) + " more");
@@ -162,10 +197,11 @@ int Validate(const ValidateOptions& given, std::FILE* out) {
         verdict += ", in frame " + std::to_string(progress->frame) + " during " + progress->doing;
       }
       const bool ok = verdict.empty() && o.lines.empty();
-      ok ? ++passed : ++failed;
+      const bool hosts = verdict.empty() && o.lines.size() == 1 && o.lines.front().rfind(kHostFailure, 0) == 0;
+      ok ? ++passed : hosts ? ++hostFailed : ++failed;
       if (ok && options.quiet) continue;
-      std::fprintf(out, "%s  %-16s %-16s %7.2f s  seed %u\n", ok ? "PASS" : "FAIL", shownName.c_str(), test.c_str(),
-                   o.seconds, setup.seed);
+      std::fprintf(out, "%s  %-16s %-16s %7.2f s  seed %u\n", ok ? "PASS" : hosts ? "HOST" : "FAIL", shownName.c_str(),
+                   test.c_str(), o.seconds, setup.seed);
       if (ok) continue;
       if (!verdict.empty()) std::fprintf(out, "      %s\n", verdict.c_str());
       const std::size_t shown =
@@ -175,12 +211,14 @@ int Validate(const ValidateOptions& given, std::FILE* out) {
       for (std::size_t i = 0; i < shown; ++i) std::fprintf(out, "      %s\n", o.lines[i].c_str());
       if (shown < o.lines.size())
         std::fprintf(out, "      (%zu more lines; --verbose shows all)\n", o.lines.size() - shown);
-      std::fprintf(out, "      replay: %s\n", ReplayCommand(options, {test}, {plugin}).c_str());
+      std::fprintf(out, "      replay: %s\n", ReplayCommand(options, {test}, run.plugins).c_str());
     }
   }
-  std::fprintf(out, "%d test(s): %d passed, %d failed; seed %u (replay: %s)\n", passed + failed, passed, failed,
-               options.seed, ReplayCommand(options, options.tests, options.plugins).c_str());
-  return failed == 0 ? kAllPassed : kSomeFailed;
+  std::fprintf(out, "%d test(s): %d passed, %d failed", passed + failed + hostFailed, passed, failed);
+  if (hostFailed != 0) std::fprintf(out, ", %d failed in the host", hostFailed);
+  std::fprintf(out, "; seed %u (replay: %s)\n", options.seed,
+               ReplayCommand(options, options.tests, options.plugins).c_str());
+  return failed != 0 ? kSomeFailed : hostFailed != 0 ? kHostFailed : kAllPassed;
 }
 
 }  // namespace simhost::validate
