@@ -258,6 +258,9 @@ int main(int argc, char** argv) {
                     "Milliseconds one callback may take before it fails its test; 0 for no budget")
       ->capture_default_str()
       ->check(CLI::Range(0.0, 60000.0));
+  check->add_option("--storm-input", checks.stormInput,
+                    "File whose bytes the storm draws its events from, in place of the seed's (a kept storm input)");
+  check->add_flag("--road", checks.road, "The storm makes the events of one default flight (with --test together)");
   check->add_option("--host-folder", hostFolder,
                     "Host folder the plug-ins work in, copied for every test (default: the shipped one)");
   check->add_option("--world", world,

@@ -154,15 +154,21 @@ class Storm {
         s_.Look("a key press %d with modifiers %d", key, modifiers);
         break;
       }
-      case kCommandKey:
-        if (const Tag* command = OneOf(d_, s_.Commands())) s_.PressCommand(*command);
+      case kCommandKey: {
+        const std::vector<Tag> commands = s_.Commands();
+        if (const Tag* command = OneOf(d_, commands)) s_.PressCommand(*command);
         break;
-      case kMenuItem:
-        if (const auto* item = OneOf(d_, s_.MenuItems())) s_.Choose(item->first, item->second);
+      }
+      case kMenuItem: {
+        const auto items = s_.MenuItems();
+        if (const auto* item = OneOf(d_, items)) s_.Choose(item->first, item->second);
         break;
-      case kControl:
-        if (const auto* control = OneOf(d_, s_.Controls())) s_.Click(control->first, control->second);
+      }
+      case kControl: {
+        const auto controls = s_.Controls();
+        if (const auto* control = OneOf(d_, controls)) s_.Click(control->first, control->second);
         break;
+      }
       case kEverything:
         s_.UseEverything();
         break;
@@ -366,6 +372,7 @@ std::string DefaultFlightRoad() {
   return Road()
       .Frames(60)
       .Then(kMenuItem, {kTowlaneItem})
+      .Frames(1)
       .Then(kControl, {kStartButton})
       .Frames(30)
       .Then(kControl, {kConfirmButton})

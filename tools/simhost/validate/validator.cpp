@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <fstream>
+#include <optional>
 #include <random>
+#include <sstream>
 
 #include "host/loader.h"
 #include "host/platform/scratch_folder.h"
@@ -12,6 +15,7 @@
 #include "tools/simhost/scenario/scenario_file.h"
 #include "tools/simhost/validate/child_process.h"
 #include "tools/simhost/validate/plugin_tests.h"
+#include "tools/simhost/validate/storm.h"
 
 namespace simhost::validate {
 
@@ -76,6 +80,8 @@ std::string ReplayCommand(const ValidateOptions& o, const std::vector<std::strin
     std::snprintf(budget, sizeof budget, " --callback-budget %g", o.callbackBudgetMilliseconds);
     command += budget;
   }
+  if (!o.stormInput.empty()) command += " --storm-input " + Quoted(o.stormInput);
+  if (o.road) command += " --road";
   if (o.hostFolderGiven) command += " --host-folder " + Quoted(o.hostFolder.string());
   if (o.worldGiven) command += " --world " + Quoted(o.worldScenario.string());
   for (const std::string& p : plugins) command += " " + Quoted(p);
@@ -123,6 +129,19 @@ int Validate(const ValidateOptions& given, std::FILE* out) {
   }
   if (unopenable) return kCannotValidate;
 
+  std::optional<std::string> stormInput;
+  if (options.road) stormInput = DefaultFlightRoad();
+  if (!options.stormInput.empty()) {
+    std::ifstream in(options.stormInput, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) {
+      std::fprintf(stderr, "simhost validate: cannot read the storm input %s\n", options.stormInput.c_str());
+      return kCannotValidate;
+    }
+    stormInput = bytes.str();
+  }
+
   const std::vector<std::string>& tests = options.tests.empty() ? TestNames() : options.tests;
   if (!options.quiet) {
     std::fprintf(out, "validating %zu plug-in(s), %zu test(s) each, seed %u\n", options.plugins.size(), tests.size(),
@@ -158,6 +177,7 @@ int Validate(const ValidateOptions& given, std::FILE* out) {
       setup.seed = TestSeed(options.seed, run.plugins.size() > 1 ? std::string() : run.plugins.front(), test);
       setup.frames = options.frames;
       setup.cycles = options.cycles;
+      setup.stormInput = stormInput;
       setup.callbackBudgetSeconds = options.callbackBudgetMilliseconds / 1000.0;
       // Shared with the child, so a crash or a hang can say where it happened.
       const SharedProgress shared;

@@ -37,6 +37,8 @@ struct ValidateOptions {
   // Sanitizers and valgrind slow the code several times over: their builds
   // default to a larger budget.
   double callbackBudgetMilliseconds = kDefaultCallbackBudgetMilliseconds;
+  std::string stormInput;               // a file of storm input; empty for the seed's stream
+  bool road = false;                    // the storm input of one default flight
   std::filesystem::path hostFolder;     // copied into a scratch folder for every test
   std::filesystem::path worldScenario;  // the world the tests fly in
   int shownBreaches = 5;                // per failed test; negative for all
