@@ -61,13 +61,15 @@ TEST_F(Validate, TheFourPlugInsPassEveryTest) {
   const Outcome o = Simhost("--seed 5 --frames 5000 --cycles 5 nimbra thermara towlane vexilo");
   ASSERT_EQ(o.status, 0) << o.out << o.err;
   for (const char* plugin : {"nimbra.so", "thermara.so", "towlane.so", "vexilo.so"}) {
-    for (const char* test : {"load-cycles", "init", "instance-orders", "event-storm"}) {
+    for (const char* test : {"load-cycles", "init", "instance-orders", "event-storm", "damaged-folder"}) {
       EXPECT_TRUE(std::regex_search(o.out, std::regex(std::string("PASS +") + plugin + " +" + test + " ")))
           << plugin << " " << test << "\n"
           << o.out;
     }
   }
-  EXPECT_NE(o.out.find("16 test(s): 16 passed, 0 failed; seed 5"), std::string::npos) << o.out;
+  // All four in one host, as simhost loads them.
+  EXPECT_TRUE(std::regex_search(o.out, std::regex("PASS +\\(4 plug-ins\\) +together "))) << o.out;
+  EXPECT_NE(o.out.find("21 test(s): 21 passed, 0 failed; seed 5"), std::string::npos) << o.out;
 }
 
 // Each fault is caught by the test named, which says what broke; the same

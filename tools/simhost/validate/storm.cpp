@@ -367,7 +367,7 @@ std::string DefaultFlightRoad() {
   // The indices of the menu item, the controls and the commands as the four
   // plug-ins together put them up (menus and windows in the order made,
   // commands in tag order).
-  constexpr std::uint8_t kTowlaneItem = 0, kStartButton = 0, kConfirmButton = 1;
+  constexpr std::uint8_t kTowlaneItem = 0, kStartButton = 1, kConfirmButton = 2;
   constexpr std::uint8_t kAttach = 0, kDetach = 1;
   return Road()
       .Frames(60)
