@@ -2,16 +2,21 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "host/loader.h"
 
 namespace host {
 
+std::int64_t CallBudget::WallNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 CallBudget::Mark CallBudget::Now() {
   Mark m;
-  m.wall = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-               .count();
+  m.wall = WallNow();
 #if defined(_WIN32)
   m.processor = m.wall;  // no per-thread clock to hand: wall time alone
 #else
@@ -22,11 +27,48 @@ CallBudget::Mark CallBudget::Now() {
   return m;
 }
 
+CallBudget::Mark CallBudget::Start() {
+  serviceNanoseconds_ = 0;
+  return Now();
+}
+
 std::int64_t CallBudget::Over(const Mark& start) const {
   const Mark end = Now();
-  const std::int64_t wall = end.wall - start.wall;
-  if (wall <= limitNanoseconds_ || end.processor - start.processor <= limitNanoseconds_) return 0;
+  const std::int64_t wall = end.wall - start.wall - serviceNanoseconds_;
+  const std::int64_t processor = end.processor - start.processor - serviceNanoseconds_;
+  if (wall <= limitNanoseconds_ || processor <= limitNanoseconds_) return 0;
   return wall;
+}
+
+CallBudget::InService::InService(CallBudget& budget) : budget_(budget) {
+  if (budget_.Enabled() && budget_.serviceDepth_++ == 0) budget_.serviceStart_ = WallNow();
+}
+
+CallBudget::InService::~InService() {
+  if (budget_.Enabled() && --budget_.serviceDepth_ == 0)
+    budget_.serviceNanoseconds_ += WallNow() - budget_.serviceStart_;
+}
+
+namespace {
+
+constexpr std::string_view kTook = " took ";
+constexpr std::string_view kOver = " ms outside host services, over the budget of ";
+
+}  // namespace
+
+std::string CallBudget::BreachText(const char* entry, std::int64_t took) const {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s%s%.3f%s%g ms a callback", entry, kTook.data(), static_cast<double>(took) / 1e6,
+                kOver.data(), static_cast<double>(limitNanoseconds_) / 1e6);
+  return text;
+}
+
+OverBudgetLine ReadOverBudget(std::string_view line) {
+  const std::size_t over = line.find(kOver);
+  const std::size_t took = over == std::string_view::npos ? over : line.rfind(kTook, over);
+  if (took == std::string_view::npos) return {};
+  const std::size_t time = took + kTook.size();
+  return {line.substr(0, took), line.substr(time, over - time)};
 }
 
 namespace {

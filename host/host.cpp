@@ -41,7 +41,7 @@ Host::CallerScope::CallerScope(Host& host, Plugin& plugin, void (*entry)())
     : host_(host), plugin_(plugin), entry_(entry) {
   // A nested callback's time is already its outermost caller's.
   if (host_.callers_.empty() && host_.timeMeter.Enabled()) host_.timeMeter.Enter(&plugin);
-  if (host_.callers_.empty() && host_.callBudget.Enabled()) start_ = CallBudget::Now();
+  if (host_.callers_.empty() && host_.callBudget.Enabled()) start_ = host_.callBudget.Start();
   host_.callers_.push_back(&plugin);
 }
 
@@ -63,10 +63,7 @@ void Host::CallerScope::CheckBudget() {
   const bool first = (plugin_.calledOnce & bit) == 0;
   plugin_.calledOnce |= bit;
   if (took == 0 || first) return;
-  char text[160];
-  std::snprintf(text, sizeof text, "%s took %.3f ms, over the budget of %g ms a callback", EntryName(plugin_, entry_),
-                static_cast<double>(took) / 1e6, static_cast<double>(host_.callBudget.LimitNanoseconds()) / 1e6);
-  host_.ledger.Breach(plugin_.Name() + ": " + text);
+  host_.ledger.Breach(plugin_.Name() + ": " + host_.callBudget.BreachText(EntryName(plugin_, entry_), took));
 }
 
 Plugin* Host::Load(const std::string& libraryPath, std::string* error) {
