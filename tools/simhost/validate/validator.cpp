@@ -22,7 +22,10 @@
 
 namespace simhost::validate {
 
-Scratch::Scratch() : path_(host::platform::MakeScratchFolder("simhost-validate-")) {}
+// In memory where the system allows: the plug-ins' file work at set-up is
+// then timed against memory, not a disk that other jobs contend for.
+Scratch::Scratch()
+    : path_(host::platform::MakeScratchFolder("simhost-validate-", host::platform::MemoryTemporaryFolder())) {}
 
 Scratch::~Scratch() {
   std::error_code ignored;
@@ -173,11 +176,12 @@ void ConfirmOverBudget(Flight& f, const std::function<Flight()>& flyAgain) {
   std::vector<Seen> seen;
   for (int flights = 1; !OverBudgetOnly(f).empty(); ++flights) {
     for (std::size_t i = 0; i < f.lines.size(); ++i) {
-      const auto [place, milliseconds] = host::ReadOverBudget(f.lines[i]);
+      const host::OverBudgetLine over = host::ReadOverBudget(f.lines[i]);
+      const std::string_view place = over.place;
       if (place.empty()) continue;
       auto it = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.place == place; });
       if (it == seen.end()) it = seen.insert(seen.end(), {std::string(place), {}});
-      it->milliseconds.emplace_back(milliseconds);
+      it->milliseconds.emplace_back(over.milliseconds);
       if (it->milliseconds.size() < kRepeats) continue;
       std::string times;
       for (const std::string& t : it->milliseconds) times += (times.empty() ? "" : ", ") + t;
