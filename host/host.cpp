@@ -66,6 +66,11 @@ void Host::CallerScope::CheckBudget() {
   host_.ledger.Breach(plugin_.Name() + ": " + host_.callBudget.BreachText(EntryName(plugin_, entry_), took));
 }
 
+void Host::ExceptionLeft(Plugin& plugin, void (*entry)(), const char* what) {
+  ledger.Breach(plugin.Name() + ": " + EntryName(plugin, entry) + " let an exception out of the plug-in (" + what +
+                ")");
+}
+
 Plugin* Host::Load(const std::string& libraryPath, std::string* error) {
   // A relative path means the folder the host was started from, not the
   // host's folder it has since moved into; a bare name is the loader's search.

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -116,7 +117,17 @@ class Host {
     void (*entry)() = nullptr;
     if constexpr (std::is_pointer_v<Fn>) entry = reinterpret_cast<void (*)()>(callback);
     CallerScope scope(*this, plugin, entry);
-    return callback(args...);
+    // An exception must not leave a plug-in: it is the plug-in's breach, not
+    // a failure of the host, and the call answers as one that did nothing.
+    try {
+      return callback(args...);
+    } catch (const std::exception& e) {
+      ExceptionLeft(plugin, entry, e.what());
+    } catch (...) {
+      ExceptionLeft(plugin, entry, "not a std::exception");
+    }
+    using Result = decltype(callback(args...));
+    if constexpr (!std::is_void_v<Result>) return Result{};
   }
 
   const std::vector<std::unique_ptr<Plugin>>& Plugins() const { return plugins_; }
@@ -140,7 +151,7 @@ class Host {
   std::string lastMessage;
   // Failures to inject at the services plug-ins must survive losing.
   FaultPlan faults;
-  TimeMeter timeMeter;  // off unless enabled
+  TimeMeter timeMeter;    // off unless enabled
   CallBudget callBudget;  // off unless enabled
 
  private:
@@ -160,6 +171,7 @@ class Host {
     meter::PluginCode pluginCode_;
   };
   void DrainDeferred();
+  void ExceptionLeft(Plugin& plugin, void (*entry)(), const char* what);
   void ReleaseRecord(frame::InstanceRecord* record);
   void DeliverInterfaceEvent(Plugin& plugin, frame::Tag window, frame::Tag control, frame::Tag event, frame::Tag item);
 

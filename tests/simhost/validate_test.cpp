@@ -92,6 +92,10 @@ TEST_F(Validate, AFaultFailsTheTestThatCatchesItAndSaysWhat) {
       {"unused-service", "init", "unexpected service 1"},
       {"slice-before-start", "instance-orders", "crashed with signal 11"},
       {"huge-area", "event-storm", "HostSetObjectPosition with a coordinate that is not a finite number"},
+      {"throws", "init", "frame 10, a frame of 0.0166667 s: Faulty DLL: DLLOnTimeSlice let an exception out"},
+      // Slow on every flight: named with its frame, and timed on each flight.
+      {"slow-slice", "init", "frame 10, a frame of 0.0166667 s: Faulty DLL: DLLOnTimeSlice took "},
+      {"slow-slice", "event-storm", "(over the budget here in each of 3 flights of the test: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -140,6 +144,26 @@ TEST_F(Validate, ASeedReplaysTheRunExactly) {
   EXPECT_EQ(seed[1].str(), seed[2].str());
   EXPECT_EQ(Untimed(Simhost("--seed " + seed[1].str() + " --frames 2000 --test event-storm vexilo").out),
             Untimed(drawn.out));
+}
+
+// A callback slow on one flight only is the machine's (a stall, a busy
+// disk) and passes; a failure of the host's own is not blamed on the
+// plug-in: it says so, and the exit status is 3.
+TEST_F(Validate, OnlyThePlugInsOwnFaultsFailIt) {
+  const std::string once = (scratch_.Path() / "slowed-once").string();
+  const Outcome stalled = Shell("FAULTY_PLUGIN_FAULT=slow-once FAULTY_PLUGIN_ONCE='" + once + "'",
+                                "'" SIMHOST_PATH "' validate --seed 3 --frames 2000 --cycles 3 --test init " + Faulty());
+  EXPECT_EQ(stalled.status, 0) << stalled.out << stalled.err;
+  EXPECT_TRUE(fs::exists(once)) << "the plug-in was slow on its first flight";
+
+  const Outcome host = Shell("SIMHOST_VALIDATE_HOST_FAILS_AT_FRAME=5",
+                             "'" SIMHOST_PATH "' validate --seed 3 --frames 2000 --test init --test event-storm vexilo");
+  EXPECT_EQ(host.status, 3) << host.out << host.err;
+  EXPECT_TRUE(std::regex_search(host.out, std::regex("HOST +vexilo.so +init "))) << host.out;
+  EXPECT_NE(host.out.find("the host failed, not the plug-in: the failure asked for by the test hook, in frame 5"),
+            std::string::npos)
+      << host.out;
+  EXPECT_NE(host.out.find("2 test(s): 0 passed, 0 failed, 2 failed in the host"), std::string::npos) << host.out;
 }
 
 TEST_F(Validate, WhatCannotBeValidatedIsRefusedWithStatus2) {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <stdexcept>
 
 #include "frame/callbacks.h"
 #include "tools/simhost/flight/calendar.h"
@@ -141,6 +144,8 @@ Session::Session(const TestSetup& setup, Findings& findings, std::uint32_t calen
   flight::BuildWorld(*setup.world, host_.world);
   host_.initCall = [this](host::Plugin& p) { return GuardedInit(host_, p); };
   if (setup.callbackBudgetSeconds > 0.0) host_.callBudget.Enable(setup.callbackBudgetSeconds);
+  // For the validator's own tests: a failure of the host's, not a plug-in's.
+  if (const char* frame = std::getenv("SIMHOST_VALIDATE_HOST_FAILS_AT_FRAME")) hostFailsAt_ = std::atol(frame);
   for (const std::string& path : setup.pluginPaths) {
     std::string error;
     Doing("loading");
@@ -155,7 +160,8 @@ Session::Session(const TestSetup& setup, Findings& findings, std::uint32_t calen
 }
 
 void Session::Doing(const char* what) {
-  if (gProgress == nullptr) return;
+  // Unwinding from a failure, the progress keeps where it struck.
+  if (gProgress == nullptr || std::uncaught_exceptions() > 0) return;
   gProgress->frame = host_.ledger.frame;
   std::snprintf(gProgress->doing, sizeof gProgress->doing, "%s", what);
 }
@@ -249,6 +255,7 @@ void Session::Destroy(InstanceRecord* record) {
 void Session::Frame(double seconds) {
   Doing("a frame: area events, time slices, DLLOnFrame");
   if (gProgress != nullptr) ++gProgress->frame;  // the host counts it as it steps
+  if (gProgress != nullptr && gProgress->frame == hostFailsAt_) throw std::runtime_error("the failure asked for by the test hook");
   host_.Step(seconds);
   Look("a frame of %g s", seconds);
   for (InstanceRecord* record : live_) Slice(record, seconds);

@@ -110,6 +110,7 @@ class Session {
   std::vector<frame::InstanceRecord*> live_;
   std::size_t seen_ = 0;
   bool ended_ = false;
+  long hostFailsAt_ = 0;  // a frame the host throws in, for the validator's own tests
 };
 
 }  // namespace simhost::validate

@@ -203,6 +203,14 @@ void ConfirmOverBudget(Flight& f, const std::function<Flight()>& flyAgain) {
 int Validate(const ValidateOptions& given, std::FILE* out) {
   ValidateOptions options = given;
   if (!options.seedGiven) options.seed = std::random_device{}();
+  if (!options.writeRoad.empty()) {
+    std::ofstream road(options.writeRoad, std::ios::binary);
+    road << DefaultFlightRoad();
+    road.close();
+    if (road) return kAllPassed;
+    std::fprintf(stderr, "simhost validate: cannot write the road to %s\n", options.writeRoad.c_str());
+    return kCannotValidate;
+  }
 
   scenario::Scenario world;
   try {

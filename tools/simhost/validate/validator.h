@@ -30,15 +30,17 @@ struct ValidateOptions {
   std::vector<std::string> tests;    // names to run; empty for all
   std::uint32_t seed = 0;
   bool seedGiven = false;
-  long frames = 20000;                  // storm frames per plug-in
-  int cycles = 100;                     // load and unload repetitions
-  double timeLimitSeconds = 60.0;       // per test
-  // One callback's wall and processor time both over it fail the test.
+  long frames = 20000;             // storm frames per plug-in
+  int cycles = 100;                // load and unload repetitions
+  double timeLimitSeconds = 60.0;  // per test
+  // One callback's own wall and processor time both over it, in three
+  // flights of the test, fail it.
   // Sanitizers and valgrind slow the code several times over: their builds
   // default to a larger budget.
   double callbackBudgetMilliseconds = kDefaultCallbackBudgetMilliseconds;
   std::string stormInput;               // a file of storm input; empty for the seed's stream
   bool road = false;                    // the storm input of one default flight
+  std::string writeRoad;                // a file to write that input to, in place of testing
   std::filesystem::path hostFolder;     // copied into a scratch folder for every test
   std::filesystem::path worldScenario;  // the world the tests fly in
   int shownBreaches = 5;                // per failed test; negative for all
