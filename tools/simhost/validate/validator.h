@@ -13,7 +13,12 @@
 
 namespace simhost::validate {
 
-#if defined(__SANITIZE_ADDRESS__)
+// Windows has no per-thread processor clock fine enough to tell a callback's
+// own time from the machine's (its thread times count in scheduler ticks),
+// and under wine every file call is emulated: no budget there unless asked.
+#if defined(_WIN32)
+inline constexpr double kDefaultCallbackBudgetMilliseconds = 0.0;
+#elif defined(__SANITIZE_ADDRESS__)
 inline constexpr double kDefaultCallbackBudgetMilliseconds = 20.0;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
