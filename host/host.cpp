@@ -43,20 +43,38 @@ Host& Host::Current() {
 
 bool Host::HasCurrent() { return gCurrent != nullptr; }
 
-Host::CallerScope::CallerScope(Host& host, Plugin& plugin) : host_(host) {
+Host::CallerScope::CallerScope(Host& host, Plugin& plugin, void (*entry)())
+    : host_(host), plugin_(plugin), entry_(entry) {
   // A nested callback's time is already its outermost caller's.
   if (host_.callers_.empty() && host_.timeMeter.Enabled()) host_.timeMeter.Enter(&plugin);
+  if (host_.callers_.empty() && host_.callBudget.Enabled()) start_ = host_.callBudget.Start();
   host_.callers_.push_back(&plugin);
 }
 
 Host::CallerScope::~CallerScope() {
   host_.callers_.pop_back();
+  if (host_.callers_.empty() && host_.callBudget.Enabled()) CheckBudget();
   if (host_.callers_.empty()) {
     // Deferred events are callbacks of their own and meter themselves.
     if (host_.timeMeter.Enabled()) host_.timeMeter.Leave();
     meter::HostCode hostCode;
     host_.DrainDeferred();
   }
+}
+
+void Host::CallerScope::CheckBudget() {
+  const std::int64_t took = host_.callBudget.Over(start_);
+  const int index = EntryIndex(plugin_, entry_);
+  const std::uint32_t bit = index < 0 ? 0 : 1u << index;
+  const bool first = (plugin_.calledOnce & bit) == 0;
+  plugin_.calledOnce |= bit;
+  if (took == 0 || first) return;
+  host_.ledger.Breach(plugin_.Name() + ": " + host_.callBudget.BreachText(EntryName(plugin_, entry_), took));
+}
+
+void Host::ExceptionLeft(Plugin& plugin, void (*entry)(), const char* what) {
+  ledger.Breach(plugin.Name() + ": " + EntryName(plugin, entry) + " let an exception out of the plug-in (" + what +
+                ")");
 }
 
 Plugin* Host::Load(const std::string& libraryPath, std::string* error) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -24,12 +25,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "frame/callbacks.h"
 #include "frame/records.h"
 #include "host/alloc_meter.h"
+#include "host/call_budget.h"
 #include "host/faults.h"
 #include "host/files/streams.h"
 #include "host/ledger.h"
@@ -112,8 +115,20 @@ class Host {
   // Calls a plug-in callback with the host's bookkeeping around it.
   template <class Fn, class... Args>
   auto Call(Plugin& plugin, Fn callback, Args... args) {
-    CallerScope scope(*this, plugin);
-    return callback(args...);
+    void (*entry)() = nullptr;
+    if constexpr (std::is_pointer_v<Fn>) entry = reinterpret_cast<void (*)()>(callback);
+    CallerScope scope(*this, plugin, entry);
+    // An exception must not leave a plug-in: it is the plug-in's breach, not
+    // a failure of the host, and the call answers as one that did nothing.
+    try {
+      return callback(args...);
+    } catch (const std::exception& e) {
+      ExceptionLeft(plugin, entry, e.what());
+    } catch (...) {
+      ExceptionLeft(plugin, entry, "not a std::exception");
+    }
+    using Result = decltype(callback(args...));
+    if constexpr (!std::is_void_v<Result>) return Result{};
   }
 
   const std::vector<std::unique_ptr<Plugin>>& Plugins() const { return plugins_; }
@@ -137,21 +152,27 @@ class Host {
   std::string lastMessage;
   // Failures to inject at the services plug-ins must survive losing.
   FaultPlan faults;
-  TimeMeter timeMeter;  // off unless enabled
+  TimeMeter timeMeter;    // off unless enabled
+  CallBudget callBudget;  // off unless enabled
 
  private:
   class CallerScope {
    public:
-    CallerScope(Host& host, Plugin& plugin);
+    CallerScope(Host& host, Plugin& plugin, void (*entry)());
     ~CallerScope();
+    void CheckBudget();
     CallerScope(const CallerScope&) = delete;
     CallerScope& operator=(const CallerScope&) = delete;
 
    private:
     Host& host_;
+    Plugin& plugin_;
+    void (*entry_)();
+    CallBudget::Mark start_;
     meter::PluginCode pluginCode_;
   };
   void DrainDeferred();
+  void ExceptionLeft(Plugin& plugin, void (*entry)(), const char* what);
   void ReleaseRecord(frame::InstanceRecord* record);
   void DeliverInterfaceEvent(Plugin& plugin, frame::Tag window, frame::Tag control, frame::Tag event, frame::Tag item);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ struct Plugin {
   frame::InfoRecord info{};
   std::vector<frame::TypePair> registered;
   bool initialised = false;
+  std::uint32_t calledOnce = 0;  // one bit an entry, for the host's callback budget
 
   std::string Name() const;  // the display name, or the file name before DLLInit
 };

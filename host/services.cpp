@@ -56,9 +56,10 @@ Host& Enter(int slotNumber, const char* name) {
   return h;
 }
 
-#define ENTER(name)                   \
-  meter::HostCode hostCode_;          \
-  Host& h = Enter(slot::name, #name); \
+#define ENTER(name)                                     \
+  meter::HostCode hostCode_;                            \
+  Host& h = Enter(slot::name, #name);                   \
+  const CallBudget::InService inService_(h.callBudget); \
   (void)h
 
 // One line of the call trace, formatted only while the host traces.

@@ -21,6 +21,8 @@ chmod +x "$scratch/stub"
 ln -s "$scratch/stub" "$scratch/tree/tools/need-packages"
 ln -s "$scratch/stub" "$scratch/bin/cmake"
 ln -s "$scratch/stub" "$scratch/bin/ctest"
+mkdir -p "$scratch/tree/tests/storm"
+ln -s "$scratch/stub" "$scratch/tree/tests/storm/coverage_check.sh"
 for build in default linux-i686 sanitize sanitize-i686 clang bench windows-i686; do
   mkdir -p "$scratch/tree/build/$build/tools/simhost"
   ln -s "$scratch/stub" "$scratch/tree/build/$build/tools/simhost/simhost"

@@ -61,13 +61,15 @@ TEST_F(Validate, TheFourPlugInsPassEveryTest) {
   const Outcome o = Simhost("--seed 5 --frames 5000 --cycles 5 nimbra thermara towlane vexilo");
   ASSERT_EQ(o.status, 0) << o.out << o.err;
   for (const char* plugin : {"nimbra.so", "thermara.so", "towlane.so", "vexilo.so"}) {
-    for (const char* test : {"load-cycles", "init", "instance-orders", "event-storm"}) {
+    for (const char* test : {"load-cycles", "init", "instance-orders", "event-storm", "damaged-folder"}) {
       EXPECT_TRUE(std::regex_search(o.out, std::regex(std::string("PASS +") + plugin + " +" + test + " ")))
           << plugin << " " << test << "\n"
           << o.out;
     }
   }
-  EXPECT_NE(o.out.find("16 test(s): 16 passed, 0 failed; seed 5"), std::string::npos) << o.out;
+  // All four in one host, as simhost loads them.
+  EXPECT_TRUE(std::regex_search(o.out, std::regex("PASS +\\(4 plug-ins\\) +together "))) << o.out;
+  EXPECT_NE(o.out.find("21 test(s): 21 passed, 0 failed; seed 5"), std::string::npos) << o.out;
 }
 
 // Each fault is caught by the test named, which says what broke; the same
@@ -90,6 +92,10 @@ TEST_F(Validate, AFaultFailsTheTestThatCatchesItAndSaysWhat) {
       {"unused-service", "init", "unexpected service 1"},
       {"slice-before-start", "instance-orders", "crashed with signal 11"},
       {"huge-area", "event-storm", "HostSetObjectPosition with a coordinate that is not a finite number"},
+      {"throws", "init", "frame 10, a frame of 0.0166667 s: Faulty DLL: DLLOnTimeSlice let an exception out"},
+      // Slow on every flight: named with its frame, and timed on each flight.
+      {"slow-slice", "init", "frame 10, a frame of 0.0166667 s: Faulty DLL: DLLOnTimeSlice took "},
+      {"slow-slice", "event-storm", "(over the budget here in each of 3 flights of the test: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -138,6 +144,26 @@ TEST_F(Validate, ASeedReplaysTheRunExactly) {
   EXPECT_EQ(seed[1].str(), seed[2].str());
   EXPECT_EQ(Untimed(Simhost("--seed " + seed[1].str() + " --frames 2000 --test event-storm vexilo").out),
             Untimed(drawn.out));
+}
+
+// A callback slow on one flight only is the machine's (a stall, a busy
+// disk) and passes; a failure of the host's own is not blamed on the
+// plug-in: it says so, and the exit status is 3.
+TEST_F(Validate, OnlyThePlugInsOwnFaultsFailIt) {
+  const std::string once = (scratch_.Path() / "slowed-once").string();
+  const Outcome stalled = Shell("FAULTY_PLUGIN_FAULT=slow-once FAULTY_PLUGIN_ONCE='" + once + "'",
+                                "'" SIMHOST_PATH "' validate --seed 3 --frames 2000 --cycles 3 --test init " + Faulty());
+  EXPECT_EQ(stalled.status, 0) << stalled.out << stalled.err;
+  EXPECT_TRUE(fs::exists(once)) << "the plug-in was slow on its first flight";
+
+  const Outcome host = Shell("SIMHOST_VALIDATE_HOST_FAILS_AT_FRAME=5",
+                             "'" SIMHOST_PATH "' validate --seed 3 --frames 2000 --test init --test event-storm vexilo");
+  EXPECT_EQ(host.status, 3) << host.out << host.err;
+  EXPECT_TRUE(std::regex_search(host.out, std::regex("HOST +vexilo.so +init "))) << host.out;
+  EXPECT_NE(host.out.find("the host failed, not the plug-in: the failure asked for by the test hook, in frame 5"),
+            std::string::npos)
+      << host.out;
+  EXPECT_NE(host.out.find("2 test(s): 0 passed, 0 failed, 2 failed in the host"), std::string::npos) << host.out;
 }
 
 TEST_F(Validate, WhatCannotBeValidatedIsRefusedWithStatus2) {

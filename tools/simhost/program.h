@@ -6,7 +6,8 @@
 // Exit status: 0 the flight showed what its scenario expects, with no breach
 // of the plug-in contract; 1 it did not; 2 the scenario or the command line is
 // bad, or the output cannot be written. For `validate`: 0 every test passed,
-// 1 one failed, 2 a plug-in cannot be opened or the command line is bad.
+// 1 one failed, 2 a plug-in cannot be opened or the command line is bad, 3
+// the host itself failed while a test ran.
 #pragma once
 
 namespace simhost {

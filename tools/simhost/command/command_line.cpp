@@ -57,6 +57,15 @@ CommandLine::CommandLine() {
   v->add_option("-l,--time-limit", checks.timeLimitSeconds, "Seconds a test may take before it counts as hung")
       ->capture_default_str()
       ->check(CLI::Range(0.1, 86400.0));
+  v->add_option("--callback-budget", checks.callbackBudgetMilliseconds,
+                "Milliseconds one callback may take before it fails its test; 0 for no budget")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 60000.0));
+  v->add_option("--storm-input", checks.stormInput,
+                "File whose bytes the storm draws its events from, in place of the seed's (a kept storm input)");
+  v->add_flag("--road", checks.road, "The storm makes the events of one default flight (with --test together)");
+  v->add_option("--write-road", checks.writeRoad,
+                "Write the storm input of --road to this file and run no test (to grow the kept storm inputs)");
   v->add_option("--host-folder", validate.hostFolder,
                 "Host folder the plug-ins work in, copied for every test (default: the shipped one)");
   v->add_option("--world", validate.world,
