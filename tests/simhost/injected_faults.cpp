@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -171,7 +172,7 @@ int CreateNew(const std::filesystem::path& path) {
   while (index < gFileCount && std::strcmp(gFiles[index].partial.data(), path.c_str()) != 0) ++index;
   if (index == gFileCount) {
     if (gFileCount == kFiles || std::strlen(path.c_str()) >= kPathBytes) std::abort();  // the table is too small
-    std::strcpy(gFiles[gFileCount++].partial.data(), path.c_str());
+    std::snprintf(gFiles[gFileCount++].partial.data(), kPathBytes, "%s", path.c_str());
   }
   gFileOfDescriptor[static_cast<std::size_t>(fd)] = static_cast<int>(index);
   return fd;
