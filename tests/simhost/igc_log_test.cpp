@@ -104,4 +104,16 @@ TEST(IgcWriter, OneFixEachWholeSecondFromTheFirstFrameReachingIt) {
   for (std::size_t at = 0; at < fixes.size(); at += 37) EXPECT_EQ(fixes.find("\r\n", at), at + 35);
 }
 
+TEST(IgcWriter, AFlightOfNoFrameStillHasItsHeader) {
+  std::ostringstream out;
+  IgcWriter writer(out, {"Glider", "1.0"}, {});
+  writer.Finish(At(0.0, 0.0, 0.0, 0.0));
+  writer.Finish(At(0.0, 0.0, 0.0, 0.0));
+  const std::string log = out.str();
+  EXPECT_EQ(log.rfind("AXSH001\r\nHFDTEDATE:090324,01\r\n", 0), 0u) << log;
+  EXPECT_EQ(log.find("AXSH001", 1), std::string::npos) << "one header";
+  EXPECT_EQ(log.find("\r\nB"), std::string::npos);
+  EXPECT_EQ(writer.Fixes(), 0);
+}
+
 }  // namespace

@@ -606,6 +606,10 @@ FlightResult FlightRun::Run() {
     trace_->Flush();
     settings_.trace->Check();
   }
+  if (igc_) {
+    igc_->Finish(last_ ? *last_ : Sample(0.0));
+    settings_.igc->Check();
+  }
 
   FlightResult result;
   result.breaches = host_.ledger.breaches;

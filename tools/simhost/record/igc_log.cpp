@@ -117,13 +117,16 @@ void IgcWriter::WriteFix(long second, const FrameSample& s) {
 }
 
 void IgcWriter::Add(const FrameSample& sample) {
-  if (!started_) {
-    WriteHeader(sample);
-    started_ = true;
-  }
+  Finish(sample);
   if (!(sample.simSeconds < 1e9)) return;  // no fix for a clock that ran away
   const long reached = static_cast<long>(std::floor(sample.simSeconds));
   while (fixes_ < reached) WriteFix(++fixes_, sample);
+}
+
+void IgcWriter::Finish(const FrameSample& last) {
+  if (started_) return;
+  WriteHeader(last);
+  started_ = true;
 }
 
 }  // namespace simhost::record

@@ -51,6 +51,9 @@ class IgcWriter {
   // state: the first frame at or past a second stands for it.
   void Add(const FrameSample& sample);
 
+  // Writes the header of a flight that flew no frame, from the state at its end.
+  void Finish(const FrameSample& last);
+
   long Fixes() const { return fixes_; }
 
  private:
