@@ -1,12 +1,12 @@
 // The IGC log's fields as flight-analysis programs parse them: fixed widths,
 // hemisphere letters, minutes rounded to the thousandth with the carry into
 // the degree, altitudes below zero; and the records a flight writes.
+#include "tools/simhost/record/igc_log.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
-
-#include "tools/simhost/record/igc_log.h"
 
 namespace {
 
@@ -55,9 +55,8 @@ TEST(IgcFields, AnglesAndAltitudesAreWrittenToTheFormatsResolution) {
     const char* text;
   };
   const Altitude altitudes[] = {
-      {0.0, "00000#"},     {152.4, "00152#"},   {152.5, "00153#"},     {-0.4, "00000#"},
-      {-0.6, "-0001#"},    {-45.5, "-0046#"},   {-12000.0, "-9999#"},  {123456.0, "99999#"},
-      {99999.4, "99999#"}, {8848.0, "08848#"},
+      {0.0, "00000#"},   {152.4, "00152#"},    {152.5, "00153#"},    {-0.4, "00000#"},    {-0.6, "-0001#"},
+      {-45.5, "-0046#"}, {-12000.0, "-9999#"}, {123456.0, "99999#"}, {99999.4, "99999#"}, {8848.0, "08848#"},
   };
   for (const Altitude& a : altitudes) EXPECT_EQ(Field<5>(IgcAltitude, a.metres), a.text) << a.metres;
 }
@@ -66,7 +65,7 @@ TEST(IgcFields, HeaderTextKeepsToPrintableCharactersTheFormatAllows) {
   EXPECT_EQ(simhost::record::IgcText("ASK 21 (two-seat)"), "ASK 21 (two-seat)");
   EXPECT_EQ(simhost::record::IgcText("a$b*c!d\\e^f~g"), "a?b?c?d?e?f?g");
   EXPECT_EQ(simhost::record::IgcText("line\r\nbreak\t"), "line??break?");
-  EXPECT_EQ(simhost::record::IgcText("D\xc3\xbc" "sen \xe2\x9c\x88"), "D?sen ?");  // one '?' a character
+  EXPECT_EQ(simhost::record::IgcText("D\xc3\xbcsen \xe2\x9c\x88"), "D?sen ?");  // one '?' a character
 }
 
 FrameSample At(double seconds, double x, double y, double feet) {

@@ -113,7 +113,8 @@ TEST_F(IgcReadBack, EveryShippedScenarioLeavesALogGpsbabelReadsAsTheTraceFlew) {
     const long flown = std::lround(std::floor(rows.back().seconds + 5e-5));
     ASSERT_NEAR(static_cast<double>(fixes.size()), static_cast<double>(flown), 1.0) << name;
     ASSERT_GE(fixes.size(), 2u);
-    EXPECT_EQ(fixes.front().seconds, (start + 1) % 86400) << name << ": the first fix, a second after the clock's start";
+    EXPECT_EQ(fixes.front().seconds, (start + 1) % 86400)
+        << name << ": the first fix, a second after the clock's start";
     EXPECT_EQ(fixes.back().seconds, (start + static_cast<int>(fixes.size())) % 86400) << name;
 
     const double kRadians = std::numbers::pi / 180.0;

@@ -20,7 +20,7 @@
 namespace simhost::record {
 
 struct IgcAnchor {
-  double latitudeDegrees = 0.0;  // north positive, -80 to 80
+  double latitudeDegrees = 0.0;   // north positive, -80 to 80
   double longitudeDegrees = 0.0;  // east positive
 };
 
