@@ -56,6 +56,8 @@ TEST_F(ScenarioFile, TheSmallestScenarioReadsWithItsDefaults) {
   EXPECT_FALSE(s.calendarSeconds.has_value());
   EXPECT_EQ(s.user.position.altitude, 502.0);
   EXPECT_TRUE(s.timeline.empty());
+  EXPECT_EQ(s.anchor.latitude, 0.0);
+  EXPECT_EQ(s.anchor.longitude, 0.0);
 }
 
 TEST_F(ScenarioFile, TheShippedSessionReads) {
@@ -67,6 +69,8 @@ TEST_F(ScenarioFile, TheShippedSessionReads) {
   ASSERT_FALSE(s.timeline.empty());
   EXPECT_EQ(s.timeline.back().aboveFieldFeet, 2000.0);
   EXPECT_EQ(s.timeline.back().command, frame::tag::dtch);
+  EXPECT_EQ(s.anchor.latitude, 38.5);
+  EXPECT_EQ(s.anchor.longitude, -99.0);
 }
 
 TEST_F(ScenarioFile, StepsAndTilesReadAsWritten) {
@@ -162,6 +166,11 @@ TEST_F(ScenarioFile, BadScenariosAreRefusedNamingTheFileLineAndKey) {
       {"not a number", "[flight]\nframe_rate = nan\n", "flight.frame_rate: expected a number"},
       {"not finite", "[flight]\nseconds = inf\n", "flight.seconds: expected a number"},
       {"two durations", "[flight]\nminutes = 3\nseconds = 4\n", "in \"minutes\" or in \"seconds\", not both"},
+      {"latitude near the pole", "[world]\nlatitude = 80.5\n",
+       "flight.toml:11: world.latitude: expected a number from -80 to 80"},
+      {"longitude past the date line", "[world]\nlongitude = -180.25\n",
+       "flight.toml:11: world.longitude: expected a number from -180 to 180"},
+      {"unknown key in the world", "[world]\naltitude = 3\n", "flight.toml:11: world.altitude: unknown key"},
       {"calendar before 1970", "[flight]\ncalendar_time = -1\n", "flight.calendar_time: expected a whole number"},
       {"missing key", "!name = \"x\"\nfolder = \"host\"\nplugins = []\n", "scenario: missing key \"user\""},
       {"missing folder", "!name = \"x\"\nfolder = \"elsewhere\"\n", "flight.toml:2: folder: no such folder"},

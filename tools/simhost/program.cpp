@@ -45,6 +45,7 @@ using simhost::command::RunOptions;
 
 // What a run writes into its output folder.
 constexpr const char* kTrace = "trace.csv";
+constexpr const char* kIgc = "flight.igc";
 constexpr const char* kMap = "map.svg";
 constexpr const char* kChart = "chart.svg";
 constexpr const char* kSummary = "summary.txt";
@@ -146,13 +147,15 @@ int Run(const RunOptions& options) {
 
   // Nothing is written before the folder is known to be safe to write in.
   const simhost::output::OutputFolder out(options.output, scenario.hostFolder,
-                                          {simhost::flight::kHostFolderName, kTrace, kMap, kChart, kSummary});
+                                          {simhost::flight::kHostFolderName, kTrace, kIgc, kMap, kChart, kSummary});
   std::optional<simhost::output::OutputFile> trace;
   if (options.noTrace) {
     out.RemoveFile(kTrace);  // an earlier flight's, which would not match this one
   } else {
     settings.trace = &trace.emplace(out / kTrace);
   }
+  simhost::output::OutputFile igc(out / kIgc);
+  settings.igc = &igc;
   settings.hostFolder = out.FreshFolder(simhost::flight::kHostFolderName);
 
   if (!options.quiet) {
@@ -164,6 +167,7 @@ int Run(const RunOptions& options) {
   const simhost::flight::FlightResult result = simhost::flight::Fly(scenario, settings);
 
   if (trace) trace->Commit();
+  igc.Commit();
   simhost::output::WriteOutputFile(out / kMap,
                                    [&](std::ostream& s) { simhost::record::WriteFlightMap(result.record, s); });
   simhost::output::WriteOutputFile(out / kChart,

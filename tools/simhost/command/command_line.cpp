@@ -11,7 +11,8 @@ namespace simhost::command {
 CommandLine::CommandLine() {
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Print this help with every subcommand's options and exit");
-  runCommand = app.add_subcommand("run", "Fly a scenario; write trace.csv, map.svg, chart.svg and summary.txt");
+  runCommand =
+      app.add_subcommand("run", "Fly a scenario; write trace.csv, flight.igc, map.svg, chart.svg and summary.txt");
   CLI::App* r = runCommand;
   r->add_option("scenario", run.scenario, "Scenario file (default: the shipped gliding session)");
   r->add_option("-o,--output", run.output, "Output folder")->capture_default_str();

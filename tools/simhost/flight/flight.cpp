@@ -23,6 +23,7 @@
 #include "tools/simhost/flight/thermal_text.h"
 #include "tools/simhost/flight/timeline.h"
 #include "tools/simhost/flight/world_builder.h"
+#include "tools/simhost/record/igc_log.h"
 #include "tools/simhost/record/trace_csv.h"
 #include "tools/simhost/report/console_text.h"
 #include "tools/simhost/scenario/scenario_file.h"
@@ -79,6 +80,10 @@ class FlightRun {
         timeline_(scenario.timeline),
         jitter_(scenario.jitterSeed) {
     if (settings.trace != nullptr) trace_.emplace(settings.trace->Stream());
+    if (settings.igc != nullptr) {
+      igc_.emplace(settings.igc->Stream(), record::IgcHeader{scenario.user.title, SIMHOST_VERSION},
+                   record::IgcAnchor{scenario.anchor.latitude, scenario.anchor.longitude});
+    }
   }
 
   FlightResult Run();
@@ -116,6 +121,7 @@ class FlightRun {
   std::mt19937 jitter_;
   record::FlightRecord record_;
   std::optional<record::TraceWriter> trace_;
+  std::optional<record::IgcWriter> igc_;
   CircuitWatch circuit_;
   std::optional<record::FrameSample> last_;
   double field_ = 0.0;
@@ -391,6 +397,10 @@ void FlightRun::Record(const record::FrameSample& sample) {
     trace_->Add(sample);
     settings_.trace->Check();
   }
+  if (igc_) {
+    igc_->Add(sample);
+    settings_.igc->Check();
+  }
 }
 
 // The tow aircraft's landing and stop, the glider's climbs and its landing,
@@ -483,6 +493,8 @@ record::FrameSample FlightRun::Sample(double frameSeconds) const {
   s.simSeconds = host_.ledger.simSeconds;
   s.frameSeconds = frameSeconds;
   s.phase = PhaseNow();
+  const host::world::Clock& clock = world.clock;
+  s.clock = {clock.date.year, clock.date.month, clock.date.day, clock.SecondsOfDay()};
   const host::world::WorldObject& user = world.objects.User();
   s.user = SampleOf(world, user);
   if (frameSeconds > 0.0) {
@@ -593,6 +605,10 @@ FlightResult FlightRun::Run() {
   if (trace_) {
     trace_->Flush();
     settings_.trace->Check();
+  }
+  if (igc_) {
+    igc_->Finish(last_ ? *last_ : Sample(0.0));
+    settings_.igc->Check();
   }
 
   FlightResult result;

@@ -24,6 +24,7 @@ struct FlightSettings {
   double progressSeconds = 30.0;        // a progress line this often
   bool meter = false;                   // meter each plug-in's time per frame
   output::OutputFile* trace = nullptr;  // gets the trace as the flight goes; null for none
+  output::OutputFile* igc = nullptr;    // gets the IGC log as the flight goes; null for none
   long traceEvery = 1;                  // a row for the first frame and every this many after it
   // Set (by a signal handler) to end the flight after the frame being flown.
   const volatile std::sig_atomic_t* stop = nullptr;

@@ -52,11 +52,20 @@ struct WeatherSample {
   int layerHeight = 0;
 };
 
+// The host's clock, which the plug-ins may set.
+struct ClockSample {
+  int year = 2003;
+  int month = 6;
+  int day = 21;
+  double secondsOfDay = 12 * 3600.0;
+};
+
 struct FrameSample {
   long frame = 0;
   double simSeconds = 0.0;    // at the end of the frame
   double frameSeconds = 0.0;  // this frame's duration
   Phase phase = Phase::kOnGround;
+  ClockSample clock;  // at the end of the frame
   AircraftSample user;
   AircraftSample tug;  // the tow aircraft, while it exists
   bool hasNeedle = false;

@@ -185,6 +185,13 @@ void ReadFlight(const Value& flight, Scenario& s) {
   }
 }
 
+// Past 80 degrees a degree of longitude is too short for the flat world to lie on.
+void ReadWorld(const Value& world, Scenario& s) {
+  OnlyKeys(world, "world", {"latitude", "longitude"});
+  s.anchor.latitude = NumberOr(world, "latitude", "world", -80.0, 80.0, s.anchor.latitude);
+  s.anchor.longitude = NumberOr(world, "longitude", "world", -180.0, 180.0, s.anchor.longitude);
+}
+
 void ReadTerrain(const Value& terrain, Scenario& s) {
   OnlyKeys(terrain, "terrain", {"tile_arc_seconds", "elevation", "area_code", "position_value", "tiles"});
   s.tileArcSeconds = NumberOr(terrain, "tile_arc_seconds", "terrain", 1.0, 3600.0, s.tileArcSeconds);
@@ -455,7 +462,7 @@ void ReadHostFolder(const Value& root, const std::filesystem::path& file, Scenar
 
 Scenario FromValue(const Value& root, const std::filesystem::path& file) {
   OnlyKeys(root, "",
-           {"name", "folder", "files", "plugins", "instances", "flight", "terrain", "airports", "user", "timeline",
+           {"name", "folder", "files", "plugins", "instances", "flight", "world", "terrain", "airports", "user", "timeline",
             "expect"});
   Scenario s;
   s.file = file;
@@ -472,6 +479,7 @@ Scenario FromValue(const Value& root, const std::filesystem::path& file) {
     s.plugins.push_back(p.as_string().str);
   }
   if (const Value* v = Find(root, "flight")) ReadFlight(*v, s);
+  if (const Value* v = Find(root, "world")) ReadWorld(*v, s);
   if (const Value* v = Find(root, "terrain")) ReadTerrain(*v, s);
   if (const Value* v = Find(root, "airports")) ReadAirports(*v, s);
   ReadUser(Need(root, "user", ""), s);

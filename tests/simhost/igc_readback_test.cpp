@@ -1,0 +1,151 @@
+// Every scenario shipped flies and leaves a flight.igc that gpsbabel, as
+// flight-analysis programs do, reads without a warning: one fix a second
+// from the first simulated second to the last, at the time of the host's
+// clock, each where the trace says the glider was, to the format's
+// resolution (a thousandth of a minute, a metre).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/simhost/simhost_process.h"
+#include "tools/simhost/scenario/scenario_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Outcome;
+using testing_support::Slurp;
+
+struct Row {
+  double seconds, x, y, feet;
+};
+
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::stringstream in(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+  for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+  return cells;
+}
+
+std::vector<Row> TraceRows(const fs::path& trace) {
+  std::ifstream in(trace);
+  std::string line;
+  std::getline(in, line);
+  std::vector<Row> rows;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> c = Cells(line);
+    rows.push_back({std::stod(c.at(1)), std::stod(c.at(4)), std::stod(c.at(5)), std::stod(c.at(6))});
+  }
+  return rows;
+}
+
+struct Fix {
+  double latitude, longitude, metres;
+  int seconds;  // of the day
+  std::string date;
+};
+
+std::vector<Fix> Fixes(const std::string& csv) {
+  std::stringstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "No,Latitude,Longitude,Altitude,Date,Time\r");
+  std::vector<Fix> fixes;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> c = Cells(line);
+    const std::string& t = c.at(5);
+    fixes.push_back({std::stod(c.at(1)), std::stod(c.at(2)), std::stod(c.at(3)),
+                     std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(3, 2)) * 60 + std::stoi(t.substr(6, 2)),
+                     c.at(4)});
+  }
+  return fixes;
+}
+
+class IgcReadBack : public ::testing::Test, protected testing_support::SimhostRun {};
+
+TEST_F(IgcReadBack, EveryShippedScenarioLeavesALogGpsbabelReadsAsTheTraceFlew) {
+  if (std::string(SIMHOST_GPSBABEL).empty()) GTEST_SKIP() << "no gpsbabel (tools/need-packages installs it)";
+  std::vector<fs::path> scenarios;
+  for (const fs::directory_entry& e : fs::directory_iterator(fs::path(GLIDING_SOURCE_DIR) / "scenarios")) {
+    if (e.path().extension() == ".toml") scenarios.push_back(e.path());
+  }
+  ASSERT_FALSE(scenarios.empty());
+  for (const fs::path& file : scenarios) {
+    const std::string name = file.stem().string();
+    const simhost::scenario::Scenario scenario = simhost::scenario::ReadScenario(file);
+    // An hour at most, enough for every phase of the default session.
+    const double seconds = std::min(scenario.durationSeconds, 3600.0);
+    const Outcome o = Simhost("run --output " + name + " -d " + std::to_string(seconds) + " '" + file.string() + "'");
+    ASSERT_TRUE(o.status == 0 || o.status == 1) << name << "\n" << o.err;
+    std::smatch clock;
+    ASSERT_TRUE(std::regex_search(o.out, clock, std::regex(R"(clock: (\d\d):(\d\d):(\d\d))"))) << o.out;
+    const int start = std::stoi(clock[1]) * 3600 + std::stoi(clock[2]) * 60 + std::stoi(clock[3]);
+
+    const fs::path folder = Path() / name;
+    const std::string read = "'" SIMHOST_GPSBABEL "' -t -i igc -f '" + (folder / "flight.igc").string() +
+                             "' -o unicsv -F '" + (folder / "fixes.csv").string() + "' 2>'" +
+                             (folder / "gpsbabel.txt").string() + "'";
+    ASSERT_EQ(std::system(read.c_str()), 0) << Slurp(folder / "gpsbabel.txt");
+    EXPECT_EQ(Slurp(folder / "gpsbabel.txt"), "") << name << ": gpsbabel warned";
+    // Two tracks, one of the pressure and one of the GNSS altitudes, the same here.
+    const std::vector<Fix> both = Fixes(Slurp(folder / "fixes.csv"));
+    ASSERT_EQ(both.size() % 2, 0u) << name;
+    const std::vector<Fix> fixes(both.begin(), both.begin() + static_cast<long>(both.size() / 2));
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+      const Fix& gnss = both[fixes.size() + i];
+      ASSERT_TRUE(gnss.latitude == fixes[i].latitude && gnss.longitude == fixes[i].longitude &&
+                  gnss.metres == fixes[i].metres && gnss.seconds == fixes[i].seconds)
+          << name << ": the two tracks differ at fix " << i + 1;
+    }
+    const std::vector<Row> rows = TraceRows(folder / "trace.csv");
+    ASSERT_FALSE(rows.empty());
+
+    // The trace rounds its times to 0.1 ms: a frame it shows at 1.0000 s may
+    // have ended just before, and the second's fix come from the next frame.
+    const long flown = std::lround(std::floor(rows.back().seconds + 5e-5));
+    ASSERT_NEAR(static_cast<double>(fixes.size()), static_cast<double>(flown), 1.0) << name;
+    ASSERT_GE(fixes.size(), 2u);
+    EXPECT_EQ(fixes.front().seconds, (start + 1) % 86400)
+        << name << ": the first fix, a second after the clock's start";
+    EXPECT_EQ(fixes.back().seconds, (start + static_cast<int>(fixes.size())) % 86400) << name;
+
+    const double kRadians = std::numbers::pi / 180.0;
+    const double perLongitude = std::cos(scenario.anchor.latitude * kRadians);
+    // Half the thousandth of a minute, and what unicsv's six decimals lose.
+    const double angle = 0.0005 / 60.0 + 1e-6;
+    std::size_t row = 0;
+    int bad = 0;
+    for (std::size_t i = 0; i < fixes.size() && bad < 5; ++i) {
+      const Fix& f = fixes[i];
+      const double second = static_cast<double>(i + 1);
+      while (row + 1 < rows.size() && rows[row].seconds < second - 5e-5) ++row;
+      bool matched = false;
+      for (std::size_t r = row; r <= row + 1 && r < rows.size() && !matched; ++r) {
+        const Row& t = rows[r];
+        const double latitude = scenario.anchor.latitude + t.x / 3600.0;
+        const double longitude = scenario.anchor.longitude + t.y / 3600.0 / perLongitude;
+        matched = std::fabs(f.latitude - latitude) <= angle && std::fabs(f.longitude - longitude) <= angle &&
+                  std::fabs(f.metres - t.feet * 0.3048) <= 0.5 + 0.002;  // and the trace's hundredth of a foot
+      }
+      if (!matched) {
+        ++bad;
+        ADD_FAILURE() << name << ": fix " << i + 1 << " at " << f.latitude << ", " << f.longitude << ", " << f.metres
+                      << " m is not where the trace puts the glider at " << second << " s (row " << row << ")";
+      }
+      if (i > 0 && f.seconds != (fixes[i - 1].seconds + 1) % 86400) {
+        ++bad;
+        ADD_FAILURE() << name << ": fix " << i + 1 << " is not a second after the one before";
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The flight as a flight recorder's IGC file, which flight-analysis programs
+// and contest sites read: an A record, the H records, then one B record (a
+// fix) per simulated second, each line ended by CR LF. The recorder is not an
+// approved one (its A record is of the experimental X form) and signs nothing:
+// there is no G record.
+//
+// The flat world is laid on the globe from an anchor at its origin: x north
+// counts arc-seconds of latitude, y east arc-seconds of longitude at the
+// anchor's latitude (so y ÷ cos(latitude) of longitude). Altitudes are the
+// host's, which has no barometer of its own: the pressure and the GNSS
+// altitude of a fix are the same figure, in whole metres.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "tools/simhost/record/flight_record.h"
+
+namespace simhost::record {
+
+struct IgcAnchor {
+  double latitudeDegrees = 0.0;   // north positive, -80 to 80
+  double longitudeDegrees = 0.0;  // east positive
+};
+
+struct IgcHeader {
+  std::string gliderType;  // the user's aircraft title
+  std::string version;     // of simhost, for the firmware and hardware records
+};
+
+// The fields of a B record, each written into `out` without a terminator:
+// DDMMmmm N/S (8 characters), DDDMMmmm E/W (9), and an altitude in whole
+// metres, five characters, a leading '-' below zero (5). Minutes are rounded
+// to the thousandth, carrying into the degree.
+void IgcLatitude(double degrees, char* out);
+void IgcLongitude(double degrees, char* out);
+void IgcAltitude(double metres, char* out);
+
+// H-record text: printable ASCII without the characters the format reserves;
+// anything else becomes '?', one for each character of UTF-8 text.
+std::string IgcText(std::string_view text);
+
+// Writes the log as the flight goes. The header waits for the first frame,
+// which brings the host's date.
+class IgcWriter {
+ public:
+  IgcWriter(std::ostream& out, IgcHeader header, IgcAnchor anchor);
+
+  // Writes a fix for each whole simulated second this frame reached, from its
+  // state: the first frame at or past a second stands for it.
+  void Add(const FrameSample& sample);
+
+  // Writes the header of a flight that flew no frame, from the state at its end.
+  void Finish(const FrameSample& last);
+
+  long Fixes() const { return fixes_; }
+
+ private:
+  void WriteHeader(const FrameSample& first);
+  void WriteFix(long second, const FrameSample& sample);
+
+  std::ostream& out_;
+  IgcHeader header_;
+  IgcAnchor anchor_;
+  double arcSecondsPerLongitudeSecond_;  // cos of the anchor's latitude
+  bool started_ = false;
+  long timeOfDayAtStart_ = 0;  // the host's clock, whole seconds, at simulated second 0
+  long fixes_ = 0;             // the last simulated second written
+};
+
+}  // namespace simhost::record
