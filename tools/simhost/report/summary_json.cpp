@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/simhost/analysis/flight_analysis.h"
 
@@ -9,6 +12,10 @@ namespace simhost::report {
 namespace {
 
 using nlohmann::json;
+
+// Objects are filled key by key, never from brace lists: the library's
+// list constructor ends the program when an allocation fails inside it,
+// where a key set on its own fails with std::bad_alloc like any other.
 
 template <class T>
 json OrNull(const std::optional<T>& value) {
@@ -20,40 +27,69 @@ json SecondsOf(const std::optional<record::Moment>& moment) {
 }
 
 json ClimbJson(const analysis::Climb& c) {
+  json j = json::object();
+  j["start_s"] = c.startSeconds;
+  j["end_s"] = c.endSeconds;
+  j["duration_s"] = c.durationSeconds;
+  j["entry_altitude_ft"] = c.entryFeet;
+  j["exit_altitude_ft"] = c.exitFeet;
+  j["gain_ft"] = c.gainFeet;
+  j["average_climb_kt"] = c.averageClimbKnots;
+  j["average_climb_fpm"] = c.averageClimbFpm;
+  j["turn"] = analysis::TurnName(c.turn);
   json thermal = nullptr;
-  if (c.thermal) thermal = {{"x_arcsec", c.thermal->x}, {"y_arcsec", c.thermal->y}, {"distance_ft", c.thermal->distanceFeet}};
-  return {{"start_s", c.startSeconds},
-          {"end_s", c.endSeconds},
-          {"duration_s", c.durationSeconds},
-          {"entry_altitude_ft", c.entryFeet},
-          {"exit_altitude_ft", c.exitFeet},
-          {"gain_ft", c.gainFeet},
-          {"average_climb_kt", c.averageClimbKnots},
-          {"average_climb_fpm", c.averageClimbFpm},
-          {"turn", analysis::TurnName(c.turn)},
-          {"thermara_thermal", thermal}};
+  if (c.thermal) {
+    thermal = json::object();
+    thermal["x_arcsec"] = c.thermal->x;
+    thermal["y_arcsec"] = c.thermal->y;
+    thermal["distance_ft"] = c.thermal->distanceFeet;
+  }
+  j["thermara_thermal"] = std::move(thermal);
+  return j;
 }
 
 json CruiseJson(const analysis::Cruise& c) {
-  return {{"start_s", c.startSeconds},
-          {"end_s", c.endSeconds},
-          {"distance_nm", c.distanceNauticalMiles},
-          {"height_lost_ft", c.heightLostFeet},
-          {"speed_kt", c.speedKnots},
-          {"glide_ratio", OrNull(c.glideRatio)}};
+  json j = json::object();
+  j["start_s"] = c.startSeconds;
+  j["end_s"] = c.endSeconds;
+  j["distance_nm"] = c.distanceNauticalMiles;
+  j["height_lost_ft"] = c.heightLostFeet;
+  j["speed_kt"] = c.speedKnots;
+  j["glide_ratio"] = OrNull(c.glideRatio);
+  return j;
 }
 
 json WeatherJson(const record::WeatherVariation& v) {
   const record::WeatherSample& w = v.weather;
-  return {{"time_s", v.simSeconds},
-          {"surface_temperature_f", w.surfaceTemperature},
-          {"dew_point_f", w.dewPoint},
-          {"wind_direction_deg", w.windDirection},
-          {"wind_speed_kt", w.windSpeed},
-          {"gust_speed_kt", w.gustSpeed},
-          {"layer_base_ft", w.layerBase},
-          {"layer_height_ft", w.layerHeight},
-          {"changes_folded", v.folded}};
+  json j = json::object();
+  j["time_s"] = v.simSeconds;
+  j["surface_temperature_f"] = w.surfaceTemperature;
+  j["dew_point_f"] = w.dewPoint;
+  j["wind_direction_deg"] = w.windDirection;
+  j["wind_speed_kt"] = w.windSpeed;
+  j["gust_speed_kt"] = w.gustSpeed;
+  j["layer_base_ft"] = w.layerBase;
+  j["layer_height_ft"] = w.layerHeight;
+  j["changes_folded"] = v.folded;
+  return j;
+}
+
+json LandingJson(const analysis::Landing& landing, const record::FlightRecord& r) {
+  json j = json::object();
+  j["touchdown_s"] = landing.seconds;
+  j["x_arcsec"] = landing.where.x;
+  j["y_arcsec"] = landing.where.y;
+  j["altitude_ft"] = landing.where.altitude;
+  j["runway_distance_ft"] = landing.runwayDistanceFeet;
+  j["at_rest_s"] = SecondsOf(r.userAtRest);
+  j["on_runway"] = r.landedAtField;
+  return j;
+}
+
+json Strings(const std::vector<std::string>& texts) {
+  json j = json::array();
+  for (const std::string& t : texts) j.push_back(t);
+  return j;
 }
 
 }  // namespace
@@ -61,26 +97,32 @@ json WeatherJson(const record::WeatherVariation& v) {
 void WriteSummaryJson(const flight::FlightResult& result, std::ostream& out) {
   const record::FlightRecord& r = result.record;
   const analysis::FlightAnalysis a = analysis::AnalyseFlight(r);
-  json summary = {{"scenario", r.scenarioName},
-                  {"flown_s", r.flownSeconds},
-                  {"asked_s", result.durationSeconds},
-                  {"frames", r.frames},
-                  {"interrupted", result.interrupted},
-                  {"complete", result.Complete()}};
-  summary["tow"] = {{"start_s", SecondsOf(r.towStart)},
-                    {"release_s", SecondsOf(r.release)},
-                    {"duration_s", OrNull(a.towSeconds)},
-                    {"release_altitude_ft", OrNull(a.releaseFeet)},
-                    {"release_above_field_ft", OrNull(a.releaseAboveFieldFeet)}};
-  summary["tow_aircraft"] = {{"touchdown_s", SecondsOf(r.tugTouchdown)}, {"removed_s", SecondsOf(r.tugStopped)}};
+  json summary = json::object();
+  summary["scenario"] = r.scenarioName;
+  summary["flown_s"] = r.flownSeconds;
+  summary["asked_s"] = result.durationSeconds;
+  summary["frames"] = r.frames;
+  summary["interrupted"] = result.interrupted;
+  summary["complete"] = result.Complete();
+  json tow = json::object();
+  tow["start_s"] = SecondsOf(r.towStart);
+  tow["release_s"] = SecondsOf(r.release);
+  tow["duration_s"] = OrNull(a.towSeconds);
+  tow["release_altitude_ft"] = OrNull(a.releaseFeet);
+  tow["release_above_field_ft"] = OrNull(a.releaseAboveFieldFeet);
+  summary["tow"] = std::move(tow);
+  json tug = json::object();
+  tug["touchdown_s"] = SecondsOf(r.tugTouchdown);
+  tug["removed_s"] = SecondsOf(r.tugStopped);
+  summary["tow_aircraft"] = std::move(tug);
   summary["best_thermal_climb_ft"] = r.bestThermalClimbFeet;
   summary["thermals_used"] = r.thermalsUsed;
   json thermals = json::array();
   for (const analysis::Climb& c : a.climbs) thermals.push_back(ClimbJson(c));
-  summary["thermals"] = thermals;
+  summary["thermals"] = std::move(thermals);
   json cruises = json::array();
   for (const analysis::Cruise& c : a.cruises) cruises.push_back(CruiseJson(c));
-  summary["cruises"] = cruises;
+  summary["cruises"] = std::move(cruises);
   summary["free_flight_s"] = a.freeFlightSeconds;
   summary["circling_s"] = a.circlingSeconds;
   summary["circling_share"] = a.circlingShare;
@@ -89,26 +131,22 @@ void WriteSummaryJson(const flight::FlightResult& result, std::ostream& out) {
   summary["distance_nm"] = a.distanceNauticalMiles;
   summary["highest_altitude_ft"] = a.highestFeet;
   summary["airborne_s"] = a.airborneSeconds;
-  json landing = nullptr;
-  if (a.landing) {
-    landing = {{"touchdown_s", a.landing->seconds},
-               {"x_arcsec", a.landing->where.x},
-               {"y_arcsec", a.landing->where.y},
-               {"altitude_ft", a.landing->where.altitude},
-               {"runway_distance_ft", a.landing->runwayDistanceFeet},
-               {"at_rest_s", SecondsOf(r.userAtRest)},
-               {"on_runway", r.landedAtField}};
-  }
-  summary["landing"] = landing;
+  summary["landing"] = a.landing ? LandingJson(*a.landing, r) : json(nullptr);
   json weather = json::array();
   for (const record::WeatherVariation& v : r.weather) weather.push_back(WeatherJson(v));
-  summary["weather"] = weather;
+  summary["weather"] = std::move(weather);
   summary["needle_values"] = r.needleValues;
   json notes = json::array();
-  for (const record::HostNote& n : r.notes) notes.push_back({{"first_s", n.simSeconds}, {"text", n.text}, {"count", n.count}});
-  summary["host_notes"] = notes;
-  summary["breaches"] = result.breaches;
-  summary["not_shown"] = result.unmet;
+  for (const record::HostNote& n : r.notes) {
+    json note = json::object();
+    note["first_s"] = n.simSeconds;
+    note["text"] = n.text;
+    note["count"] = n.count;
+    notes.push_back(std::move(note));
+  }
+  summary["host_notes"] = std::move(notes);
+  summary["breaches"] = Strings(result.breaches);
+  summary["not_shown"] = Strings(result.unmet);
   // Texts from files and plug-ins may hold any bytes: those that are no
   // UTF-8 are replaced rather than stopping the summary.
   out << summary.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
