@@ -16,6 +16,28 @@ using nlohmann::json;
 // Objects are filled key by key, never from brace lists: the library's
 // list constructor ends the program when an allocation fails inside it,
 // where a key set on its own fails with std::bad_alloc like any other.
+// And the library's destructor allocates to take apart a value that holds
+// others, where it may not throw: each value is emptied from its leaves up
+// before it goes, which allocates nothing, so running out of memory here
+// ends the run with "out of memory" like anywhere else.
+
+void Empty(json& j) noexcept {
+  if (j.is_array() || j.is_object()) {
+    for (json& child : j) Empty(child);
+    j.clear();
+  }
+}
+
+class Emptied {
+ public:
+  explicit Emptied(json& j) : j_(j) {}
+  ~Emptied() { Empty(j_); }
+  Emptied(const Emptied&) = delete;
+  Emptied& operator=(const Emptied&) = delete;
+
+ private:
+  json& j_;
+};
 
 template <class T>
 json OrNull(const std::optional<T>& value) {
@@ -28,6 +50,7 @@ json SecondsOf(const std::optional<record::Moment>& moment) {
 
 json ClimbJson(const analysis::Climb& c) {
   json j = json::object();
+  Emptied jGuard(j);
   j["start_s"] = c.startSeconds;
   j["end_s"] = c.endSeconds;
   j["duration_s"] = c.durationSeconds;
@@ -38,6 +61,7 @@ json ClimbJson(const analysis::Climb& c) {
   j["average_climb_fpm"] = c.averageClimbFpm;
   j["turn"] = analysis::TurnName(c.turn);
   json thermal = nullptr;
+  Emptied thermalGuard(thermal);
   if (c.thermal) {
     thermal = json::object();
     thermal["x_arcsec"] = c.thermal->x;
@@ -50,6 +74,7 @@ json ClimbJson(const analysis::Climb& c) {
 
 json CruiseJson(const analysis::Cruise& c) {
   json j = json::object();
+  Emptied jGuard(j);
   j["start_s"] = c.startSeconds;
   j["end_s"] = c.endSeconds;
   j["distance_nm"] = c.distanceNauticalMiles;
@@ -62,6 +87,7 @@ json CruiseJson(const analysis::Cruise& c) {
 json WeatherJson(const record::WeatherVariation& v) {
   const record::WeatherSample& w = v.weather;
   json j = json::object();
+  Emptied jGuard(j);
   j["time_s"] = v.simSeconds;
   j["surface_temperature_f"] = w.surfaceTemperature;
   j["dew_point_f"] = w.dewPoint;
@@ -76,6 +102,7 @@ json WeatherJson(const record::WeatherVariation& v) {
 
 json LandingJson(const analysis::Landing& landing, const record::FlightRecord& r) {
   json j = json::object();
+  Emptied jGuard(j);
   j["touchdown_s"] = landing.seconds;
   j["x_arcsec"] = landing.where.x;
   j["y_arcsec"] = landing.where.y;
@@ -88,6 +115,7 @@ json LandingJson(const analysis::Landing& landing, const record::FlightRecord& r
 
 json Strings(const std::vector<std::string>& texts) {
   json j = json::array();
+  Emptied jGuard(j);
   for (const std::string& t : texts) j.push_back(t);
   return j;
 }
@@ -98,6 +126,7 @@ void WriteSummaryJson(const flight::FlightResult& result, std::ostream& out) {
   const record::FlightRecord& r = result.record;
   const analysis::FlightAnalysis a = analysis::AnalyseFlight(r);
   json summary = json::object();
+  Emptied summaryGuard(summary);
   summary["scenario"] = r.scenarioName;
   summary["flown_s"] = r.flownSeconds;
   summary["asked_s"] = result.durationSeconds;
@@ -105,6 +134,7 @@ void WriteSummaryJson(const flight::FlightResult& result, std::ostream& out) {
   summary["interrupted"] = result.interrupted;
   summary["complete"] = result.Complete();
   json tow = json::object();
+  Emptied towGuard(tow);
   tow["start_s"] = SecondsOf(r.towStart);
   tow["release_s"] = SecondsOf(r.release);
   tow["duration_s"] = OrNull(a.towSeconds);
@@ -112,16 +142,27 @@ void WriteSummaryJson(const flight::FlightResult& result, std::ostream& out) {
   tow["release_above_field_ft"] = OrNull(a.releaseAboveFieldFeet);
   summary["tow"] = std::move(tow);
   json tug = json::object();
+  Emptied tugGuard(tug);
   tug["touchdown_s"] = SecondsOf(r.tugTouchdown);
   tug["removed_s"] = SecondsOf(r.tugStopped);
   summary["tow_aircraft"] = std::move(tug);
   summary["best_thermal_climb_ft"] = r.bestThermalClimbFeet;
   summary["thermals_used"] = r.thermalsUsed;
   json thermals = json::array();
-  for (const analysis::Climb& c : a.climbs) thermals.push_back(ClimbJson(c));
+  Emptied thermalsGuard(thermals);
+  for (const analysis::Climb& c : a.climbs) {
+    json item = ClimbJson(c);
+    Emptied itemGuard(item);
+    thermals.push_back(std::move(item));
+  }
   summary["thermals"] = std::move(thermals);
   json cruises = json::array();
-  for (const analysis::Cruise& c : a.cruises) cruises.push_back(CruiseJson(c));
+  Emptied cruisesGuard(cruises);
+  for (const analysis::Cruise& c : a.cruises) {
+    json item = CruiseJson(c);
+    Emptied itemGuard(item);
+    cruises.push_back(std::move(item));
+  }
   summary["cruises"] = std::move(cruises);
   summary["free_flight_s"] = a.freeFlightSeconds;
   summary["circling_s"] = a.circlingSeconds;
@@ -131,22 +172,35 @@ void WriteSummaryJson(const flight::FlightResult& result, std::ostream& out) {
   summary["distance_nm"] = a.distanceNauticalMiles;
   summary["highest_altitude_ft"] = a.highestFeet;
   summary["airborne_s"] = a.airborneSeconds;
-  summary["landing"] = a.landing ? LandingJson(*a.landing, r) : json(nullptr);
+  json landing = a.landing ? LandingJson(*a.landing, r) : json(nullptr);
+  Emptied landingGuard(landing);
+  summary["landing"] = std::move(landing);
   json weather = json::array();
-  for (const record::WeatherVariation& v : r.weather) weather.push_back(WeatherJson(v));
+  Emptied weatherGuard(weather);
+  for (const record::WeatherVariation& v : r.weather) {
+    json item = WeatherJson(v);
+    Emptied itemGuard(item);
+    weather.push_back(std::move(item));
+  }
   summary["weather"] = std::move(weather);
   summary["needle_values"] = r.needleValues;
   json notes = json::array();
+  Emptied notesGuard(notes);
   for (const record::HostNote& n : r.notes) {
     json note = json::object();
+    Emptied noteGuard(note);
     note["first_s"] = n.simSeconds;
     note["text"] = n.text;
     note["count"] = n.count;
     notes.push_back(std::move(note));
   }
   summary["host_notes"] = std::move(notes);
-  summary["breaches"] = Strings(result.breaches);
-  summary["not_shown"] = Strings(result.unmet);
+  json breaches = Strings(result.breaches);
+  Emptied breachesGuard(breaches);
+  summary["breaches"] = std::move(breaches);
+  json unmet = Strings(result.unmet);
+  Emptied unmetGuard(unmet);
+  summary["not_shown"] = std::move(unmet);
   // Texts from files and plug-ins may hold any bytes: those that are no
   // UTF-8 are replaced rather than stopping the summary.
   out << summary.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
