@@ -1,6 +1,7 @@
 #include "tools/simhost/report/summary_json.h"
 
 #include <nlohmann/json.hpp>
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,15 +29,20 @@ void Empty(json& j) noexcept {
   }
 }
 
+// `returned`: the value a function gives back, emptied only when it fails.
 class Emptied {
  public:
-  explicit Emptied(json& j) : j_(j) {}
-  ~Emptied() { Empty(j_); }
+  explicit Emptied(json& j, bool returned = false)
+      : j_(j), failing_(returned ? std::uncaught_exceptions() + 1 : 0) {}
+  ~Emptied() {
+    if (std::uncaught_exceptions() >= failing_) Empty(j_);
+  }
   Emptied(const Emptied&) = delete;
   Emptied& operator=(const Emptied&) = delete;
 
  private:
   json& j_;
+  int failing_;
 };
 
 template <class T>
@@ -50,7 +56,7 @@ json SecondsOf(const std::optional<record::Moment>& moment) {
 
 json ClimbJson(const analysis::Climb& c) {
   json j = json::object();
-  Emptied jGuard(j);
+  Emptied jGuard(j, true);
   j["start_s"] = c.startSeconds;
   j["end_s"] = c.endSeconds;
   j["duration_s"] = c.durationSeconds;
@@ -74,7 +80,7 @@ json ClimbJson(const analysis::Climb& c) {
 
 json CruiseJson(const analysis::Cruise& c) {
   json j = json::object();
-  Emptied jGuard(j);
+  Emptied jGuard(j, true);
   j["start_s"] = c.startSeconds;
   j["end_s"] = c.endSeconds;
   j["distance_nm"] = c.distanceNauticalMiles;
@@ -87,7 +93,7 @@ json CruiseJson(const analysis::Cruise& c) {
 json WeatherJson(const record::WeatherVariation& v) {
   const record::WeatherSample& w = v.weather;
   json j = json::object();
-  Emptied jGuard(j);
+  Emptied jGuard(j, true);
   j["time_s"] = v.simSeconds;
   j["surface_temperature_f"] = w.surfaceTemperature;
   j["dew_point_f"] = w.dewPoint;
@@ -102,7 +108,7 @@ json WeatherJson(const record::WeatherVariation& v) {
 
 json LandingJson(const analysis::Landing& landing, const record::FlightRecord& r) {
   json j = json::object();
-  Emptied jGuard(j);
+  Emptied jGuard(j, true);
   j["touchdown_s"] = landing.seconds;
   j["x_arcsec"] = landing.where.x;
   j["y_arcsec"] = landing.where.y;
@@ -115,7 +121,7 @@ json LandingJson(const analysis::Landing& landing, const record::FlightRecord& r
 
 json Strings(const std::vector<std::string>& texts) {
   json j = json::array();
-  Emptied jGuard(j);
+  Emptied jGuard(j, true);
   for (const std::string& t : texts) j.push_back(t);
   return j;
 }
