@@ -59,4 +59,12 @@ TEST(CommandLineBounds, RefusesWhatNoUseNeedsAndTakesEverythingUpToIt) {
   }
 }
 
+// The JSON goes to standard output alone: only "-" is taken, and never with
+// the meter's lines beside it.
+TEST(CommandLineBounds, TheSummaryAsJson) {
+  EXPECT_EQ(Refusal(RunWith({"--summary-json", "-"})), "");
+  EXPECT_NE(Refusal(RunWith({"--summary-json", "out.json"})), "");
+  EXPECT_NE(Refusal(RunWith({"--summary-json", "-", "--meter"})).find("excludes"), std::string::npos);
+}
+
 }  // namespace

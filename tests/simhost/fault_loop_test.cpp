@@ -135,8 +135,8 @@ std::regex Literal(const std::string& text) { return std::regex(std::regex_repla
 
 TEST_F(SimhostFaults, EveryWriteAndCloseOfEveryOutputFileFailsTheRunCleanly) {
   // The copy's folder keeps the marker the earlier flight wrote in it.
-  ASSERT_EQ(reference_.files.size(), 7u)
-      << "the marker, the session's file, the trace, the IGC log, the map, the chart, the summary";
+  ASSERT_EQ(reference_.files.size(), 8u)
+      << "the marker, the session's file, the trace, the IGC log, the map, the chart, the summary and its JSON";
   long runs = 0;
   for (const injected::FileCounts& file : reference_.files) {
     const std::string final = FinalOf(file.partial).string();

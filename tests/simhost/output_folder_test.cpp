@@ -92,7 +92,7 @@ TEST_F(OutputFolder, ARunReplacesWhatTheLastOneMadeAndNothingElse) {
   ASSERT_LE(Simhost("run --quiet --duration 1 --output out").status, 1);
   EXPECT_EQ(testing_support::Slurp(out / "notes.txt"), "the user's notes\n");
   EXPECT_FALSE(fs::exists(out / "host-folder" / "stray.txt")) << "the copy is made afresh";
-  for (const char* name : {"trace.csv", "map.svg", "chart.svg", "summary.txt"}) {
+  for (const char* name : {"trace.csv", "map.svg", "chart.svg", "summary.txt", "summary.json"}) {
     EXPECT_TRUE(fs::is_regular_file(out / name)) << name;
   }
   // A run without a trace takes away the last one's, which would not match.

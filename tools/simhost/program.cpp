@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +23,7 @@
 #include "tools/simhost/record/flight_map.h"
 #include "tools/simhost/report/console_text.h"
 #include "tools/simhost/report/summary.h"
+#include "tools/simhost/report/summary_json.h"
 #include "tools/simhost/report/time_report.h"
 #include "tools/simhost/scenario/scenario_file.h"
 #include "tools/simhost/validate/validator.h"
@@ -49,6 +51,7 @@ constexpr const char* kIgc = "flight.igc";
 constexpr const char* kMap = "map.svg";
 constexpr const char* kChart = "chart.svg";
 constexpr const char* kSummary = "summary.txt";
+constexpr const char* kSummaryJson = "summary.json";
 
 // The first Ctrl-C (or a SIGTERM) ends the flight after its current frame, so
 // that what was flown is still written; a second one ends simhost at once.
@@ -140,14 +143,16 @@ int Run(const RunOptions& options) {
     throw simhost::scenario::ScenarioError(file.string() + ": plugins[" + std::to_string(i + 1) + "]: no plug-in \"" +
                                            scenario.plugins[i] + "\" is built beside simhost");
   }
-  settings.log = options.quiet ? nullptr : stdout;
+  const bool jsonOut = options.summaryJson == "-";
+  settings.log = options.quiet || jsonOut ? nullptr : stdout;
   settings.meter = options.meter;
   settings.traceEvery = options.traceEvery;
   settings.stop = &gStopSignal;
 
   // Nothing is written before the folder is known to be safe to write in.
   const simhost::output::OutputFolder out(options.output, scenario.hostFolder,
-                                          {simhost::flight::kHostFolderName, kTrace, kIgc, kMap, kChart, kSummary});
+                                          {simhost::flight::kHostFolderName, kTrace, kIgc, kMap, kChart, kSummary,
+                                           kSummaryJson});
   std::optional<simhost::output::OutputFile> trace;
   if (options.noTrace) {
     out.RemoveFile(kTrace);  // an earlier flight's, which would not match this one
@@ -158,7 +163,7 @@ int Run(const RunOptions& options) {
   settings.igc = &igc;
   settings.hostFolder = out.FreshFolder(simhost::flight::kHostFolderName);
 
-  if (!options.quiet) {
+  if (!options.quiet && !jsonOut) {
     std::printf("flying \"%s\" for %.0f s at %.0f frames per second\n%8s  %s\n",
                 simhost::report::ConsoleText(scenario.name).c_str(), scenario.durationSeconds, scenario.frameRate,
                 "time s", "what happened");
@@ -174,8 +179,17 @@ int Run(const RunOptions& options) {
                                    [&](std::ostream& s) { simhost::record::WriteFlightChart(result.record, s); });
   const std::string summary = SummaryText(result);
   simhost::output::WriteOutputFile(out / kSummary, [&](std::ostream& s) { s << summary; });
-  std::printf("\n%s", summary.c_str());
-  std::printf("%s in %s\n", options.noTrace ? "map and chart" : "trace, map and chart", out.Path().string().c_str());
+  simhost::output::WriteOutputFile(out / kSummaryJson,
+                                   [&](std::ostream& s) { simhost::report::WriteSummaryJson(result, s); });
+  if (jsonOut) {
+    simhost::report::WriteSummaryJson(result, std::cout);
+    std::cout.flush();
+    if (!std::cout) throw simhost::output::OutputError("standard output: the summary could not be written");
+  } else {
+    std::printf("\n%s", summary.c_str());
+    std::printf("%s%s%s, %s, %s, %s and %s in %s\n", options.noTrace ? "" : kTrace, options.noTrace ? "" : ", ", kIgc, kMap, kChart, kSummary,
+                kSummaryJson, out.Path().string().c_str());
+  }
   if (options.meter) {
     std::printf("\n");
     simhost::report::WriteTimeReport(result.meter, stdout);

@@ -11,8 +11,8 @@ namespace simhost::command {
 CommandLine::CommandLine() {
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Print this help with every subcommand's options and exit");
-  runCommand =
-      app.add_subcommand("run", "Fly a scenario; write trace.csv, flight.igc, map.svg, chart.svg and summary.txt");
+  runCommand = app.add_subcommand(
+      "run", "Fly a scenario; write trace.csv, flight.igc, map.svg, chart.svg, summary.txt and summary.json");
   CLI::App* r = runCommand;
   r->add_option("scenario", run.scenario, "Scenario file (default: the shipped gliding session)");
   r->add_option("-o,--output", run.output, "Output folder")->capture_default_str();
@@ -34,8 +34,14 @@ CommandLine::CommandLine() {
   // Not found again by name: the parser's lookup cannot report running out of memory.
   traceEvery->excludes(r->add_flag("--no-trace", run.noTrace, "Write no trace, only the pictures and the summary"));
   r->add_flag("-q,--quiet", run.quiet, "Print only the summary");
-  r->add_flag("--meter", run.meter,
-              "At the end, each plug-in's time per frame: minimum, mean and maximum, and against a 60 Hz frame");
+  CLI::Option* meter =
+      r->add_flag("--meter", run.meter,
+                  "At the end, each plug-in's time per frame: minimum, mean and maximum, and against a 60 Hz frame");
+  // Standard output holds the JSON alone then, so that a program can read it.
+  r->add_option("--summary-json", run.summaryJson,
+                "'-': print the summary as JSON on standard output, and nothing else there")
+      ->check(CLI::IsMember({"-"}))
+      ->excludes(meter);
 
   validateCommand = app.add_subcommand(
       "validate", "Put plug-in libraries through the host's contract, each test in a process of its own");

@@ -21,6 +21,7 @@ struct RunOptions {
   std::int64_t jitterSeed = -1;
   std::int64_t calendarSeconds = -1;
   long traceEvery = 1;
+  std::string summaryJson;  // "-": the summary as JSON on standard output
   bool noTrace = false;
   bool quiet = false;
   bool meter = false;

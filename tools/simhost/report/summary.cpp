@@ -1,6 +1,8 @@
 #include "tools/simhost/report/summary.h"
 
+#include "tools/simhost/analysis/flight_analysis.h"
 #include "tools/simhost/flight/climb_watch.h"
+#include "tools/simhost/report/analysis_table.h"
 #include "tools/simhost/report/console_text.h"
 
 namespace simhost::report {
@@ -50,6 +52,7 @@ void WriteSummary(const flight::FlightResult& result, std::FILE* out) {
     }
     std::fprintf(out, "\n");
   }
+  WriteAnalysisTable(analysis::AnalyseFlight(r), out);
   std::fprintf(out, "  weather, as set and at each variation:\n");
   for (const record::WeatherVariation& v : r.weather) Weather(out, v);
   std::fprintf(out, "  %ld needle values received\n", r.needleValues);
