@@ -121,9 +121,8 @@ TEST(FlightAnalysisTest, EveryFigureOfAMadeUpFlight) {
   struct Expected {
     double start, end, feet, lost, ratio;
   };
-  const Expected cruises[] = {{100, 130, 3000, 120, 25},
-                              {210, 270, 6000, 300, 20},
-                              {310, 710, 40000, 2120.0888889, 18.8671335}};
+  const Expected cruises[] = {
+      {100, 130, 3000, 120, 25}, {210, 270, 6000, 300, 20}, {310, 710, 40000, 2120.0888889, 18.8671335}};
   ASSERT_EQ(a.cruises.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
@@ -139,7 +138,7 @@ TEST(FlightAnalysisTest, EveryFigureOfAMadeUpFlight) {
 
   EXPECT_NEAR(a.freeFlightSeconds, 610.0, kTight);
   EXPECT_NEAR(a.circlingSeconds, 120.0, kTight);
-  EXPECT_NEAR(a.circlingShare, 0.1967213, 1e-6);    // 120 / 610
+  EXPECT_NEAR(a.circlingShare, 0.1967213, 1e-6);      // 120 / 610
   EXPECT_NEAR(a.averageClimbKnots, 2.6666667, 1e-6);  // (80 x 3 + 40 x 2) / 120
   EXPECT_NEAR(a.averageClimbFpm, 270.0444444, 1e-6);
   // 59000 ft straight and 120 circling seconds of 60 ft: 66200 ft.
@@ -151,6 +150,25 @@ TEST(FlightAnalysisTest, EveryFigureOfAMadeUpFlight) {
   EXPECT_NEAR(a.landing->where.x * kFeetPerArcSecond, 59000.0, 1e-6);
   EXPECT_NEAR(a.landing->where.y * kFeetPerArcSecond, 0.0, 1e-6);
   EXPECT_NEAR(a.landing->runwayDistanceFeet, 56000.0, 1e-6);
+}
+
+// Circling down counts as circling, but only the climbs that gained make the
+// flight's average climb.
+TEST(FlightAnalysisTest, ASpiralDownIsCirclingButNoPartOfTheAverageClimb) {
+  TrackBuilder b;
+  b.record.fieldElevationFeet = kField;
+  b.Fly(100, kStep, 0.0, 20.0);
+  b.record.release = record::Moment{b.Seconds(), b.Here()};
+  b.Fly(30, kStep, 0.0, -4.0);
+  b.Fly(60, kCircleStep, 18.0, 2.0 * kKnot);
+  b.Fly(30, kStep, 0.0, -4.0);
+  b.Fly(90, kCircleStep, -18.0, -10.0);
+  b.Fly(30, kStep, 0.0, -4.0);
+  const FlightAnalysis a = AnalyseFlight(b.record);
+  ASSERT_EQ(a.climbs.size(), 2u);
+  EXPECT_NEAR(a.climbs[1].gainFeet, -900.0, 1e-6);
+  EXPECT_NEAR(a.circlingSeconds, 150.0, 1e-9);
+  EXPECT_NEAR(a.averageClimbKnots, 2.0, 1e-9);
 }
 
 // The hysteresis: turning shorter than the start span is no climb, and a

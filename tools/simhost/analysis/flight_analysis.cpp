@@ -22,9 +22,7 @@ double FeetApart(const MapPoint& a, const MapPoint& b) {
 double KnotsOf(double feetPerSecond) { return feetPerSecond * 3600.0 / record::kFeetPerNauticalMile; }
 
 // The way from one heading to the next, the short way round.
-double TurnedRadians(double from, double to) {
-  return std::remainder(to - from, 2.0 * std::numbers::pi);
-}
+double TurnedRadians(double from, double to) { return std::remainder(to - from, 2.0 * std::numbers::pi); }
 
 // The glider's track: the samples where it exists, with its heading wound
 // up so that a change over any span is a plain difference.
@@ -37,10 +35,10 @@ Track TrackOf(const record::FlightRecord& record) {
   Track track;
   for (const FrameSample& s : record.samples) {
     if (!s.user.present) continue;
-    const double wound = track.samples.empty()
-                             ? s.user.headingRadians
-                             : track.wound.back() + TurnedRadians(track.samples.back()->user.headingRadians,
-                                                                  s.user.headingRadians);
+    const double wound =
+        track.samples.empty()
+            ? s.user.headingRadians
+            : track.wound.back() + TurnedRadians(track.samples.back()->user.headingRadians, s.user.headingRadians);
     track.samples.push_back(&s);
     track.wound.push_back(wound);
   }
@@ -71,8 +69,7 @@ struct Stretch {
   std::size_t last = 0;
 };
 
-std::vector<Stretch> CirclingStretches(const Track& track, const std::vector<double>& rates, double from,
-                                       double to) {
+std::vector<Stretch> CirclingStretches(const Track& track, const std::vector<double>& rates, double from, double to) {
   std::vector<Stretch> found;
   bool circling = false;
   bool haveRun = false;  // the current run of samples on the other side of the threshold
@@ -172,8 +169,8 @@ double FeetFromSegment(const MapPoint& p, const record::RunwaySegment& r) {
   const double dx = r.second.x - r.first.x;
   const double dy = r.second.y - r.first.y;
   const double length = dx * dx + dy * dy;
-  const double along = length > 0.0 ? std::clamp(((p.x - r.first.x) * dx + (p.y - r.first.y) * dy) / length, 0.0, 1.0)
-                                    : 0.0;
+  const double along =
+      length > 0.0 ? std::clamp(((p.x - r.first.x) * dx + (p.y - r.first.y) * dy) / length, 0.0, 1.0) : 0.0;
   return FeetApart(p, MapPoint{r.first.x + along * dx, r.first.y + along * dy, 0.0});
 }
 
@@ -221,21 +218,25 @@ FlightAnalysis AnalyseFlight(const record::FlightRecord& record) {
   const std::vector<double> rates = TurnRates(track);
   const std::vector<Stretch> stretches = CirclingStretches(track, rates, release, end);
   double gained = 0.0;
+  double climbing = 0.0;
   std::size_t cruiseFrom = 0;
   while (cruiseFrom < track.samples.size() && track.samples[cruiseFrom]->simSeconds < release) ++cruiseFrom;
   for (const Stretch& s : stretches) {
     const Climb c = ClimbOf(track, rates, s, record.thermalRadiusFeet);
     a.circlingSeconds += c.durationSeconds;
-    gained += c.gainFeet;
+    if (c.gainFeet > 0.0) {
+      gained += c.gainFeet;
+      climbing += c.durationSeconds;
+    }
     a.climbs.push_back(c);
     if (s.first > cruiseFrom) a.cruises.push_back(CruiseOf(track, cruiseFrom, s.first));
     cruiseFrom = s.last;
   }
   if (down > cruiseFrom) a.cruises.push_back(CruiseOf(track, cruiseFrom, down));
   if (a.freeFlightSeconds > 0.0) a.circlingShare = a.circlingSeconds / a.freeFlightSeconds;
-  if (a.circlingSeconds > 0.0) {
-    a.averageClimbFpm = gained / a.circlingSeconds * 60.0;
-    a.averageClimbKnots = KnotsOf(gained / a.circlingSeconds);
+  if (climbing > 0.0) {
+    a.averageClimbFpm = gained / climbing * 60.0;
+    a.averageClimbKnots = KnotsOf(gained / climbing);
   }
   return a;
 }

@@ -70,7 +70,10 @@ struct FlightAnalysis {
   double freeFlightSeconds = 0.0;  // release to touchdown, or to the end
   double circlingSeconds = 0.0;
   double circlingShare = 0.0;  // of the free flight, 0 to 1
-  double averageClimbKnots = 0.0;  // all climbs' gain over all their time
+  // The gain of the climbs that gained over their time: circling that lost
+  // height, such as a spiral down to the circuit, is listed with the climbs
+  // but would make the flight's thermals read weaker than they were.
+  double averageClimbKnots = 0.0;
   double averageClimbFpm = 0.0;
   double distanceNauticalMiles = 0.0;  // along the track while airborne
   double highestFeet = 0.0;

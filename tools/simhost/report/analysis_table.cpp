@@ -4,11 +4,11 @@ namespace simhost::report {
 
 void WriteAnalysisTable(const analysis::FlightAnalysis& a, std::FILE* out) {
   std::fprintf(out, "  flight analysis, from the recorded track:\n");
-  std::fprintf(out, "    airborne %.0f s, %.1f nm flown, highest %.0f ft\n", a.airborneSeconds,
-               a.distanceNauticalMiles, a.highestFeet);
-  std::fprintf(out, "    circling %.0f s of %.0f s free flight (%.0f%%), average climb %.1f kt (%.0f fpm)\n",
-               a.circlingSeconds, a.freeFlightSeconds, a.circlingShare * 100.0, a.averageClimbKnots,
-               a.averageClimbFpm);
+  std::fprintf(out, "    airborne %.0f s, %.1f nm flown, highest %.0f ft\n", a.airborneSeconds, a.distanceNauticalMiles,
+               a.highestFeet);
+  std::fprintf(out,
+               "    circling %.0f s of %.0f s free flight (%.0f%%), average climb %.1f kt (%.0f fpm) where it gained\n",
+               a.circlingSeconds, a.freeFlightSeconds, a.circlingShare * 100.0, a.averageClimbKnots, a.averageClimbFpm);
   if (a.landing) {
     std::fprintf(out, "    landed at %.0f s at x %.0f y %.0f, %.0f ft from the runway\n", a.landing->seconds,
                  a.landing->where.x, a.landing->where.y, a.landing->runwayDistanceFeet);
