@@ -32,7 +32,7 @@ CommandLine::CommandLine() {
       r->add_option("--trace-every", run.traceEvery, "Write a trace row for the first frame and every N-th after it")
           ->check(CLI::Range(1L, 1000000000L));
   // Not found again by name: the parser's lookup cannot report running out of memory.
-  traceEvery->excludes(r->add_flag("--no-trace", run.noTrace, "Write no trace, only the pictures and the summary"));
+  traceEvery->excludes(r->add_flag("--no-trace", run.noTrace, "Write no trace.csv; the rest is written still"));
   r->add_flag("-q,--quiet", run.quiet, "Print only the summary");
   CLI::Option* meter =
       r->add_flag("--meter", run.meter,
