@@ -11,13 +11,14 @@
 
 #include "tests/simhost/flight_fixture.h"
 #include "tests/simhost/svg_check.h"
-#include "tools/simhost/record/flight_chart.h"
-#include "tools/simhost/record/flight_map.h"
+#include "tools/simhost/pictures/flight_chart.h"
+#include "tools/simhost/pictures/flight_map.h"
 #include "tools/simhost/record/trace_csv.h"
 
 namespace {
 
 using namespace simhost::record;
+using namespace simhost::pictures;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -127,8 +128,9 @@ TEST(DegenerateRecords, TraceKeepsItsShapePicturesStayDrawable) {
     const FlightRecord record = c.make();
     std::ostringstream trace, map, chart;
     WriteTrace(record, trace);
-    WriteFlightMap(record, map);
-    WriteFlightChart(record, chart);
+    const simhost::analysis::FlightAnalysis analysis = simhost::analysis::AnalyseFlight(record);
+    WriteFlightMap(record, analysis, map);
+    WriteFlightChart(record, analysis, chart);
 
     std::istringstream lines(trace.str());
     std::string line;
