@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/simhost/pictures/colours.h"
@@ -141,7 +142,8 @@ void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& 
   const Units units = ChooseUnits(view);
   const double legendLeft = view.area.left + units.feet * view.scale + 110;
   const double legendY = view.area.bottom + 33;
-  const double height = DrawLegend(nullptr, legendLeft, view.area.right, legendY, scene) + kBottomBand - 33;
+  const double height =
+      std::max(view.area.bottom + kBottomBand, DrawLegend(nullptr, legendLeft, view.area.right, legendY, scene) + 20);
 
   std::vector<std::vector<SvgPoint>> glider, tug;
   std::vector<SvgPoint> trackPoints;
@@ -248,14 +250,16 @@ void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& 
   for (const ClimbMark& c : scene.climbs) byGain.push_back(&c);
   std::stable_sort(byGain.begin(), byGain.end(),
                    [](const ClimbMark* x, const ClimbMark* y) { return x->gainFeet > y->gainFeet; });
-  svg.Open("g", {{"class", "climb-labels"}});
+  std::vector<std::pair<const ClimbMark*, LabelPlacer::Placement>> climbLabels;
   for (const ClimbMark* c : byGain) {
-    const SvgPoint p = view.ToPixel(c->centre);
-    const std::optional<LabelPlacer::Placement> label = placer.PlaceClear(p, c->label);
-    if (!label) continue;
+    if (const auto label = placer.PlaceClear(view.ToPixel(c->centre), c->label)) climbLabels.emplace_back(c, *label);
+  }
+  // The leaders first, so that none crosses a label.
+  for (const auto& [c, label] : climbLabels) DrawLeader(svg, view.ToPixel(c->centre), label);
+  svg.Open("g", {{"class", "climb-labels"}});
+  for (const auto& [c, label] : climbLabels) {
     svg.Open("g", {{"class", "climb-label"}});
-    DrawLeader(svg, p, *label);
-    DrawLabel(svg, *label, c->label, kLabelFont, kClimbColour);
+    DrawLabel(svg, label, c->label, kLabelFont, kClimbColour);
     svg.Close();
   }
   svg.Close();
