@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "tests/simhost/flight_fixture.h"
 #include "tests/simhost/svg_check.h"
@@ -128,7 +129,15 @@ TEST(DegenerateRecords, TraceKeepsItsShapePicturesStayDrawable) {
     const FlightRecord record = c.make();
     std::ostringstream trace, map, chart;
     WriteTrace(record, trace);
-    const simhost::analysis::FlightAnalysis analysis = simhost::analysis::AnalyseFlight(record);
+    simhost::analysis::FlightAnalysis analysis = simhost::analysis::AnalyseFlight(record);
+    // And climbs of broken figures, whatever the record.
+    for (const auto& [start, gain, knots] : {std::tuple{kNan, kInf, kNan}, std::tuple{10.0, 1e300, -1e300}}) {
+      simhost::analysis::Climb& climb = analysis.climbs.emplace_back();
+      climb.startSeconds = start;
+      climb.endSeconds = 20.0;
+      climb.gainFeet = gain;
+      climb.averageClimbKnots = knots;
+    }
     WriteFlightMap(record, analysis, map);
     WriteFlightChart(record, analysis, chart);
 
