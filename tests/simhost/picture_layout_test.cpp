@@ -179,6 +179,17 @@ TEST(PictureLayout, NoLabelIsDrawnOverAnotherHoweverLongOrDense) {
     const XmlDocument doc = simhost_test::ReadXml(chart);
     const std::size_t moments = 4 + (c.record->userTouchdown ? 1 : 0) + c.record->weather.size() - 1;
     EXPECT_EQ(doc.All("g", "mark").size(), moments);
+    // And every one is named: by a label of its own or by the count of a run
+    // of its kind ("weather change ×5").
+    std::size_t named = 0;
+    for (const XmlElement* mark : doc.All("g", "mark")) {
+      for (const XmlElement* e : doc.Children(*mark)) {
+        if (e->name != "text") continue;
+        const std::size_t times = e->text.find("\u00d7");
+        named += times == std::string::npos ? 1 : std::stoul(e->text.substr(times + 2));
+      }
+    }
+    EXPECT_EQ(named, moments);
     const auto labels = doc.Children(*doc.All("g", "climb-labels").at(0));
     EXPECT_GE(labels.size(), c.climbLabels);
   }
