@@ -8,16 +8,18 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "tests/simhost/flight_fixture.h"
 #include "tests/simhost/svg_check.h"
-#include "tools/simhost/record/flight_chart.h"
-#include "tools/simhost/record/flight_map.h"
+#include "tools/simhost/pictures/flight_chart.h"
+#include "tools/simhost/pictures/flight_map.h"
 #include "tools/simhost/record/trace_csv.h"
 
 namespace {
 
 using namespace simhost::record;
+using namespace simhost::pictures;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -127,8 +129,17 @@ TEST(DegenerateRecords, TraceKeepsItsShapePicturesStayDrawable) {
     const FlightRecord record = c.make();
     std::ostringstream trace, map, chart;
     WriteTrace(record, trace);
-    WriteFlightMap(record, map);
-    WriteFlightChart(record, chart);
+    simhost::analysis::FlightAnalysis analysis = simhost::analysis::AnalyseFlight(record);
+    // And climbs of broken figures, whatever the record.
+    for (const auto& [start, gain, knots] : {std::tuple{kNan, kInf, kNan}, std::tuple{10.0, 1e300, -1e300}}) {
+      simhost::analysis::Climb& climb = analysis.climbs.emplace_back();
+      climb.startSeconds = start;
+      climb.endSeconds = 20.0;
+      climb.gainFeet = gain;
+      climb.averageClimbKnots = knots;
+    }
+    WriteFlightMap(record, analysis, map);
+    WriteFlightChart(record, analysis, chart);
 
     std::istringstream lines(trace.str());
     std::string line;

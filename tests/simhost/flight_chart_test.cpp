@@ -1,7 +1,7 @@
 // The chart: each quantity in its panel against its own axis, the moments on
 // the time axis where they happened, gaps where values were absent, and a long
 // flight kept small without losing its extremes.
-#include "tools/simhost/record/flight_chart.h"
+#include "tools/simhost/pictures/flight_chart.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,13 @@
 namespace {
 
 using namespace simhost::record;
+using namespace simhost::pictures;
 using simhost_test::XmlDocument;
 using simhost_test::XmlElement;
 
 std::string Chart(const FlightRecord& record) {
   std::ostringstream out;
-  WriteFlightChart(record, out);
+  WriteFlightChart(record, simhost::analysis::AnalyseFlight(record), out);
   return out.str();
 }
 

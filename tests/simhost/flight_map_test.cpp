@@ -1,6 +1,6 @@
 // The map: both tracks, the field, the thermals at their radius and the
 // launch's moments where they happened, all at the scale its scale bar shows.
-#include "tools/simhost/record/flight_map.h"
+#include "tools/simhost/pictures/flight_map.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 namespace {
 
 using namespace simhost::record;
+using namespace simhost::pictures;
 using simhost_test::XmlDocument;
 using simhost_test::XmlElement;
 
@@ -22,7 +23,7 @@ constexpr double kFeetPerArcSecond = 6076.0 / 60.0;
 
 std::string Map(const FlightRecord& record) {
   std::ostringstream out;
-  WriteFlightMap(record, out);
+  WriteFlightMap(record, simhost::analysis::AnalyseFlight(record), out);
   return out.str();
 }
 

@@ -1,6 +1,6 @@
 // Round steps and ranges: 1, 2 or 5 times a power of ten, ranges ending on a
 // step even when summed frame times land a hair past it.
-#include "tools/simhost/record/plot_scale.h"
+#include "tools/simhost/pictures/plot_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace simhost::record;
+using namespace simhost::pictures;
 
 TEST(NiceStep, OneTwoOrFiveTimesAPowerOfTen) {
   const struct {

@@ -224,8 +224,8 @@ std::vector<const XmlElement*> XmlDocument::Children(const XmlElement& parent) c
 
 XmlDocument ReadXml(const std::string& text) { return Reader(text).Read(); }
 
-std::vector<simhost::record::SvgPoint> PolylinePoints(const XmlElement& polyline) {
-  std::vector<simhost::record::SvgPoint> points;
+std::vector<simhost::pictures::SvgPoint> PolylinePoints(const XmlElement& polyline) {
+  std::vector<simhost::pictures::SvgPoint> points;
   const std::string* value = polyline.Attribute("points");
   if (value == nullptr) return points;
   std::string spaced = *value;
@@ -234,7 +234,7 @@ std::vector<simhost::record::SvgPoint> PolylinePoints(const XmlElement& polyline
   }
   std::istringstream in(spaced);
   in.imbue(std::locale::classic());
-  simhost::record::SvgPoint p;
+  simhost::pictures::SvgPoint p;
   while (in >> p.x >> p.y) points.push_back(p);
   return points;
 }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/simhost/record/svg_document.h"
+#include "tools/simhost/pictures/svg_document.h"
 
 namespace simhost_test {
 
@@ -38,7 +38,7 @@ struct XmlDocument {
 XmlDocument ReadXml(const std::string& text);
 
 // The "x,y x,y ..." of a polyline.
-std::vector<simhost::record::SvgPoint> PolylinePoints(const XmlElement& polyline);
+std::vector<simhost::pictures::SvgPoint> PolylinePoints(const XmlElement& polyline);
 
 // Well-formed, an <svg> root, no "nan" or "inf" anywhere, and drawn by
 // rsvg-convert without complaint when the build found it. `name` names the

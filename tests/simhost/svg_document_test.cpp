@@ -1,5 +1,5 @@
 // The SVG writer: bounded finite numbers, escaped text, every element closed.
-#include "tools/simhost/record/svg_document.h"
+#include "tools/simhost/pictures/svg_document.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace simhost::record;
+using namespace simhost::pictures;
 
 TEST(SvgNumber, BoundedDecimalsNoTrailingZerosAlwaysFinite) {
   const double inf = std::numeric_limits<double>::infinity();

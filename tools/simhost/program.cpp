@@ -19,8 +19,8 @@
 #include "tools/simhost/layout/shipped_files.h"
 #include "tools/simhost/output/output_file.h"
 #include "tools/simhost/output/output_folder.h"
-#include "tools/simhost/record/flight_chart.h"
-#include "tools/simhost/record/flight_map.h"
+#include "tools/simhost/pictures/flight_chart.h"
+#include "tools/simhost/pictures/flight_map.h"
 #include "tools/simhost/report/console_text.h"
 #include "tools/simhost/report/summary.h"
 #include "tools/simhost/report/summary_json.h"
@@ -173,10 +173,12 @@ int Run(const RunOptions& options) {
 
   if (trace) trace->Commit();
   igc.Commit();
-  simhost::output::WriteOutputFile(out / kMap,
-                                   [&](std::ostream& s) { simhost::record::WriteFlightMap(result.record, s); });
-  simhost::output::WriteOutputFile(out / kChart,
-                                   [&](std::ostream& s) { simhost::record::WriteFlightChart(result.record, s); });
+  simhost::output::WriteOutputFile(out / kMap, [&](std::ostream& s) {
+    simhost::pictures::WriteFlightMap(result.record, simhost::analysis::AnalyseFlight(result.record), s);
+  });
+  simhost::output::WriteOutputFile(out / kChart, [&](std::ostream& s) {
+    simhost::pictures::WriteFlightChart(result.record, simhost::analysis::AnalyseFlight(result.record), s);
+  });
   const std::string summary = SummaryText(result);
   simhost::output::WriteOutputFile(out / kSummary, [&](std::ostream& s) { s << summary; });
   simhost::output::WriteOutputFile(out / kSummaryJson,

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace simhost::record {
+namespace simhost::pictures {
 
 // The smallest of 1, 2 or 5 times a power of ten that is at least `rough`
 // (positive, finite); 1 otherwise.
@@ -23,4 +23,4 @@ struct AxisRange {
 // about `ticks` steps; an empty or unreadable range widens to `minimumSpan`.
 AxisRange RoundRange(double low, double high, int ticks, double minimumSpan);
 
-}  // namespace simhost::record
+}  // namespace simhost::pictures

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace simhost::record {
+namespace simhost::pictures {
 
 struct SvgPoint {
   double x = 0.0;
@@ -22,12 +22,21 @@ struct SvgPoint {
 // "0" for a value that is not finite, so nothing unreadable reaches the file.
 std::string SvgNumber(double value, int decimals = 2);
 
+// Exactly `decimals` places as the summary prints them ("-0.5", "3.0"),
+// whatever the locale; "0" for a value that is not finite.
+std::string FixedText(double value, int decimals);
+
 // Escapes &, <, >, " and ' and drops control characters XML cannot hold.
 std::string XmlEscape(std::string_view text);
 
 // About how wide `text` is drawn in a sans-serif font of `fontSize` pixels,
 // for laying out labels and legends.
 double EstimatedTextWidth(std::string_view text, double fontSize);
+
+// The text broken into lines no wider than `width` by that estimate: at
+// spaces, and within a word too long for a line of its own. Always one line
+// at least.
+std::vector<std::string> WrapText(std::string_view text, double fontSize, double width);
 
 struct SvgAttribute {
   SvgAttribute(std::string_view attributeName, std::string_view text) : name(attributeName), value(XmlEscape(text)) {}
@@ -66,4 +75,4 @@ class SvgWriter {
   bool finished_ = false;
 };
 
-}  // namespace simhost::record
+}  // namespace simhost::pictures

@@ -1,10 +1,11 @@
-#include "tools/simhost/record/svg_document.h"
+#include "tools/simhost/pictures/svg_document.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <system_error>
 
-namespace simhost::record {
+namespace simhost::pictures {
 namespace {
 
 // Formats into `out` (room for 48 characters) and returns the end.
@@ -36,6 +37,15 @@ char* FormatNumber(char* out, double value, int decimals) {
 std::string SvgNumber(double value, int decimals) {
   char buffer[48];
   return std::string(buffer, FormatNumber(buffer, value, decimals));
+}
+
+std::string FixedText(double value, int decimals) {
+  if (!std::isfinite(value)) return "0";
+  decimals = decimals < 0 ? 0 : decimals > 6 ? 6 : decimals;
+  constexpr double kLimit = 1e12;
+  value = value > kLimit ? kLimit : value < -kLimit ? -kLimit : value;
+  char buffer[48];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr);
 }
 
 double EstimatedTextWidth(std::string_view text, double fontSize) {
@@ -74,6 +84,35 @@ double EstimatedTextWidth(std::string_view text, double fontSize) {
     }
   }
   return width * fontSize;
+}
+
+std::vector<std::string> WrapText(std::string_view text, double fontSize, double width) {
+  std::vector<std::string> lines(1);
+  const auto fits = [&](std::string_view line) { return EstimatedTextWidth(line, fontSize) <= width; };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t space = text.find(' ', at);
+    const std::string_view word = text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
+    at = space == std::string_view::npos ? text.size() : space + 1;
+    if (word.empty()) continue;
+    std::string& line = lines.back();
+    if (line.empty() ? fits(word) : fits(line + " " + std::string(word))) {
+      line += line.empty() ? "" : " ";
+      line += word;
+      continue;
+    }
+    if (!line.empty()) lines.emplace_back();
+    // A word wider than a line of its own is cut between characters.
+    for (std::size_t i = 0; i < word.size();) {
+      std::size_t next = i + 1;
+      while (next < word.size() && (static_cast<unsigned char>(word[next]) & 0xC0) == 0x80) ++next;
+      const std::string_view character = word.substr(i, next - i);
+      if (!lines.back().empty() && !fits(lines.back() + std::string(character))) lines.emplace_back();
+      lines.back() += character;
+      i = next;
+    }
+  }
+  return lines;
 }
 
 std::string XmlEscape(std::string_view text) {
@@ -167,4 +206,4 @@ void SvgWriter::Finish() {
   finished_ = true;
 }
 
-}  // namespace simhost::record
+}  // namespace simhost::pictures

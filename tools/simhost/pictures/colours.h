@@ -2,9 +2,10 @@
 // map's tracks to the chart's lines at a glance.
 #pragma once
 
-namespace simhost::record {
+namespace simhost::pictures {
 
 inline constexpr const char* kGliderColour = "#0060b0";
 inline constexpr const char* kTugColour = "#d62728";
+inline constexpr const char* kClimbColour = "#2e8b2e";
 
-}  // namespace simhost::record
+}  // namespace simhost::pictures

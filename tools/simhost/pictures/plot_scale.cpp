@@ -1,8 +1,8 @@
-#include "tools/simhost/record/plot_scale.h"
+#include "tools/simhost/pictures/plot_scale.h"
 
 #include <cmath>
 
-namespace simhost::record {
+namespace simhost::pictures {
 
 double NiceStep(double rough) {
   if (!std::isfinite(rough) || rough <= 0.0) return 1.0;
@@ -43,4 +43,4 @@ AxisRange RoundRange(double low, double high, int ticks, double minimumSpan) {
   return range;
 }
 
-}  // namespace simhost::record
+}  // namespace simhost::pictures
