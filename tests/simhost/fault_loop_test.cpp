@@ -72,8 +72,8 @@ class SimhostFaults : public ::testing::Test {
 
   // Flies the default session for `seconds` into `folder` with the failure `fail` names.
   ForkedRun Fly(const fs::path& folder, const std::string& seconds, const std::function<void()>& fail) const {
-    return testing_support::RunForked({"run", scenario_.string(), "--duration", seconds, "--plugins", GLIDING_PLUGIN_DIR,
-                                       "--output", folder.string()},
+    return testing_support::RunForked({"run", scenario_.string(), "--duration", seconds, "--plugins",
+                                       GLIDING_PLUGIN_DIR, "--output", folder.string()},
                                       fail, streams_.string());
   }
   // Into the output folder, as the earlier flight left it.
@@ -91,15 +91,19 @@ class SimhostFaults : public ::testing::Test {
              std::vector<std::string>* absorbed = nullptr) {
     if (absorbed != nullptr && run.signal == 0 && run.status == reference_.status && run.err == reference_.err &&
         run.out == reference_.out && testing_support::Fingerprint(out_) == referenceFiles_) {
-      absorbed->push_back(site + (std::getenv("SIMHOST_FAULT_AT") ? ", failed at\n" + testing_support::Symbolised(run.where) : ""));
+      absorbed->push_back(
+          site + (std::getenv("SIMHOST_FAULT_AT") ? ", failed at\n" + testing_support::Symbolised(run.where) : ""));
       return;
     }
     if (run.signal != 0) {
-      findings_.Add(std::string("ended by signal ") + strsignal(run.signal) + ", printing\n" + run.err, site, run.where);
+      findings_.Add(std::string("ended by signal ") + strsignal(run.signal) + ", printing\n" + run.err, site,
+                    run.where);
       return;
     }
-    if (run.status != 2) findings_.Add("exit status " + std::to_string(run.status) + ", not 2: " + run.err, site, run.where);
-    if (!std::regex_match(run.err, message)) findings_.Add("the message does not name the failure:\n" + run.err, site, run.where);
+    if (run.status != 2)
+      findings_.Add("exit status " + std::to_string(run.status) + ", not 2: " + run.err, site, run.where);
+    if (!std::regex_match(run.err, message))
+      findings_.Add("the message does not name the failure:\n" + run.err, site, run.where);
     for (const auto& [name, content] : testing_support::Fingerprint(out_)) {
       if (name.ends_with(".part")) {
         findings_.Add("left the partial file " + name, site, run.where);
@@ -109,8 +113,10 @@ class SimhostFaults : public ::testing::Test {
       const bool asWritten = written != referenceFiles_.end() && written->second == content;
       // The plug-ins' working copy is made afresh by every run, so only this run's copy counts there.
       const auto earlier = previousFiles_.find(name);
-      const bool asBefore = !name.starts_with("host-folder") && earlier != previousFiles_.end() && earlier->second == content;
-      if (!asWritten && !asBefore) findings_.Add(name + " is neither this flight's file nor the earlier one's", site, run.where);
+      const bool asBefore =
+          !name.starts_with("host-folder") && earlier != previousFiles_.end() && earlier->second == content;
+      if (!asWritten && !asBefore)
+        findings_.Add(name + " is neither this flight's file nor the earlier one's", site, run.where);
     }
   }
 
@@ -131,7 +137,9 @@ fs::path FinalOf(const fs::path& partial) {
   return partial.parent_path() / name.substr(1, name.size() - 1 - std::strlen(".part"));
 }
 
-std::regex Literal(const std::string& text) { return std::regex(std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)")); }
+std::regex Literal(const std::string& text) {
+  return std::regex(std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"));
+}
 
 TEST_F(SimhostFaults, EveryWriteAndCloseOfEveryOutputFileFailsTheRunCleanly) {
   // The copy's folder keeps the marker the earlier flight wrote in it.
@@ -167,11 +175,15 @@ TEST_F(SimhostFaults, EveryWriteAndCloseOfEveryOutputFileFailsTheRunCleanly) {
   RecordProperty("runs", std::to_string(runs));
 }
 
-// n = 1, 2, ... for the first kDense allocations, then a geometric sequence to the last.
+// Every one of the first and of the last `dense` allocations, a geometric
+// sequence between them: the run's start reads the scenario and builds the
+// host, its end writes every output file, each path with allocations of its
+// own, while the frames between repeat the same few.
 std::vector<long> AllocationsToFail(long total, long dense, double ratio) {
   std::vector<long> calls;
-  for (long n = 1; n <= total; n = n < dense ? n + 1 : std::max(n + 1, std::lround(n * ratio))) calls.push_back(n);
-  if (calls.empty() || calls.back() != total) calls.push_back(total);
+  for (long n = 1; n <= total;
+       n = n < dense || n >= total - dense ? n + 1 : std::min(total - dense, std::max(n + 1, std::lround(n * ratio))))
+    calls.push_back(n);
   return calls;
 }
 
