@@ -19,7 +19,8 @@ LabelPlacer::Candidate LabelPlacer::Best(const SvgPoint& at, const std::string& 
       // The box beside (cx, cy) on the side the direction points to.
       const double left = dir[0] > 0 ? cx : dir[0] < 0 ? cx - w : cx - w / 2;
       const double top = dir[1] > 0 ? cy : dir[1] < 0 ? cy - h - 4 : cy - h / 2 - 2;
-      const Box box{left - 2, top, left + w + 2, top + h + 4};
+      // A margin each side for the halo and for a width estimated short.
+      const Box box{left - 4, top, left + w + 4, top + h + 4};
       double score = d;
       bool clear = true;
       if (box.left < area_.left || box.right > area_.right || box.top < area_.top || box.bottom > area_.bottom) {

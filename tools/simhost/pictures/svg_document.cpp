@@ -76,6 +76,10 @@ double EstimatedTextWidth(std::string_view text, double fontSize) {
       case 'w':
       case 'M':
       case 'W':
+      case '+':  // as wide as a sans-serif font's other operators
+      case '=':
+      case '<':
+      case '>':
         width += 0.85;
         break;
       default:
