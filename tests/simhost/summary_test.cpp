@@ -30,7 +30,7 @@ std::string Printed(Write write) {
 }
 
 std::string Summary(const FlightResult& result) {
-  return Printed([&](std::FILE* out) { simhost::report::WriteSummary(result, out); });
+  return Printed([&](std::FILE* out) { simhost::report::WriteSummary(result, simhost::analysis::AnalyseFlight(result.record), out); });
 }
 
 // Field at 500 ft; attached at 12 s, released at 2512.4 ft at 282 s.

@@ -16,6 +16,7 @@
 #include "host/platform/library.h"
 #include "tools/simhost/command/command_line.h"
 #include "tools/simhost/flight/flight.h"
+#include "tools/simhost/analysis/flight_analysis.h"
 #include "tools/simhost/layout/shipped_files.h"
 #include "tools/simhost/output/output_file.h"
 #include "tools/simhost/output/output_folder.h"
@@ -94,11 +95,12 @@ std::filesystem::path CheckedPluginFolder(const std::string& given) {
 }
 
 // The summary as one text, so it goes to the terminal and to its file alike.
-std::string SummaryText(const simhost::flight::FlightResult& result) {
+std::string SummaryText(const simhost::flight::FlightResult& result,
+                        const simhost::analysis::FlightAnalysis& analysis) {
 #ifdef _WIN32
   std::FILE* out = std::tmpfile();
   if (out == nullptr) throw std::runtime_error(std::string("cannot make a scratch file: ") + std::strerror(errno));
-  simhost::report::WriteSummary(result, out);
+  simhost::report::WriteSummary(result, analysis, out);
   std::string summary;
   std::rewind(out);
   char chunk[4096];
@@ -110,7 +112,7 @@ std::string SummaryText(const simhost::flight::FlightResult& result) {
   std::size_t size = 0;
   std::FILE* out = ::open_memstream(&text, &size);
   if (out == nullptr) throw std::bad_alloc();
-  simhost::report::WriteSummary(result, out);
+  simhost::report::WriteSummary(result, analysis, out);
   std::fclose(out);
   std::string summary(text, size);
   std::free(text);
@@ -150,9 +152,9 @@ int Run(const RunOptions& options) {
   settings.stop = &gStopSignal;
 
   // Nothing is written before the folder is known to be safe to write in.
-  const simhost::output::OutputFolder out(options.output, scenario.hostFolder,
-                                          {simhost::flight::kHostFolderName, kTrace, kIgc, kMap, kChart, kSummary,
-                                           kSummaryJson});
+  const simhost::output::OutputFolder out(
+      options.output, scenario.hostFolder,
+      {simhost::flight::kHostFolderName, kTrace, kIgc, kMap, kChart, kSummary, kSummaryJson});
   std::optional<simhost::output::OutputFile> trace;
   if (options.noTrace) {
     out.RemoveFile(kTrace);  // an earlier flight's, which would not match this one
@@ -173,24 +175,23 @@ int Run(const RunOptions& options) {
 
   if (trace) trace->Commit();
   igc.Commit();
-  simhost::output::WriteOutputFile(out / kMap, [&](std::ostream& s) {
-    simhost::pictures::WriteFlightMap(result.record, simhost::analysis::AnalyseFlight(result.record), s);
-  });
-  simhost::output::WriteOutputFile(out / kChart, [&](std::ostream& s) {
-    simhost::pictures::WriteFlightChart(result.record, simhost::analysis::AnalyseFlight(result.record), s);
-  });
-  const std::string summary = SummaryText(result);
+  const simhost::analysis::FlightAnalysis analysis = simhost::analysis::AnalyseFlight(result.record);
+  simhost::output::WriteOutputFile(
+      out / kMap, [&](std::ostream& s) { simhost::pictures::WriteFlightMap(result.record, analysis, s); });
+  simhost::output::WriteOutputFile(
+      out / kChart, [&](std::ostream& s) { simhost::pictures::WriteFlightChart(result.record, analysis, s); });
+  const std::string summary = SummaryText(result, analysis);
   simhost::output::WriteOutputFile(out / kSummary, [&](std::ostream& s) { s << summary; });
   simhost::output::WriteOutputFile(out / kSummaryJson,
-                                   [&](std::ostream& s) { simhost::report::WriteSummaryJson(result, s); });
+                                   [&](std::ostream& s) { simhost::report::WriteSummaryJson(result, analysis, s); });
   if (jsonOut) {
-    simhost::report::WriteSummaryJson(result, std::cout);
+    simhost::report::WriteSummaryJson(result, analysis, std::cout);
     std::cout.flush();
     if (!std::cout) throw simhost::output::OutputError("standard output: the summary could not be written");
   } else {
     std::printf("\n%s", summary.c_str());
-    std::printf("%s%s%s, %s, %s, %s and %s in %s\n", options.noTrace ? "" : kTrace, options.noTrace ? "" : ", ", kIgc, kMap, kChart, kSummary,
-                kSummaryJson, out.Path().string().c_str());
+    std::printf("%s%s%s, %s, %s, %s and %s in %s\n", options.noTrace ? "" : kTrace, options.noTrace ? "" : ", ", kIgc,
+                kMap, kChart, kSummary, kSummaryJson, out.Path().string().c_str());
   }
   if (options.meter) {
     std::printf("\n");
@@ -220,8 +221,7 @@ int Program(int argc, char** argv) {
       checks.seedGiven = given.seed >= 0;
       if (checks.seedGiven) checks.seed = static_cast<std::uint32_t>(given.seed);
       checks.hostFolderGiven = !given.hostFolder.empty();
-      checks.hostFolder =
-          given.hostFolder.empty() ? shipped.hostFolder : std::filesystem::absolute(given.hostFolder);
+      checks.hostFolder = given.hostFolder.empty() ? shipped.hostFolder : std::filesystem::absolute(given.hostFolder);
       checks.worldGiven = !given.world.empty();
       checks.worldScenario = given.world.empty() ? shipped.defaultScenario : std::filesystem::absolute(given.world);
       checks.shownBreaches = given.verbose ? -1 : 5;

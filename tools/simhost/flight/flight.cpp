@@ -81,8 +81,7 @@ class FlightRun {
         jitter_(scenario.jitterSeed) {
     if (settings.trace != nullptr) trace_.emplace(settings.trace->Stream());
     if (settings.igc != nullptr) {
-      igc_.emplace(settings.igc->Stream(), record::IgcHeader{scenario.user.title, SIMHOST_VERSION},
-                   record::IgcAnchor{scenario.anchor.latitude, scenario.anchor.longitude});
+      igc_.emplace(settings.igc->Stream(), record::IgcHeader{scenario.user.title, SIMHOST_VERSION}, scenario.anchor);
     }
   }
 
@@ -156,7 +155,8 @@ void FlightRun::Log(double at, const char* format, ...) const {
 
 void FlightRun::Load() {
   for (std::size_t i = 0; i < scenario_.plugins.size(); ++i) {
-    const std::filesystem::path library = settings_.pluginFolder / (scenario_.plugins[i] + host::platform::kLibrarySuffix);
+    const std::filesystem::path library =
+        settings_.pluginFolder / (scenario_.plugins[i] + host::platform::kLibrarySuffix);
     std::string error;
     if (host_.Load(library.string(), &error) == nullptr) {
       StopIfOutOfMemory();
@@ -299,7 +299,8 @@ void FlightRun::Soar(double now, double frameSeconds) {
   in.simSeconds = now;
   in.frameSeconds = frameSeconds;
   if (hasNeedle_) in.needleFpm = needle_;
-  for (std::size_t i = 0; i < thermals_.size(); ++i) in.thermals[i] = {thermals_[i].active, thermals_[i].x, thermals_[i].y};
+  for (std::size_t i = 0; i < thermals_.size(); ++i)
+    in.thermals[i] = {thermals_[i].active, thermals_[i].x, thermals_[i].y};
   soaring_->Fly(in);
   if (soaring_->ModeChanged()) Log(now, "pilot: %s", soaring_->LastChange());
 }

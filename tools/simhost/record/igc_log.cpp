@@ -64,11 +64,11 @@ std::string IgcText(std::string_view text) {
   return clean;
 }
 
-IgcWriter::IgcWriter(std::ostream& out, IgcHeader header, IgcAnchor anchor)
+IgcWriter::IgcWriter(std::ostream& out, IgcHeader header, GlobeAnchor anchor)
     : out_(out),
       header_(std::move(header)),
       anchor_(anchor),
-      arcSecondsPerLongitudeSecond_(std::cos(anchor.latitudeDegrees * kRadiansPerDegree)) {}
+      arcSecondsPerLongitudeSecond_(std::cos(anchor.latitude * kRadiansPerDegree)) {}
 
 void IgcWriter::WriteHeader(const FrameSample& first) {
   // The clock the plug-ins set is the log's UTC; it runs with simulated time.
@@ -102,8 +102,8 @@ void IgcWriter::WriteFix(long second, const FrameSample& s) {
   Digits(time / 3600, 2, b + 1);
   Digits(time / 60 % 60, 2, b + 3);
   Digits(time % 60, 2, b + 5);
-  const double latitude = anchor_.latitudeDegrees + s.user.position.x / 3600.0;
-  double longitude = anchor_.longitudeDegrees + s.user.position.y / 3600.0 / arcSecondsPerLongitudeSecond_;
+  const double latitude = anchor_.latitude + s.user.position.x / 3600.0;
+  double longitude = anchor_.longitude + s.user.position.y / 3600.0 / arcSecondsPerLongitudeSecond_;
   longitude = std::remainder(longitude, 360.0);  // -180 to 180
   IgcLatitude(latitude, b + 7);
   IgcLongitude(longitude, b + 15);

@@ -16,13 +16,9 @@
 #include <string_view>
 
 #include "tools/simhost/record/flight_record.h"
+#include "tools/simhost/record/map_units.h"
 
 namespace simhost::record {
-
-struct IgcAnchor {
-  double latitudeDegrees = 0.0;   // north positive, -80 to 80
-  double longitudeDegrees = 0.0;  // east positive
-};
 
 struct IgcHeader {
   std::string gliderType;  // the user's aircraft title
@@ -45,7 +41,7 @@ std::string IgcText(std::string_view text);
 // which brings the host's date.
 class IgcWriter {
  public:
-  IgcWriter(std::ostream& out, IgcHeader header, IgcAnchor anchor);
+  IgcWriter(std::ostream& out, IgcHeader header, GlobeAnchor anchor);
 
   // Writes a fix for each whole simulated second this frame reached, from its
   // state: the first frame at or past a second stands for it.
@@ -62,7 +58,7 @@ class IgcWriter {
 
   std::ostream& out_;
   IgcHeader header_;
-  IgcAnchor anchor_;
+  GlobeAnchor anchor_;
   double arcSecondsPerLongitudeSecond_;  // cos of the anchor's latitude
   bool started_ = false;
   long timeOfDayAtStart_ = 0;  // the host's clock, whole seconds, at simulated second 0

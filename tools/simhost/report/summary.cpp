@@ -19,7 +19,7 @@ void Weather(std::FILE* out, const record::WeatherVariation& v) {
 
 }  // namespace
 
-void WriteSummary(const flight::FlightResult& result, std::FILE* out) {
+void WriteSummary(const flight::FlightResult& result, const analysis::FlightAnalysis& analysis, std::FILE* out) {
   const record::FlightRecord& r = result.record;
   std::fprintf(out, "summary of \"%s\"\n", ConsoleText(r.scenarioName).c_str());
   std::fprintf(out, "  flown: %.1f s in %ld frames\n", r.flownSeconds, r.frames);
@@ -52,7 +52,7 @@ void WriteSummary(const flight::FlightResult& result, std::FILE* out) {
     }
     std::fprintf(out, "\n");
   }
-  WriteAnalysisTable(analysis::AnalyseFlight(r), out);
+  WriteAnalysisTable(analysis, out);
   std::fprintf(out, "  weather, as set and at each variation:\n");
   for (const record::WeatherVariation& v : r.weather) Weather(out, v);
   std::fprintf(out, "  %ld needle values received\n", r.needleValues);

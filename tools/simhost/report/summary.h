@@ -3,10 +3,12 @@
 
 #include <cstdio>
 
+#include "tools/simhost/analysis/flight_analysis.h"
 #include "tools/simhost/flight/flight.h"
 
 namespace simhost::report {
 
-void WriteSummary(const flight::FlightResult& result, std::FILE* out);
+// `analysis`: the analysis of the result's record.
+void WriteSummary(const flight::FlightResult& result, const analysis::FlightAnalysis& analysis, std::FILE* out);
 
 }  // namespace simhost::report

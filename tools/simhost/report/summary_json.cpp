@@ -111,9 +111,8 @@ void FillStrings(json& j, const std::vector<std::string>& texts) {
 
 }  // namespace
 
-void WriteSummaryJson(const flight::FlightResult& result, std::ostream& out) {
+void WriteSummaryJson(const flight::FlightResult& result, const analysis::FlightAnalysis& a, std::ostream& out) {
   const record::FlightRecord& r = result.record;
-  const analysis::FlightAnalysis a = analysis::AnalyseFlight(r);
   json summary = json::object();
   const EmptiedAtExit emptied(summary);
   summary["scenario"] = r.scenarioName;

@@ -5,10 +5,12 @@
 
 #include <ostream>
 
+#include "tools/simhost/analysis/flight_analysis.h"
 #include "tools/simhost/flight/flight.h"
 
 namespace simhost::report {
 
-void WriteSummaryJson(const flight::FlightResult& result, std::ostream& out);
+// `analysis`: the analysis of the result's record.
+void WriteSummaryJson(const flight::FlightResult& result, const analysis::FlightAnalysis& analysis, std::ostream& out);
 
 }  // namespace simhost::report

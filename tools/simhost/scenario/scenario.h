@@ -15,6 +15,7 @@
 #include "host/host.h"
 #include "host/world/airports.h"
 #include "host/world/terrain.h"
+#include "tools/simhost/record/map_units.h"
 
 namespace simhost::scenario {
 
@@ -95,14 +96,6 @@ struct Expectations {
   bool landedAtField = false;  // came to rest on the runway of the field
 };
 
-// Where the flat world's origin lies on the globe, in degrees (north and
-// east positive): x north counts arc-seconds of latitude, y east arc-seconds
-// of longitude at the origin's latitude.
-struct GlobeAnchor {
-  double latitude = 0.0;
-  double longitude = 0.0;
-};
-
 struct Scenario {
   std::filesystem::path file;
   std::string name;
@@ -118,7 +111,7 @@ struct Scenario {
   std::uint32_t jitterSeed = 1;
   std::optional<std::int64_t> calendarSeconds;  // the plug-ins' calendar time at the start
 
-  GlobeAnchor anchor;
+  record::GlobeAnchor anchor;  // for the IGC log
   double tileArcSeconds = 60.0;
   host::world::Tile defaultTile;
   std::vector<TileRow> tiles;
