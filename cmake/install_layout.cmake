@@ -11,4 +11,7 @@ else()
   set(GLIDING_INSTALL_SHARE ${CMAKE_INSTALL_DATADIR}/gliding-addon)
   set(GLIDING_INSTALL_HOST_FOLDER ${GLIDING_INSTALL_SHARE}/addon)
   file(RELATIVE_PATH GLIDING_SHARE_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/gliding-addon)
+  # The front page and docs/ beside it, as in the sources, so their links hold.
+  set(GLIDING_INSTALL_DOC ${CMAKE_INSTALL_DATAROOTDIR}/doc/gliding-addon)
+  file(RELATIVE_PATH GLIDING_DOC_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATAROOTDIR}/doc/gliding-addon)
 endif()
