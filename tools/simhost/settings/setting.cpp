@@ -33,22 +33,26 @@ std::string Shortest(double value) {
   return std::string(text, error == std::errc() ? end : text);
 }
 
-// As the scenario reader takes a number: the whole value is the number, finite.
+// As the scenario reader takes a number: the whole value is the number, in
+// the key's range, and refused in the reader's words.
 std::string CheckedNumber(const Key& key, std::string_view value, std::string_view given) {
   const char* begin = value.data() + (value.starts_with('+') ? 1 : 0);
   const char* end = value.data() + value.size();
   if (key.kind == ValueKind::kWhole) {
     std::int64_t whole = 0;
     const auto [stop, error] = std::from_chars(begin, end, whole);
-    if (begin == end || error != std::errc() || stop != end || whole < key.low || whole > key.high) {
-      Refuse(given, Range(key));
+    if (begin == end || stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
+      Refuse(given, "expected a whole number");
     }
+    if (error != std::errc() || whole < key.low || whole > key.high) Refuse(given, Range(key));
     return std::to_string(whole);
   }
   double number = 0.0;
   const auto [stop, error] = std::from_chars(begin, end, number);
-  if (begin == end || error != std::errc() || stop != end || !std::isfinite(number) || number < key.low ||
-      number > key.high) {
+  if (begin == end || stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
+    Refuse(given, "expected a number");
+  }
+  if (error != std::errc() || !std::isfinite(number) || number < key.low || number > key.high) {
     Refuse(given, Range(key));
   }
   return Shortest(number);
