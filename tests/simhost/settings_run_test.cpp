@@ -26,6 +26,8 @@ TEST_F(SetOnTheCommandLine, AMistakeExitsWithStatusTwoBeforeAnythingIsWritten) {
       {"--set thermara.lift=strong", "simhost: --set thermara.lift=strong: expected a number\n"},
       {"--set 'nimbra.PARAMS:TIME_HOUR=25'",
        "simhost: --set nimbra.PARAMS:TIME_HOUR=25: expected a whole number from 0 to 23\n"},
+      {"--set 'thermara.markers=thermal_clod'",
+       "simhost: --set thermara.markers=thermal_clod: no model file thermal_clod.boy in the host folder\n"},
       {"--set flight.frame_rate=0.5", "simhost: --set flight.frame_rate=0.5: expected a number from 1 to 1000\n"},
   };
   for (const auto& [arguments, message] : cases) {

@@ -341,6 +341,19 @@ TEST_F(HostFolderCopy, TheFileThePluginsOpenIsTheOneWritten) {
   EXPECT_EQ(Slurp(made / "modules/pc/Nimbra.xml"), "<PARAMS><TIME_HOUR>8</TIME_HOUR></PARAMS>\n");
 }
 
+// A marker without its model would be an object the host cannot size.
+TEST_F(HostFolderCopy, AMarkerNeedsItsModelFile) {
+  try {
+    Prepare({ParseSetting("thermara.markers=thermal_ring thermal_clod")});
+    ADD_FAILURE() << "a marker without a model file was taken";
+  } catch (const SettingError& e) {
+    EXPECT_STREQ(e.what(),
+                 "--set thermara.markers=thermal_ring thermal_clod: no model file thermal_clod.boy in the host folder");
+  }
+  const fs::path copy = Prepare({ParseSetting("thermara.markers=THERMAL_RING my_cloud")}, {{"My_Cloud.boy", ""}});
+  EXPECT_EQ(Slurp(copy / "modules/pc/Thermara.txt"), "0.15\n75\n5330\n0.5\n2\nTHERMAL_RING\nmy_cloud\n");
+}
+
 struct ThermalCase {
   const char* what;
   const char* text;

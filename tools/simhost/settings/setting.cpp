@@ -1,12 +1,16 @@
 #include "tools/simhost/settings/setting.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 #include <system_error>
 #include <vector>
 
+#include "tools/simhost/settings/host_files.h"
 #include "tools/simhost/settings/keys.h"
 
 namespace simhost::settings {
@@ -96,9 +100,32 @@ scenario::Setting ParseSetting(std::string_view text) {
   return {std::string(name), written};
 }
 
+namespace {
+
+// A marker's model needs its file at the top of the host folder, there or
+// among the scenario's own files.
+void CheckModelFiles(const scenario::Setting& setting, const scenario::Scenario& scenario) {
+  std::size_t at = 0;
+  while (at < setting.value.size()) {
+    const std::size_t end = std::min(setting.value.find(' ', at), setting.value.size());
+    const std::string file = setting.value.substr(at, end - at) + ".boy";
+    at = end + 1;
+    std::error_code error;
+    if (std::filesystem::exists(FileInHostFolder(scenario.hostFolder, file), error)) continue;
+    const bool given = std::ranges::any_of(scenario.hostFiles, [&](const auto& entry) {
+      return std::ranges::equal(entry.first.generic_string(), file,
+                                [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+    });
+    if (!given) Refuse(setting.key + "=" + setting.value, "no model file " + file + " in the host folder");
+  }
+}
+
+}  // namespace
+
 void ApplySettings(std::span<const scenario::Setting> settings, scenario::Scenario& scenario) {
   for (const scenario::Setting& setting : settings) {
     const Key* key = FindKey(setting.key);
+    if (key != nullptr && key->kind == ValueKind::kNames) CheckModelFiles(setting, scenario);
     if (key != nullptr && key->intoScenario != nullptr) {
       double value = 0.0;
       std::from_chars(setting.value.data(), setting.value.data() + setting.value.size(), value);
