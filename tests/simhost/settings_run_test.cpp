@@ -72,12 +72,13 @@ TEST_F(SetOnTheCommandLine, AStrongerLiftMakesAStrongerBestClimb) {
   EXPECT_EQ(testing_support::Fingerprint(mine), before) << "the user's host folder changed";
 }
 
-// The options that name one thing win over a setting of it.
+// The options that name one thing win over a setting of it, wherever given.
 TEST_F(SetOnTheCommandLine, AnOptionWinsOverASettingOfTheSameThing) {
-  const Outcome o = Simhost("run --output out --no-trace --set flight.seconds=30 --duration 5s --set flight.minutes=1");
+  const Outcome o =
+      Simhost("run --quiet --output a --no-trace --set flight.seconds=30 --duration 5s --set flight.minutes=1");
   EXPECT_EQ(o.status, 1) << o.err;
-  EXPECT_NE(o.out.find("flying \"A soaring afternoon at QGLD\" for 5 s"), std::string::npos) << o.out;
-  const Outcome set = Simhost("run --quiet --output out --no-trace --set flight.seconds=30 --set flight.minutes=0.1");
+  EXPECT_NE(o.out.find("flown: 5.0 s"), std::string::npos) << o.out;
+  const Outcome set = Simhost("run --quiet --output b --no-trace --set flight.seconds=30 --set flight.minutes=0.1");
   EXPECT_NE(set.out.find("flown: 6.0 s"), std::string::npos) << set.out;
 }
 
