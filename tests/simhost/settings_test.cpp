@@ -339,6 +339,9 @@ TEST_F(HostFolderCopy, TheFileThePluginsOpenIsTheOneWritten) {
       Prepare({ParseSetting("thermara.lift=0.25"), ParseSetting("nimbra.PARAMS:TIME_HOUR=8")}, {}, empty);
   EXPECT_EQ(Slurp(made / "modules/pc/Thermara.txt"), "0.25\n75\n5330\n0.5\n2\nthermal_cloud\nthermal_ring\n");
   EXPECT_EQ(Slurp(made / "modules/pc/Nimbra.xml"), "<PARAMS><TIME_HOUR>8</TIME_HOUR></PARAMS>\n");
+  // An empty file is the scenario's own: the items it lacks are not the markers.
+  const fs::path emptied = Prepare({ParseSetting("thermara.lift=0.25")}, {{"modules/pc/Thermara.txt", ""}}, empty);
+  EXPECT_EQ(Slurp(emptied / "modules/pc/Thermara.txt"), "0.25\n");
 }
 
 // A marker without its model would be an object the host cannot size.

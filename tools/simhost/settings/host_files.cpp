@@ -38,8 +38,9 @@ fs::path FileInHostFolder(const fs::path& folder, std::string_view relative) {
 
 namespace {
 
-void Rewrite(const fs::path& file, const auto& change) {
-  std::string text;
+// `missing`: the text of a file the copy lacks.
+void Rewrite(const fs::path& file, std::string_view missing, const auto& change) {
+  std::string text(missing);
   std::error_code error;
   if (fs::exists(file, error)) {
     const host::files::InputFile input = host::files::ReadInputFile(file);
@@ -62,12 +63,11 @@ void WriteSettingsInto(const fs::path& copy, std::span<const scenario::Setting> 
     weather = weather || (key != nullptr && !key->weatherPath.empty());
   }
   if (thermal) {
-    Rewrite(FileInHostFolder(copy, kThermalFile), [&](const std::string& text) {
-      return WithThermalSettings(text.empty() ? kShippedThermalText : std::string_view(text), settings);
-    });
+    Rewrite(FileInHostFolder(copy, kThermalFile), kShippedThermalText,
+            [&](const std::string& text) { return WithThermalSettings(text, settings); });
   }
   if (weather) {
-    Rewrite(FileInHostFolder(copy, kWeatherFile), [&](std::string text) {
+    Rewrite(FileInHostFolder(copy, kWeatherFile), "", [&](std::string text) {
       for (const scenario::Setting& setting : settings) {
         const Key* key = FindKey(setting.key);
         if (key != nullptr && !key->weatherPath.empty())
