@@ -72,6 +72,20 @@ TEST_F(SetOnTheCommandLine, AStrongerLiftMakesAStrongerBestClimb) {
   EXPECT_EQ(testing_support::Fingerprint(mine), before) << "the user's host folder changed";
 }
 
+// nimbra flies the weather and the clock set: its first weather is the
+// settings as they are, and the log's fixes keep the clock's time of day.
+TEST_F(SetOnTheCommandLine, TheWeatherAndTheClockSetAreFlown) {
+  const Outcome o = Simhost(
+      "run --quiet --output out --no-trace --duration 2s --set nimbra.PARAMS:WEATHER:SURFACE_TEMP=80 "
+      "--set nimbra.PARAMS:WEATHER:LAYER_ALT=9000 --set nimbra.PARAMS:TIME_HOUR=10");
+  ASSERT_EQ(o.status, 1) << o.err << "a flight of 2 s shows little of what the scenario expects";
+  const std::string summary = Slurp(Path() / "out" / "summary.json");
+  EXPECT_NE(summary.find("\"layer_base_ft\": 9000,"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("\"surface_temperature_f\": 80,"), std::string::npos) << summary;
+  const std::string igc = Slurp(Path() / "out" / "flight.igc");
+  EXPECT_NE(igc.find("\nB100001"), std::string::npos) << "the first fix is not at 10:00:01";
+}
+
 // The options that name one thing win over a setting of it, wherever given.
 TEST_F(SetOnTheCommandLine, AnOptionWinsOverASettingOfTheSameThing) {
   const Outcome o =
