@@ -1,7 +1,5 @@
 #include "tools/simhost/flight/timeline.h"
 
-#include "frame/tags.h"
-
 namespace simhost::flight {
 
 const scenario::Step* Timeline::TakeReady(double simSeconds, double userAboveFieldFeet) {
@@ -13,25 +11,6 @@ const scenario::Step* Timeline::TakeReady(double simSeconds, double userAboveFie
   ++next_;
   lastTaken_ = simSeconds;
   return &step;
-}
-
-std::string DescribeAction(const scenario::Step& step) {
-  using Action = scenario::Step::Action;
-  switch (step.action) {
-    case Action::kNone:
-      return {};
-    case Action::kMenu:
-      return "chooses \"" + step.menuItem + "\" from \"" + step.menuTitle + "\"";
-    case Action::kClick:
-      return std::string("clicks ") + frame::TextOf(step.control).chars + " in window " + frame::TextOf(step.window).chars;
-    case Action::kKey:
-      return "presses key " + std::to_string(step.key) + " with modifiers " + std::to_string(step.modifiers);
-    case Action::kCommand:
-      return std::string("presses the key for ") + frame::TextOf(step.command).chars;
-    case Action::kReset:
-      return "resets the flight";
-  }
-  return {};
 }
 
 std::string DescribePilot(const scenario::Step& step) {

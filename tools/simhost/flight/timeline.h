@@ -24,8 +24,6 @@ class Timeline {
   double lastTaken_ = 0.0;
 };
 
-// What the user does, in words: "chooses Towlane from Plugins".
-std::string DescribeAction(const scenario::Step& step);
 // What the pilot does from now on, in words; empty when it stays as it was.
 std::string DescribePilot(const scenario::Step& step);
 
