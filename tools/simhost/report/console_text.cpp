@@ -1,6 +1,5 @@
 #include "tools/simhost/report/console_text.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace simhost::report {
@@ -45,27 +44,30 @@ std::string ConsoleText(std::string_view text) {
 
 const char* ConsoleText(std::string_view text, int indent, std::span<char> buffer) {
   static constexpr std::string_view kCut = "...";
-  const std::size_t room = buffer.size() - 1;  // for the NUL
-  std::size_t used = 0;
   char escape[5];
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool newLine = text[i] == '\n' && indent >= 0;
-    const std::string_view piece = newLine ? std::string_view{} : Shown(text[i], escape);
-    const std::size_t length = newLine ? 1 + static_cast<std::size_t>(indent) : piece.size();
-    // The cut mark must still fit after this piece unless it is the last.
-    const std::size_t reserve = i + 1 < text.size() ? kCut.size() : 0;
-    if (used + length + reserve > room) {
-      std::memcpy(buffer.data() + used, kCut.data(), std::min(kCut.size(), room - used));
-      used += std::min(kCut.size(), room - used);
-      break;
-    }
-    if (newLine) {
+  const auto length = [&](char c) {
+    return c == '\n' && indent >= 0 ? 1 + static_cast<std::size_t>(indent) : Shown(c, escape).size();
+  };
+  const std::size_t room = buffer.size() - 1;  // for the NUL
+  std::size_t whole = 0;
+  for (const char c : text) whole += length(c);
+  // Cut short, the text leaves room for the mark and never splits an escape or an indent.
+  const std::size_t keep = whole <= room ? room : room - kCut.size();
+  std::size_t used = 0;
+  for (const char c : text) {
+    const std::size_t n = length(c);
+    if (used + n > keep) break;
+    if (c == '\n' && indent >= 0) {
       buffer[used] = '\n';
-      std::memset(buffer.data() + used + 1, ' ', length - 1);
+      std::memset(buffer.data() + used + 1, ' ', n - 1);
     } else {
-      std::memcpy(buffer.data() + used, piece.data(), piece.size());
+      std::memcpy(buffer.data() + used, Shown(c, escape).data(), n);
     }
-    used += length;
+    used += n;
+  }
+  if (whole > room) {
+    std::memcpy(buffer.data() + used, kCut.data(), kCut.size());
+    used += kCut.size();
   }
   buffer[used] = '\0';
   return buffer.data();
