@@ -20,9 +20,12 @@ TEST_F(Console, TheDefaultFlightInThePilotsWords) {
   const Outcome o = Simhost("run --duration 600 --no-trace --output out");
   ASSERT_LE(o.status, 1) << o.err;
   EXPECT_EQ(o.err, "");
-  const char* lines[] = {
+  // The weather plug-in's welcome, its second line under the first one's text.
+  const char* welcome =
       "\n     0.0  message:                 QORA Gliders Project\n"
-      "                   Please, open 'Winds...' menu and just click 'OK'...\n     0.0  weather: ",
+      "                   Please, open 'Winds...' menu and just click 'OK'...\n     0.0  weather: ";
+  const char* lines[] = {
+      welcome,
       "\n     0.0  thermals: none\n",
       "\n     0.0  clock: 13:00:00\n",
       "\n     1.0  user: chooses \"Towlane\" from \"Plugins\"\n",
