@@ -59,7 +59,7 @@ TEST(ConsoleLines, TextsEscapedIndentedAndCutToTheBuffer) {
       {"abcdefghijk", -1, 11, "abcdefg..."},
       {"abcdefgh\x1b", -1, 11, "abcdefgh\\e"},
       {"abcdef\x1bxyz", -1, 11, "abcdef..."},  // an escape is never cut in two
-      {"ab\ncdefgh", 6, 11, "ab..."},        // nor a line's indent
+      {"ab\ncdefgh", 6, 11, "ab..."},          // nor a line's indent
       {"", 3, 4, ""},
   };
   for (const Case& c : cases) {

@@ -40,7 +40,7 @@ TEST(FlightWarnings, AFrameRateFarFrom60) {
     double rate;
     const char* warning;  // null for none
   };
-  const Case cases[] = {{60.0, nullptr}, {50.0, nullptr}, {70.0, nullptr}, {49.9, "49.9"},
+  const Case cases[] = {{60.0, nullptr}, {50.0, nullptr}, {70.0, nullptr},  {49.9, "49.9"},
                         {70.5, "70.5"},  {25.5, "25.5"},  {1000.0, "1000"}, {1.0, "1"}};
   for (const Case& c : cases) {
     const std::vector<std::string> warnings = simhost::flight::FlightWarnings(Flight(600.0, c.rate, {}));
@@ -67,21 +67,31 @@ TEST(FlightWarnings, StepsThatCanNeverHappen) {
       {"due after the end, with the steps behind it",
        600.0,
        {{1.0, {}}, {4000.0, {}}, {}, {{}, 1.0}, {{}, {}, 10.0}},
-       {"timeline[2] is due at 4000 s" + never, "timeline[3] to timeline[5] wait for timeline[2], so they never "
-                                                "happen either"}},
-      {"one behind", 600.0, {{700.0, {}}, {}}, {"timeline[1] is due at 700 s" + never,
-                                               "timeline[2] waits for timeline[1], so it never happens either"}},
+       {"timeline[2] is due at 4000 s" + never,
+        "timeline[3] to timeline[5] wait for timeline[2], so they never "
+        "happen either"}},
+      {"one behind",
+       600.0,
+       {{700.0, {}}, {}},
+       {"timeline[1] is due at 700 s" + never, "timeline[2] waits for timeline[1], so it never happens either"}},
       {"the waits add up",
        600.0,
        {{100.0, {}}, {{}, 250.0}, {{}, 250.0}},
        {"timeline[3] comes 250 s after timeline[2], taken at 350 s at the earliest, so not before 600 s" + never}},
-      {"an `at` long past counts from the step before", 600.0, {{500.0, {}}, {10.0, 100.0}},
+      {"an `at` long past counts from the step before",
+       600.0,
+       {{500.0, {}}, {10.0, 100.0}},
        {"timeline[2] comes 100 s after timeline[1], taken at 500 s at the earliest, so not before 600 s" + never}},
-      {"the first from the start", 600.0, {{{}, 600.0}},
+      {"the first from the start",
+       600.0,
+       {{{}, 600.0}},
        {"timeline[1] comes 600 s after the start, so not before 600 s" + never}},
       // Heights are not certain: a tow climbs for as long as the flight lasts.
       {"a height", 600.0, {{{}, {}, 1e6}, {599.0, {}}}, {}},
-      {"a flight of no time", 0.0, {{0.0, {}}}, {"timeline[1] is due at 0 s, at or after the flight's end at 0 s: it never happens"}},
+      {"a flight of no time",
+       0.0,
+       {{0.0, {}}},
+       {"timeline[1] is due at 0 s, at or after the flight's end at 0 s: it never happens"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(simhost::flight::FlightWarnings(Flight(c.seconds, 60.0, c.steps)), c.warnings) << c.what;

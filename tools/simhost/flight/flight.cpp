@@ -19,8 +19,8 @@
 #include "tools/simhost/flight/circuit_watch.h"
 #include "tools/simhost/flight/climb_watch.h"
 #include "tools/simhost/flight/host_folder.h"
-#include "tools/simhost/flight/step_text.h"
 #include "tools/simhost/flight/runway.h"
+#include "tools/simhost/flight/step_text.h"
 #include "tools/simhost/flight/thermal_text.h"
 #include "tools/simhost/flight/timeline.h"
 #include "tools/simhost/flight/world_builder.h"
@@ -546,8 +546,8 @@ record::FrameSample FlightRun::Sample(double frameSeconds) const {
 void FlightRun::Progress(double now) const {
   const host::world::WorldObject& user = host_.world.objects.User();
   Log(now, "progress: %s  %-13s  altitude %6.0f ft (%+6.0f above the field)  needle %+5.0f",
-      report::ClockText(host_.world.clock.SecondsOfDay()).data(), record::PhaseName(PhaseNow()),
-      user.position.altitude, user.position.altitude - field_, needle_);
+      report::ClockText(host_.world.clock.SecondsOfDay()).data(), record::PhaseName(PhaseNow()), user.position.altitude,
+      user.position.altitude - field_, needle_);
 }
 
 std::vector<std::string> FlightRun::Unmet() const {

@@ -38,8 +38,9 @@ std::string NeverTaken(const scenario::Scenario& scenario, std::size_t* index) {
       return step.where + " is due at " + Figure(*step.atSeconds) + " s, at or after " + flightEnd +
              ": it never happens";
     }
-    const std::string from = i == 0 ? "the start," : scenario.timeline[i - 1].where + ", taken at " +
-                                                        Figure(previous) + " s at the earliest,";
+    const std::string from =
+        i == 0 ? "the start,"
+               : scenario.timeline[i - 1].where + ", taken at " + Figure(previous) + " s at the earliest,";
     return step.where + " comes " + Figure(*step.afterSeconds) + " s after " + from + " so not before " +
            Figure(earliest) + " s, at or after " + flightEnd + ": it never happens";
   }
@@ -62,8 +63,8 @@ std::vector<std::string> FlightWarnings(const scenario::Scenario& scenario) {
     warnings.push_back(scenario.timeline[index + 1].where + " waits for " + scenario.timeline[index].where +
                        ", so it never happens either");
   } else if (behind > 1) {
-    warnings.push_back(scenario.timeline[index + 1].where + " to " + scenario.timeline.back().where +
-                       " wait for " + scenario.timeline[index].where + ", so they never happen either");
+    warnings.push_back(scenario.timeline[index + 1].where + " to " + scenario.timeline.back().where + " wait for " +
+                       scenario.timeline[index].where + ", so they never happen either");
   }
   return warnings;
 }
