@@ -201,4 +201,27 @@ TEST_F(StepText, ControlsWindowsAndKeysByTheirLabels) {
   host_->windows.Close(frame::tag::twln);
 }
 
+TEST(PilotText, ThePilotsModeInWords) {
+  using Mode = simhost::scenario::PilotMode;
+  struct Case {
+    Mode mode;
+    const char* behind;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {Mode::kUnchanged, "", ""},
+      {Mode::kStationKeeping, "GLD1", "keeps station behind GLD1"},
+      {Mode::kStationKeeping, "GLD\x1b]2;x", "keeps station behind GLD\\e]2;x"},  // a name of the scenario's, escaped
+      {Mode::kSoaring, "", "soars"},
+      {Mode::kThermals, "", "glides to the nearest thermal reported and circles in it"},
+  };
+  for (const Case& c : cases) {
+    Step step;
+    step.pilot = c.mode;
+    step.towName = c.behind;
+    std::array<char, 128> buffer;
+    EXPECT_STREQ(simhost::flight::PilotText(step, buffer), c.shown);
+  }
+}
+
 }  // namespace

@@ -249,7 +249,8 @@ void FlightRun::TakeSteps(double now) {
     host_.ledger.notes.clear();
     if (!acted) Log(now, "user: ... nothing there to act on (%s)", step->where.c_str());
     if (step->pilot == scenario::PilotMode::kUnchanged) continue;
-    Log(now, "pilot: %s", DescribePilot(*step).c_str());
+    LineBuffer pilot;
+    Log(now, "pilot: %s", PilotText(*step, pilot));
     seekingThermals_ = false;
     soaring_.reset();
     switch (step->pilot) {

@@ -91,4 +91,32 @@ const char* ActionText(const scenario::Step& step, const host::Host& host, std::
   return buffer.data();
 }
 
+const char* PilotText(const scenario::Step& step, std::span<char> buffer) {
+  using Mode = scenario::PilotMode;
+  const char* text = "";
+  switch (step.pilot) {
+    case Mode::kUnchanged:
+      break;
+    case Mode::kHandsOff:
+      text = "hands off the controls";
+      break;
+    case Mode::kStationKeeping: {
+      const Quoted name(step.towName);
+      std::snprintf(buffer.data(), buffer.size(), "keeps station behind %s", name.chars);
+      return buffer.data();
+    }
+    case Mode::kGliding:
+      text = "glides";
+      break;
+    case Mode::kThermals:
+      text = "glides to the nearest thermal reported and circles in it";
+      break;
+    case Mode::kSoaring:
+      text = "soars";
+      break;
+  }
+  std::snprintf(buffer.data(), buffer.size(), "%s", text);
+  return buffer.data();
+}
+
 }  // namespace simhost::flight

@@ -14,5 +14,7 @@ namespace simhost::flight {
 // Into `buffer`, NUL-terminated and cut short when it does not fit; returns
 // the buffer. Read before the step acts: a click may close its window.
 const char* ActionText(const scenario::Step& step, const host::Host& host, std::span<char> buffer);
+// What the pilot does from now on, the same way; empty when it stays as it was.
+const char* PilotText(const scenario::Step& step, std::span<char> buffer);
 
 }  // namespace simhost::flight

@@ -13,23 +13,4 @@ const scenario::Step* Timeline::TakeReady(double simSeconds, double userAboveFie
   return &step;
 }
 
-std::string DescribePilot(const scenario::Step& step) {
-  using Mode = scenario::PilotMode;
-  switch (step.pilot) {
-    case Mode::kUnchanged:
-      return {};
-    case Mode::kHandsOff:
-      return "hands off the controls";
-    case Mode::kStationKeeping:
-      return "keeps station behind " + step.towName;
-    case Mode::kGliding:
-      return "glides";
-    case Mode::kThermals:
-      return "glides to the nearest thermal reported and circles in it";
-    case Mode::kSoaring:
-      return "soars";
-  }
-  return {};
-}
-
 }  // namespace simhost::flight

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
 #include "tools/simhost/scenario/scenario.h"
@@ -23,8 +22,5 @@ class Timeline {
   std::size_t next_ = 0;
   double lastTaken_ = 0.0;
 };
-
-// What the pilot does from now on, in words; empty when it stays as it was.
-std::string DescribePilot(const scenario::Step& step);
 
 }  // namespace simhost::flight
