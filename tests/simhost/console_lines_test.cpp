@@ -113,8 +113,8 @@ TEST(ConsoleLines, ThermalCentresInNauticalMilesAndABearingFromTheField) {
       {{{{true, 6282.0, 6000.0}, {true, 6000.0, 6060.0}, {true, 5940.0, 6000.0}}},
        "4.7 nm 000°, 1.0 nm 090°, 1.0 nm 180° from QGLD"},
       {{{{false, 0.0, 0.0}, {true, 6060.0, 5940.0}, {false, 0.0, 0.0}}}, "1.4 nm 315° from QGLD"},
-      {{{{true, 6000.0, 6000.0}, {true, 6059.9, 5999.0}, {false, 0.0, 0.0}}},
-       "0.0 nm 000°, 1.0 nm 359° from QGLD"},  // a bearing that rounds to 360 is 000
+      {{{{true, 6000.0, 6000.0}, {true, 6059.9, 5999.0}, {true, 6060.0, 5999.9}}},
+       "0.0 nm 000°, 1.0 nm 359°, 1.0 nm 000° from QGLD"},  // 359.9° rounds to 000, not 360
       {{}, "none"},
   };
   for (const Case& c : cases) {
