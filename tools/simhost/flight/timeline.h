@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "tools/simhost/scenario/scenario.h"
@@ -22,5 +23,10 @@ class Timeline {
   std::size_t next_ = 0;
   double lastTaken_ = 0.0;
 };
+
+// What the user does, in words: "chooses Towlane from Plugins".
+std::string DescribeAction(const scenario::Step& step);
+// What the pilot does from now on, in words; empty when it stays as it was.
+std::string DescribePilot(const scenario::Step& step);
 
 }  // namespace simhost::flight
