@@ -16,7 +16,6 @@
 #include "host/platform/library.h"
 #include "tools/simhost/command/command_line.h"
 #include "tools/simhost/flight/flight.h"
-#include "tools/simhost/flight/flight_warnings.h"
 #include "tools/simhost/analysis/flight_analysis.h"
 #include "tools/simhost/layout/shipped_files.h"
 #include "tools/simhost/output/output_file.h"
@@ -151,6 +150,7 @@ int Run(const RunOptions& options) {
   settings.meter = options.meter;
   settings.traceEvery = options.traceEvery;
   settings.stop = &gStopSignal;
+  settings.warnings = stderr;  // so neither --quiet nor a JSON summary hides them
 
   // Nothing is written before the folder is known to be safe to write in.
   const simhost::output::OutputFolder out(
@@ -170,10 +170,6 @@ int Run(const RunOptions& options) {
     std::printf("flying \"%s\" for %.0f s at %.0f frames per second\n%8s  %s\n",
                 simhost::report::ConsoleText(scenario.name).c_str(), scenario.durationSeconds, scenario.frameRate,
                 "time s", "what happened");
-  }
-  // On the error stream, so neither --quiet nor a JSON summary hides them.
-  for (const std::string& warning : simhost::flight::FlightWarnings(scenario)) {
-    std::fprintf(stderr, "simhost: warning: %s\n", warning.c_str());
   }
   StopOnSignals();
   const simhost::flight::FlightResult result = simhost::flight::Fly(scenario, settings);

@@ -18,6 +18,7 @@
 #include "tools/simhost/flight/calendar.h"
 #include "tools/simhost/flight/circuit_watch.h"
 #include "tools/simhost/flight/climb_watch.h"
+#include "tools/simhost/flight/flight_warnings.h"
 #include "tools/simhost/flight/host_folder.h"
 #include "tools/simhost/flight/runway.h"
 #include "tools/simhost/flight/step_text.h"
@@ -580,6 +581,11 @@ FlightResult FlightRun::Run() {
   SetCalendarElapsed(0.0);
   Load();
   StopIfOutOfMemory();
+  if (settings_.warnings != nullptr) {
+    for (const std::string& warning : FlightWarnings(scenario_)) {
+      std::fprintf(settings_.warnings, "simhost: warning: %s\n", warning.c_str());
+    }
+  }
   record_.scenarioName = scenario_.name;
   record_.fieldElevationFeet = field_;
   record_.thermalRadiusFeet = SettingsRadiusFeet(host_);
