@@ -459,9 +459,12 @@ void FlightRun::WatchTheFlight(double now) {
   nextClimbLook_ += 1.0;
   const double altitude = user.position.altitude;
   switch (climbs_->Look(thermals_, user.position, record_.release.has_value())) {
-    case ClimbWatch::Event::kEntered:
-      Log(now, "in a thermal at %.0f ft", altitude);
+    case ClimbWatch::Event::kEntered: {
+      const record::ThermalSample& t = climbs_->Current();
+      LineBuffer place;
+      Log(now, "in a thermal at %.0f ft, %s", altitude, PlaceText({t.x, t.y, 0.0}, landmark_, place));
       break;
+    }
     case ClimbWatch::Event::kLeft:
       Log(now, "out of the thermal at %.0f ft", altitude);
       break;
