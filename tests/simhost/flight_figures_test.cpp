@@ -111,7 +111,7 @@ TEST_F(FlightFigures, TowReleaseAndTheClimbToTheCeiling) {
     EXPECT_EQ(Count(o.out, "in a thermal at "), 1) << o.out;
     EXPECT_EQ(Count(o.out, "out of the thermal"), 0) << o.out;
     const double enteredAt = Number(o.out, "\n +([0-9.]+)  in a thermal at ");
-    const double entry = Number(o.out, "in a thermal at ([0-9]+) ft\n");
+    const double entry = Number(o.out, "in a thermal at ([0-9]+) ft, [0-9.]+ nm [0-9]{3}° from QGLD\n");
     EXPECT_GT(enteredAt, released);
     EXPECT_GT(enteredAt, released + 30.0);
     EXPECT_GT(std::abs(entry - releaseAltitude), 50.0);

@@ -69,7 +69,8 @@ TEST_F(LongFlight, EveryOptionFliesAtBothEndsOfItsRange) {
       EXPECT_NE(summary.find("\n  flown: "), std::string::npos) << c.arguments << "\n" << summary;
     }
     EXPECT_EQ(summary.find("interrupted"), c.interrupted ? summary.find("interrupted") : std::string::npos);
-    EXPECT_TRUE(o.err.empty()) << c.arguments << "\n" << o.err;
+    // Warnings only: of a far frame rate, or of steps a short flight never reaches.
+    EXPECT_TRUE(std::regex_match(o.err, std::regex("(simhost: warning: [^\n]*\n)*"))) << c.arguments << "\n" << o.err;
   }
 }
 
@@ -119,7 +120,8 @@ TEST_F(LongFlight, AThousandMarkersAThermalFly) {
   const Outcome o = Simhost("run --duration 300 --output out markers.toml");
   ASSERT_LE(o.status, 1) << o.err;
   EXPECT_NE(o.out.find("\n  flown: 300.0 s"), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find("thermals: 6370.00"), std::string::npos) << "the thermals and their markers were made";
+  EXPECT_NE(o.out.find("thermals: 6.2 nm 338°, 5.8 nm 000°, 6.2 nm 022° from QGLD"), std::string::npos)
+      << "the thermals and their markers were made";
 }
 
 }  // namespace

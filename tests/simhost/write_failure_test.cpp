@@ -59,11 +59,12 @@ TEST_F(WriteFailure, StopsTheRunNamingTheFileAndTheReason) {
 }
 
 TEST_F(WriteFailure, AFolderWhereTheSummaryGoesFailsTheRun) {
-  ASSERT_LE(Simhost("run --quiet --duration 1 --output out").status, 1);
+  // Long enough for the timeline's timed steps, so no warning comes first.
+  ASSERT_LE(Simhost("run --quiet --duration 3 --output out").status, 1);
   // Made to look like simhost's own, so only the write itself can fail.
   fs::remove(Path() / "out" / "summary.txt");
   Write("out/summary.txt/.simhost", "");
-  const Outcome o = Simhost("run --quiet --duration 1 --output out");
+  const Outcome o = Simhost("run --quiet --duration 3 --output out");
   EXPECT_EQ(o.status, 2) << o.out << o.err;
   EXPECT_EQ(o.err, "simhost: " + (Path() / "out" / "summary.txt").string() + ": Is a directory\n");
   EXPECT_FALSE(fs::exists(Path() / "out" / ".summary.txt.part"));

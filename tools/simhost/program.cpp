@@ -156,6 +156,7 @@ int Run(const RunOptions& options) {
   settings.meter = options.meter;
   settings.traceEvery = options.traceEvery;
   settings.stop = &gStopSignal;
+  settings.warnings = stderr;  // so neither --quiet nor a JSON summary hides them
 
   // Nothing is written before the folder is known to be safe to write in.
   const simhost::output::OutputFolder out(

@@ -26,6 +26,8 @@ class ClimbWatch {
   Event Look(const std::array<record::ThermalSample, 3>& thermals, const frame::Position& where, bool free);
 
   bool Inside() const { return inside_; }
+  // The thermal it is in, or was in last.
+  const record::ThermalSample& Current() const { return current_; }
   double BestClimbFeet() const { return best_; }
   int ThermalsUsed() const { return static_cast<int>(used_.size()); }
 

@@ -18,13 +18,16 @@
 #include "tools/simhost/flight/calendar.h"
 #include "tools/simhost/flight/circuit_watch.h"
 #include "tools/simhost/flight/climb_watch.h"
+#include "tools/simhost/flight/flight_warnings.h"
 #include "tools/simhost/flight/host_folder.h"
 #include "tools/simhost/flight/runway.h"
+#include "tools/simhost/flight/step_text.h"
 #include "tools/simhost/flight/thermal_text.h"
 #include "tools/simhost/flight/timeline.h"
 #include "tools/simhost/flight/world_builder.h"
 #include "tools/simhost/record/igc_log.h"
 #include "tools/simhost/record/trace_csv.h"
+#include "tools/simhost/report/clock_text.h"
 #include "tools/simhost/report/console_text.h"
 #include "tools/simhost/scenario/scenario_file.h"
 
@@ -44,6 +47,10 @@ constexpr double kReadoutSeconds = 10.0;
 constexpr double kFoldSeconds = 1.0;
 // Distinct host notes kept for the summary; a flood of them is counted.
 constexpr std::size_t kNotesKept = 64;
+// The column a line's text starts in: after the time and two spaces.
+constexpr int kTextColumn = 10;
+// What a line of the console holds at most; a longer text is cut short.
+using LineBuffer = std::array<char, 512>;
 
 record::MapPoint PointOf(const frame::Position& p) { return {p.x, p.y, p.altitude}; }
 
@@ -131,6 +138,8 @@ class FlightRun {
 
   std::array<record::ThermalSample, 3> thermals_{};
   std::string thermalText_;
+  std::string fieldName_;  // escaped, for the landmark
+  Landmark landmark_;
   bool hasNeedle_ = false;
   double needle_ = 0.0;
   double nextReadout_ = 0.0;
@@ -173,6 +182,15 @@ void FlightRun::Load() {
   host_.world.userFlight.emplace(*polar);
   host_.world.movingAir = true;
   field_ = FieldElevationFeet(scenario_, host_.world);
+  if (const host::world::Airport* airport = host_.world.airports.Nearest(scenario_.user.position)) {
+    const host::world::RunwayDefinition& runway = airport->runways.front();
+    landmark_.where = {(runway.first.position.x + runway.second.position.x) / 2.0,
+                       (runway.first.position.y + runway.second.position.y) / 2.0, field_};
+    fieldName_ = report::ConsoleText(airport->ident);
+    landmark_.name = fieldName_.c_str();
+  } else {
+    landmark_.where = scenario_.user.position;
+  }
   host_.Start();
   for (std::size_t i = 0; i < scenario_.instances.size(); ++i) {
     const scenario::InstanceRequest& r = scenario_.instances[i];
@@ -203,7 +221,10 @@ void FlightRun::TakeSteps(double now) {
   using Action = scenario::Step::Action;
   host::world::WorldObject& user = host_.world.objects.User();
   while (const scenario::Step* step = timeline_.TakeReady(now, user.position.altitude - field_)) {
-    if (step->action != Action::kNone) Log(now, "user: %s", DescribeAction(*step).c_str());
+    if (step->action != Action::kNone) {
+      LineBuffer text;
+      Log(now, "user: %s", ActionText(*step, host_, text));
+    }
     bool acted = true;
     switch (step->action) {
       case Action::kNone:
@@ -229,7 +250,8 @@ void FlightRun::TakeSteps(double now) {
     host_.ledger.notes.clear();
     if (!acted) Log(now, "user: ... nothing there to act on (%s)", step->where.c_str());
     if (step->pilot == scenario::PilotMode::kUnchanged) continue;
-    Log(now, "pilot: %s", DescribePilot(*step).c_str());
+    LineBuffer pilot;
+    Log(now, "pilot: %s", PilotText(*step, pilot));
     seekingThermals_ = false;
     soaring_.reset();
     switch (step->pilot) {
@@ -264,7 +286,8 @@ void FlightRun::SteerToThermals(double now) {
   const std::optional<frame::Position> centre = NearestThermal(thermals_, host_.world.objects.User().position);
   if (centre && (!thermalTarget_ || centre->x != thermalTarget_->x || centre->y != thermalTarget_->y)) {
     pilot_.CircleAround(*centre, kCircleRadiansPerSecond / scenario_.frameRate);
-    Log(now, "pilot: flies to the thermal at %.2f %.2f", centre->x, centre->y);
+    LineBuffer text;
+    Log(now, "pilot: flies to the thermal %s", PlaceText(*centre, landmark_, text));
   }
   thermalTarget_ = centre;
 }
@@ -321,7 +344,10 @@ void FlightRun::ReadLedger(double now) {
     if (messagesFolded_ > 0) Log(now, "(%ld more messages in the second before)", messagesFolded_);
     messagesFolded_ = 0;
     lastMessageAt_ = now;
-    Log(now, "message: \"%s\"", report::ConsoleText(text).c_str());
+    // A text of several lines goes on under the first, clear of the time column.
+    static constexpr char kLead[] = "message: ";
+    LineBuffer shown;
+    Log(now, "%s%s", kLead, report::ConsoleText(text, kTextColumn + int(sizeof kLead) - 1, shown));
   }
   ledger.shownMessages.clear();
   for (const host::WeatherChange& change : ledger.weatherChanges) RecordWeather(now, change.weather);
@@ -330,7 +356,10 @@ void FlightRun::ReadLedger(double now) {
   for (const host::StatusText& status : ledger.statusTexts) {
     const std::string& text = status.text;
     const bool readout = text.rfind("dist=", 0) == 0 || text.rfind("STOPPED !", 0) == 0;
-    if (!readout || now >= nextReadout_) Log(now, "status: %s", report::ConsoleText(text).c_str());
+    if (!readout || now >= nextReadout_) {
+      LineBuffer shown;
+      Log(now, "status: %s", report::ConsoleText(text, -1, shown));
+    }
     if (readout && now >= nextReadout_) nextReadout_ = now + kReadoutSeconds;
     if (!record_.towStart && text.rfind("GLIDER #", 0) == 0 && text.find("ATTACHED") != std::string::npos) {
       record_.towStart = Moment{now, PointOf(user.position)};
@@ -355,7 +384,8 @@ void FlightRun::ReadLedger(double now) {
   if (lastThermalText != nullptr && *lastThermalText != thermalText_) {
     thermalText_ = *lastThermalText;
     thermals_ = ReadThermalText(thermalText_);
-    Log(now, "thermals: %s", report::ConsoleText(thermalText_).c_str());
+    LineBuffer shown;
+    Log(now, "thermals: %s", ThermalsText(thermals_, landmark_, shown));
   }
   ledger.messages.clear();
 }
@@ -387,7 +417,8 @@ void FlightRun::RecordNote(double now, const std::string& note) {
     return;
   }
   record_.notes.push_back({now, note, 1});
-  Log(now, "host: %s", report::ConsoleText(note).c_str());
+  LineBuffer shown;
+  Log(now, "host: %s", report::ConsoleText(note, kTextColumn + 6, shown));
 }
 
 void FlightRun::Record(const record::FrameSample& sample) {
@@ -428,9 +459,12 @@ void FlightRun::WatchTheFlight(double now) {
   nextClimbLook_ += 1.0;
   const double altitude = user.position.altitude;
   switch (climbs_->Look(thermals_, user.position, record_.release.has_value())) {
-    case ClimbWatch::Event::kEntered:
-      Log(now, "in a thermal at %.0f ft", altitude);
+    case ClimbWatch::Event::kEntered: {
+      const record::ThermalSample& t = climbs_->Current();
+      LineBuffer place;
+      Log(now, "in a thermal at %.0f ft, %s", altitude, PlaceText({t.x, t.y, 0.0}, landmark_, place));
       break;
+    }
     case ClimbWatch::Event::kLeft:
       Log(now, "out of the thermal at %.0f ft", altitude);
       break;
@@ -515,10 +549,9 @@ record::FrameSample FlightRun::Sample(double frameSeconds) const {
 }
 
 void FlightRun::Progress(double now) const {
-  const frame::TimeOfDay clock = host_.world.clock.TimeOfDay();
   const host::world::WorldObject& user = host_.world.objects.User();
-  Log(now, "progress: %02d:%02d:%02d  %-13s  altitude %6.0f ft (%+6.0f above the field)  needle %+5.0f", clock.hour,
-      clock.minute, clock.second, record::PhaseName(PhaseNow()), user.position.altitude,
+  Log(now, "progress: %s  %-13s  altitude %6.0f ft (%+6.0f above the field)  needle %+5.0f",
+      report::ClockText(host_.world.clock.SecondsOfDay()).data(), record::PhaseName(PhaseNow()), user.position.altitude,
       user.position.altitude - field_, needle_);
 }
 
@@ -551,6 +584,11 @@ FlightResult FlightRun::Run() {
   SetCalendarElapsed(0.0);
   Load();
   StopIfOutOfMemory();
+  if (settings_.warnings != nullptr) {
+    for (const std::string& warning : FlightWarnings(scenario_)) {
+      std::fprintf(settings_.warnings, "simhost: warning: %s\n", warning.c_str());
+    }
+  }
   record_.scenarioName = scenario_.name;
   record_.fieldElevationFeet = field_;
   record_.thermalRadiusFeet = SettingsRadiusFeet(host_);
@@ -586,8 +624,7 @@ FlightResult FlightRun::Run() {
     Record(Sample(seconds));
     lastUserPosition_ = host_.world.objects.User().position;
     if (host_.ledger.frame == 1) {
-      const frame::TimeOfDay clock = host_.world.clock.TimeOfDay();
-      Log(after, "clock: %02d:%02d:%02d", clock.hour, clock.minute, clock.second);
+      Log(after, "clock: %s", report::ClockText(host_.world.clock.SecondsOfDay()).data());
     }
     if (after >= nextProgress) {
       Progress(after);

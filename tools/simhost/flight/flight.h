@@ -21,6 +21,7 @@ struct FlightSettings {
   std::filesystem::path pluginFolder;   // holds <name>.so for each plug-in
   std::filesystem::path hostFolder;     // an empty folder for the copy the plug-ins work in
   std::FILE* log = nullptr;             // what happens, as it happens; null for nothing
+  std::FILE* warnings = nullptr;        // what makes the flight mean less than it seems, before it flies
   double progressSeconds = 30.0;        // a progress line this often
   bool meter = false;                   // meter each plug-in's time per frame
   output::OutputFile* trace = nullptr;  // gets the trace as the flight goes; null for none

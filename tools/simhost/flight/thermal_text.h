@@ -1,9 +1,10 @@
 // Reading thermara's text of thermal centres: "x y " for each of its three
-// slots, "0 0 " for an empty one.
+// slots, "0 0 " for an empty one; and showing them as a pilot reads them.
 #pragma once
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "frame/records.h"
@@ -25,5 +26,21 @@ double ThermalRadiusFeet(host::files::StreamTable& streams, frame::StreamRecord*
 // The active centre horizontally nearest to `from`, if any.
 std::optional<frame::Position> NearestThermal(const std::array<record::ThermalSample, 3>& thermals,
                                               const frame::Position& from);
+
+// What the centres are told from: the field's reference point (the middle of
+// its first runway) and its name, or the glider's start.
+struct Landmark {
+  frame::Position where{};
+  const char* name = "the start";
+};
+
+// "5.8 nm 000° from QGLD": the distance in nautical miles and the bearing
+// from the landmark, in `buffer`, which it returns.
+const char* PlaceText(const frame::Position& centre, const Landmark& from, std::span<char> buffer);
+
+// The active slots so, in slot order and the landmark named once: "6.2 nm
+// 338°, 5.8 nm 000° from QGLD"; "none" when no slot is active.
+const char* ThermalsText(const std::array<record::ThermalSample, 3>& thermals, const Landmark& from,
+                         std::span<char> buffer);
 
 }  // namespace simhost::flight
