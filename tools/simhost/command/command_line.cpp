@@ -6,19 +6,43 @@
 #include <string>
 #include <string_view>
 
+#include "tools/simhost/command/duration.h"
+#include "tools/simhost/command/help.h"
+
 namespace simhost::command {
 
+namespace {
+
+// The longest flight a duration may ask for: about 694 days.
+constexpr double kMostSeconds = 6e7;
+
+// What --version prints: the project's version, and the commit of the
+// checkout it was built from.
+std::string VersionText() {
+  const std::string commit = SIMHOST_COMMIT;
+  return std::string("simhost ") + SIMHOST_VERSION + (commit.empty() ? "" : " (commit " + commit + ")");
+}
+
+}  // namespace
+
 CommandLine::CommandLine() {
+  // Set first: each command takes its parent's layout and failure message.
+  app.formatter(std::make_shared<HelpFormat>());
+  app.failure_message(FailureMessage);
   app.require_subcommand(1);
-  app.set_help_all_flag("--help-all", "Print this help with every subcommand's options and exit");
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  app.set_help_all_flag("--help-all", "Print the help of every command and exit");
+  app.set_version_flag("--version", VersionText(), "Print simhost's version and exit");
+  app.footer(kMainFooter);
   runCommand = app.add_subcommand(
       "run", "Fly a scenario; write trace.csv, flight.igc, map.svg, chart.svg, summary.txt and summary.json");
   CLI::App* r = runCommand;
+  r->footer(kRunFooter);
   r->add_option("scenario", run.scenario, "Scenario file (default: the shipped gliding session)");
   r->add_option("-o,--output", run.output, "Output folder")->capture_default_str();
-  r->add_option("-d,--duration", run.durationSeconds, "Simulated time: 1800, 90s, 30min or 1h")
-      ->transform(CLI::AsNumberWithUnit(std::map<std::string, double>{{"s", 1.0}, {"min", 60.0}, {"h", 3600.0}}))
-      ->check(CLI::Range(0.0, 6e7));
+  r->add_option("-d,--duration", run.durationSeconds, "Simulated time: 90s, 30min, 10m or 1h (a bare number is seconds)")
+      ->transform(Duration(kMostSeconds))
+      ->type_name("DURATION");
   r->add_option("-r,--frame-rate", run.frameRate, "Frames per second")->check(CLI::Range(1.0, 1000.0));
   r->add_option("-j,--jitter", run.frameJitter, "Each frame lasts 1/rate x (1 +- up to this)")
       ->check(CLI::Range(0.0, 0.9));
@@ -46,6 +70,7 @@ CommandLine::CommandLine() {
   validateCommand = app.add_subcommand(
       "validate", "Put plug-in libraries through the host's contract, each test in a process of its own");
   CLI::App* v = validateCommand;
+  v->footer(kValidateFooter);
   validate::ValidateOptions& checks = validate.checks;
   v->add_option("plugins", checks.plugins, "Plug-in libraries: paths, or names of the built ones (towlane)")
       ->required();
@@ -80,10 +105,17 @@ CommandLine::CommandLine() {
   v->add_option("--plugins", validate.pluginFolder, "Folder holding the plug-ins named without a path");
   v->add_flag("-q,--quiet", checks.quiet, "Print only failures and the totals");
   v->add_flag("-v,--verbose", validate.verbose, "Print every breach of a failed test, not just the first five");
+
+  // --help-all is simhost's alone: a command's help is all of that command.
+  for (CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+    command->set_help_all_flag();
+    command->group("Commands");
+  }
 }
 
 namespace {
 constexpr char kFlagLetters[] = "qv";
+constexpr CLI::ExitCodes kBadCommand = CLI::ExitCodes::ExtrasError;
 }  // namespace
 
 void CommandLine::Parse(int argc, const char* const* argv) {
@@ -104,6 +136,21 @@ void CommandLine::Parse(int argc, const char* const* argv) {
       throw CLI::ValidationError("argument " + std::to_string(i) + ": more than " + std::to_string(kMaxBundle) +
                                  " short options in one");
     }
+  }
+  // The first word that is no option names the command; the parser would
+  // only say that one is required.
+  std::string commands;
+  const std::vector<CLI::App*> known = app.get_subcommands([](CLI::App*) { return true; });
+  for (const CLI::App* command : known) commands += (commands.empty() ? "" : ", ") + command->get_name();
+  if (argc == 1) throw CLI::ParseError("no command given (the commands are " + commands + ")", kBadCommand);
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word(argv[i]);
+    if (word.starts_with('-')) continue;
+    if (std::any_of(known.begin(), known.end(), [&](const CLI::App* c) { return c->check_name(std::string(word)); })) {
+      break;
+    }
+    throw CLI::ParseError(
+                          "unknown command '" + std::string(word) + "' (the commands are " + commands + ")", kBadCommand);
   }
   app.parse(argc, argv);
 }

@@ -45,7 +45,7 @@ class CommandLine {
   CommandLine(const CommandLine&) = delete;
   CommandLine& operator=(const CommandLine&) = delete;
 
-  // Throws CLI::ParseError (app.exit prints it). A command line longer than
+  // Throws CLI::ParseError (app.exit prints it), an unknown command's too. A command line longer than
   // any simhost takes is refused before the parser sees it: the parser spends
   // microseconds on each argument and, on a bundle of short flags ("-qqq"),
   // the square of its length.
@@ -54,7 +54,9 @@ class CommandLine {
   static constexpr std::size_t kMaxArgumentLength = 4096;  // a path's length on Linux
   static constexpr std::size_t kMaxBundle = 16;            // flags after one '-'
 
-  CLI::App app{"The reference host: flies gliding scenarios with the add-on's plug-ins loaded."};
+  CLI::App app{"simhost, the gliding add-on's reference host: flies scenarios with the add-on's plug-ins loaded, "
+               "or puts plug-in libraries through the host's contract.",
+               "simhost"};
   RunOptions run;
   ValidateArguments validate;
   CLI::App* runCommand = nullptr;
