@@ -77,9 +77,12 @@ CommandLine::CommandLine() {
   v->add_option("-s,--seed", validate.seed,
                 "Seed of the tests' random choices; a failure prints the one that replays it")
       ->check(CLI::Range(std::int64_t{0}, std::int64_t{0xffffffff}));
-  v->add_option("-t,--test", checks.tests, "Run only this test (repeatable)")
+  std::string tests;
+  for (const std::string& test : validate::TestNames()) tests += (tests.empty() ? "" : ", ") + test;
+  v->add_option("-t,--test", checks.tests, "Run only this test (repeatable): " + tests)
       ->allow_extra_args(false)
-      ->check(CLI::IsMember(validate::TestNames()));
+      ->check(CLI::IsMember(validate::TestNames()).description(""))
+      ->type_name("TEST");
   v->add_option("-f,--frames", checks.frames, "Frames of the event storm, per plug-in")
       ->capture_default_str()
       ->check(CLI::Range(0L, 100000000L));
