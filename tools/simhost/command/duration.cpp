@@ -43,8 +43,8 @@ CLI::Validator Duration(double mostSeconds) {
         const double seconds = number * found->seconds;
         if (seconds > mostSeconds) {
           char most[32];
-          std::snprintf(most, sizeof most, "%.0f", mostSeconds / 3600.0);
-          return "'" + text + "' is longer than any flight simhost flies (" + most + "h)";
+          std::snprintf(most, sizeof most, "%.0f", std::floor(mostSeconds / 3600.0));
+          return "'" + text + "' is longer than simhost flies (at most " + most + "h)";
         }
         char plain[32];
         std::snprintf(plain, sizeof plain, "%.17g", seconds);

@@ -125,7 +125,7 @@ std::string FailureMessage(const CLI::App* app, const CLI::Error& error) {
   std::string help = app->get_name() + " --help";
   const std::vector<CLI::App*> given = app->get_subcommands();
   if (!given.empty()) help = app->get_name() + " " + given.front()->get_name() + " --help";
-  return app->get_name() + ": " + error.what() + " (see " + help + ")\n";
+  return app->get_name() + ": " + error.what() + "; see " + help + "\n";
 }
 
 }  // namespace simhost::command

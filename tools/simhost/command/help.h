@@ -31,7 +31,7 @@ extern const char kRunFooter[];
 extern const char kValidateFooter[];
 
 // A mistake on the command line as simhost says every other one, on one
-// line: "simhost: ... (see simhost run --help)".
+// line: "simhost: ...; see simhost run --help".
 std::string FailureMessage(const CLI::App* app, const CLI::Error& error);
 
 }  // namespace simhost::command
