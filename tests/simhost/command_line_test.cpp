@@ -143,7 +143,7 @@ TEST_F(CommandLine, VersionAndHelpSayWhatAUserNeeds) {
       {"run --help", "  128+N  signal N ended the flight early"},
       {"validate --help", "Exit status:\n  0  every test passed\n  1  a test failed\n  2  bad input"},
       {"validate --help", "  3  the host itself failed"},
-      {"--help-all", "  128+N  signal N ended the flight early"},
+      {"--help-all", "  -d,--duration DURATION"},
   };
   for (const auto& c : cases) {
     const Outcome o = Simhost(c.arguments);

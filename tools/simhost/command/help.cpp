@@ -81,15 +81,14 @@ std::string HelpFormat::make_subcommand(const CLI::App* command) const {
   return out.str();
 }
 
-std::string HelpFormat::make_expanded(const CLI::App* command) const {
-  std::string expanded = CLI::Formatter::make_expanded(command);
-  if (command->get_footer().empty()) return expanded;
-  // Indented as the command's options are.
-  std::string footer = "\n" + command->get_footer();
-  for (std::size_t at = 0; (at = footer.find('\n', at)) != std::string::npos; at += 3) {
-    if (footer.compare(at, 2, "\n\n") != 0) footer.replace(at, 1, "\n  ");
+std::string HelpFormat::make_help(const CLI::App* command, std::string name, CLI::AppFormatMode mode) const {
+  std::string help = CLI::Formatter::make_help(command, std::move(name), mode);
+  // The manual page is made from --help-all and says this in sections of its own.
+  const std::string footer = make_footer(command);
+  if (mode == CLI::AppFormatMode::All && !footer.empty() && help.ends_with("\n" + footer)) {
+    help.resize(help.size() - footer.size() - 1);
   }
-  return expanded.substr(0, expanded.size() - 1) + footer + "\n";
+  return help;
 }
 
 const char kMainFooter[] =

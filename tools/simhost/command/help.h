@@ -18,7 +18,7 @@ class HelpFormat : public CLI::Formatter {
   std::string make_option_desc(const CLI::Option* option) const override;
   std::string make_description(const CLI::App* command) const override;
   std::string make_subcommand(const CLI::App* command) const override;
-  std::string make_expanded(const CLI::App* command) const override;
+  std::string make_help(const CLI::App* command, std::string name, CLI::AppFormatMode mode) const override;
 
   static constexpr std::size_t kWidth = 80;
   static constexpr std::size_t kColumn = 30;
