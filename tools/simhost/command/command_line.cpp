@@ -38,8 +38,8 @@ CommandLine::CommandLine() {
       "run", "Fly a scenario; write trace.csv, flight.igc, map.svg, chart.svg, summary.txt and summary.json");
   CLI::App* r = runCommand;
   r->footer(kRunFooter);
-  r->add_option("scenario", run.scenario, "Scenario file (default: the shipped gliding session)");
-  r->add_option("-o,--output", run.output, "Output folder")->capture_default_str();
+  r->add_option("scenario", run.scenario, "Scenario file (default: the shipped gliding session)")->type_name("FILE");
+  r->add_option("-o,--output", run.output, "Output folder")->capture_default_str()->type_name("FOLDER");
   r->add_option("-d,--duration", run.durationSeconds, "Simulated time: 90s, 30min, 10m or 1h (a bare number is seconds)")
       ->transform(Duration(kMostSeconds))
       ->type_name("DURATION");
@@ -51,7 +51,7 @@ CommandLine::CommandLine() {
   r->add_option("-c,--calendar-time", run.calendarSeconds,
                 "Calendar time at the start, in seconds since 1970, so the plug-ins' random draws replay exactly")
       ->check(CLI::Range(std::int64_t{0}, std::int64_t{std::numeric_limits<std::int32_t>::max()}));
-  r->add_option("--plugins", run.plugins, "Folder holding the plug-in libraries");
+  r->add_option("--plugins", run.plugins, "Folder holding the plug-in libraries")->type_name("FOLDER");
   CLI::Option* traceEvery =
       r->add_option("--trace-every", run.traceEvery, "Write a trace row for the first frame and every N-th after it")
           ->check(CLI::Range(1L, 1000000000L));
@@ -64,7 +64,8 @@ CommandLine::CommandLine() {
   // Standard output holds the JSON alone then, so that a program can read it.
   r->add_option("--summary-json", run.summaryJson,
                 "'-': print the summary as JSON on standard output, and nothing else there")
-      ->check(CLI::IsMember({"-"}))
+      ->check(CLI::IsMember({"-"}).description(""))
+      ->type_name("-")
       ->excludes(meter);
 
   validateCommand = app.add_subcommand(
@@ -73,7 +74,8 @@ CommandLine::CommandLine() {
   v->footer(kValidateFooter);
   validate::ValidateOptions& checks = validate.checks;
   v->add_option("plugins", checks.plugins, "Plug-in libraries: paths, or names of the built ones (towlane)")
-      ->required();
+      ->required()
+      ->type_name("PLUGIN");
   v->add_option("-s,--seed", validate.seed,
                 "Seed of the tests' random choices; a failure prints the one that replays it")
       ->check(CLI::Range(std::int64_t{0}, std::int64_t{0xffffffff}));
@@ -97,15 +99,20 @@ CommandLine::CommandLine() {
       ->capture_default_str()
       ->check(CLI::Range(0.0, 60000.0));
   v->add_option("--storm-input", checks.stormInput,
-                "File whose bytes the storm draws its events from, in place of the seed's (a kept storm input)");
+                "File whose bytes the storm draws its events from, in place of the seed's (a kept storm input)")
+      ->type_name("FILE");
   v->add_flag("--road", checks.road, "The storm makes the events of one default flight (with --test together)");
   v->add_option("--write-road", checks.writeRoad,
-                "Write the storm input of --road to this file and run no test (to grow the kept storm inputs)");
+                "Write the storm input of --road to this file and run no test (to grow the kept storm inputs)")
+      ->type_name("FILE");
   v->add_option("--host-folder", validate.hostFolder,
-                "Host folder the plug-ins work in, copied for every test (default: the shipped one)");
+                "Host folder the plug-ins work in, copied for every test (default: the shipped one)")
+      ->type_name("FOLDER");
   v->add_option("--world", validate.world,
-                "Scenario whose world (terrain, airports, user) the tests use (default: the shipped session)");
-  v->add_option("--plugins", validate.pluginFolder, "Folder holding the plug-ins named without a path");
+                "Scenario whose world (terrain, airports, user) the tests use (default: the shipped session)")
+      ->type_name("FILE");
+  v->add_option("--plugins", validate.pluginFolder, "Folder holding the plug-ins named without a path")
+      ->type_name("FOLDER");
   v->add_flag("-q,--quiet", checks.quiet, "Print only failures and the totals");
   v->add_flag("-v,--verbose", validate.verbose, "Print every breach of a failed test, not just the first five");
 

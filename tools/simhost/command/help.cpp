@@ -58,7 +58,8 @@ std::string HelpFormat::make_option_opts(const CLI::Option* option) const {
     if (!option->get_type_name().empty()) out << ' ' << TypeOnce(option->get_type_name());
     if (!option->get_default_str().empty()) out << '=' << option->get_default_str();
     if (option->get_expected_max() == CLI::detail::expected_max_vector_size) out << " ...";
-    if (option->get_required()) out << ' ' << get_label("REQUIRED");
+    // The usage line shows a positional argument that is required.
+    if (option->get_required() && !option->get_positional()) out << ' ' << get_label("REQUIRED");
   }
   return out.str();
 }
