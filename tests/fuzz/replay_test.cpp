@@ -77,7 +77,8 @@ std::vector<Input> AllInputs() {
     const std::filesystem::path corpus = std::filesystem::path(GLIDING_FUZZ_DIR) / "corpus" / target.name;
     if (!FilesIn(corpus).empty()) inputs.push_back({target.entry, target.name + "_corpus", corpus});
     for (const char* kind : {"seed", "regression"}) {
-      const std::filesystem::path dir = std::filesystem::path(GLIDING_FUZZ_DIR) / (kind + std::string("s")) / target.name;
+      const std::filesystem::path dir =
+          std::filesystem::path(GLIDING_FUZZ_DIR) / (kind + std::string("s")) / target.name;
       for (const auto& file : FilesIn(dir)) inputs.push_back({target.entry, TestName(target.name, kind, file), file});
     }
   }

@@ -76,10 +76,14 @@ TEST(CommandLineDurations, TakeSecondsMinutesAndHoursAndRefuseTheRest) {
     double seconds;  // negative: refused
   };
   const Case cases[] = {
-      {"90s", 90},     {"30min", 1800}, {"10m", 600},   {"1h", 3600},      {"1800", 1800},  {"1.5h", 5400},
-      {"2 min", 120},  {"0", 0},        {"0.5s", 0.5},  {"16666h", 5.99976e7},
-      {"soon", -1},    {"10x", -1},     {"h", -1},      {"10h5", -1},      {"", -1},        {"nan", -1},
-      {"inf", -1},     {"1e9", -1},     {"16667h", -1}, {"10 m s", -1},    {"10M", -1},
+      // Each unit, a bare number, a fraction, a space before the unit, and
+      // the longest flight there is.
+      {"90s", 90}, {"30min", 1800}, {"10m", 600}, {"1h", 3600}, {"1800", 1800}, {"1.5h", 5400}, {"2 min", 120},
+      {"0", 0}, {"0.5s", 0.5}, {"16666h", 5.99976e7},
+      // No number, a unit there is not (days, months), a number after the
+      // unit, nothing, not a number, and too long.
+      {"soon", -1}, {"10x", -1}, {"2d", -1}, {"10M", -1}, {"h", -1}, {"10h5", -1}, {"10 m s", -1}, {"", -1},
+      {"nan", -1}, {"inf", -1}, {"1e9", -1}, {"16667h", -1},
   };
   for (const Case& c : cases) {
     CommandLine line;

@@ -40,7 +40,8 @@ CommandLine::CommandLine() {
   r->footer(kRunFooter);
   r->add_option("scenario", run.scenario, "Scenario file (default: the shipped gliding session)")->type_name("FILE");
   r->add_option("-o,--output", run.output, "Output folder")->capture_default_str()->type_name("FOLDER");
-  r->add_option("-d,--duration", run.durationSeconds, "Simulated time: 90s, 30min, 10m or 1h (a bare number is seconds)")
+  r->add_option("-d,--duration", run.durationSeconds,
+                "Simulated time: 90s, 30min, 10m or 1h (a bare number is seconds)")
       ->transform(Duration(kMostSeconds))
       ->type_name("DURATION");
   r->add_option("-r,--frame-rate", run.frameRate, "Frames per second")->check(CLI::Range(1.0, 1000.0));
@@ -159,8 +160,8 @@ void CommandLine::Parse(int argc, const char* const* argv) {
     if (std::any_of(known.begin(), known.end(), [&](const CLI::App* c) { return c->check_name(std::string(word)); })) {
       break;
     }
-    throw CLI::ParseError(
-                          "unknown command '" + std::string(word) + "' (the commands are " + commands + ")", kBadCommand);
+    throw CLI::ParseError("unknown command '" + std::string(word) + "' (the commands are " + commands + ")",
+                          kBadCommand);
   }
   app.parse(argc, argv);
 }

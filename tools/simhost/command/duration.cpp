@@ -32,7 +32,8 @@ CLI::Validator Duration(double mostSeconds) {
         const std::string_view given = Trimmed(text);
         double number = 0.0;
         const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), number);
-        const std::string_view unit = Trimmed(std::string_view(end, static_cast<std::size_t>(given.data() + given.size() - end)));
+        const std::string_view unit =
+            Trimmed(std::string_view(end, static_cast<std::size_t>(given.data() + given.size() - end)));
         const Unit* found = nullptr;
         for (const Unit& u : kUnits) {
           if (u.name == unit) found = &u;
