@@ -72,7 +72,7 @@ std::string HelpFormat::make_option_desc(const CLI::Option* option) const {
 
 std::string HelpFormat::make_description(const CLI::App* command) const {
   const std::string description = CLI::Formatter::make_description(command);
-  return description.empty() ? description : Wrapped(description, kWidth);
+  return description.empty() ? description : Wrapped(description, kWidth) + "\n";
 }
 
 std::string HelpFormat::make_subcommand(const CLI::App* command) const {
