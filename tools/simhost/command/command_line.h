@@ -45,10 +45,10 @@ class CommandLine {
   CommandLine(const CommandLine&) = delete;
   CommandLine& operator=(const CommandLine&) = delete;
 
-  // Throws CLI::ParseError (app.exit prints it), an unknown command's too. A command line longer than
-  // any simhost takes is refused before the parser sees it: the parser spends
-  // microseconds on each argument and, on a bundle of short flags ("-qqq"),
-  // the square of its length.
+  // Throws CLI::ParseError (app.exit prints it), for an unknown command too.
+  // A command line longer than any simhost takes is refused before the parser
+  // sees it: the parser spends microseconds on each argument and, on a bundle
+  // of short flags ("-qqq"), the square of its length.
   void Parse(int argc, const char* const* argv);
   static constexpr int kMaxArguments = 1000;
   static constexpr std::size_t kMaxArgumentLength = 4096;  // a path's length on Linux
