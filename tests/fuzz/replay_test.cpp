@@ -51,8 +51,9 @@ struct Input {
 };
 void PrintTo(const Input& input, std::ostream* out) { *out << input.path.string(); }
 
+// Short, with no path in it: ctest prints every name on a line of its own.
 std::string TestName(const std::string& target, const std::string& kind, const std::filesystem::path& path) {
-  std::string name = target + "_" + kind + "_" + path.filename().string();
+  std::string name = target + "_" + kind + "_" + path.stem().string();
   std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
   return name;
 }
@@ -76,15 +77,16 @@ std::vector<Input> AllInputs() {
     }
     const std::filesystem::path corpus = std::filesystem::path(GLIDING_FUZZ_DIR) / "corpus" / target.name;
     if (!FilesIn(corpus).empty()) inputs.push_back({target.entry, target.name + "_corpus", corpus});
-    for (const char* kind : {"seeds", "regressions"}) {
-      const std::filesystem::path dir = std::filesystem::path(GLIDING_FUZZ_DIR) / kind / target.name;
+    for (const char* kind : {"seed", "regression"}) {
+      const std::filesystem::path dir =
+          std::filesystem::path(GLIDING_FUZZ_DIR) / (kind + std::string("s")) / target.name;
       for (const auto& file : FilesIn(dir)) inputs.push_back({target.entry, TestName(target.name, kind, file), file});
     }
   }
   return inputs;
 }
 
-class Replay : public testing::TestWithParam<Input> {};
+class Fuzz : public testing::TestWithParam<Input> {};
 
 void ReplayFile(Entry entry, const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -94,7 +96,7 @@ void ReplayFile(Entry entry, const std::filesystem::path& path) {
   EXPECT_EQ(entry(bytes.str()), "") << path;
 }
 
-TEST_P(Replay, RunsCleanly) {
+TEST_P(Fuzz, Replay) {
   if (!std::filesystem::is_directory(GetParam().path)) return ReplayFile(GetParam().entry, GetParam().path);
   for (const auto& file : FilesIn(GetParam().path)) {
     std::fprintf(stderr, "%s\n", file.string().c_str());
@@ -102,7 +104,8 @@ TEST_P(Replay, RunsCleanly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FuzzInputs, Replay, testing::ValuesIn(AllInputs()),
+// No prefix: the names are long enough ("Fuzz.Replay/scenario_seed_...").
+INSTANTIATE_TEST_SUITE_P(, Fuzz, testing::ValuesIn(AllInputs()),
                          [](const testing::TestParamInfo<Input>& input) { return input.param.testName; });
 
 }  // namespace

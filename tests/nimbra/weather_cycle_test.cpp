@@ -120,7 +120,7 @@ TEST_F(Nimbra, TheStartSetsUpOnceAndTheFirstSliceApplies) {
 }
 
 // The shipped file from the main job's host folder, at its place there.
-TEST_F(Nimbra, WithAPeriodOf600AndFramesOf1SecondTheVariationsComeOnFrames601And1202) {
+TEST_F(Nimbra, APeriodOf600At1sFramesVariesOnFrames601And1202) {
   std::filesystem::create_directories("modules/pc");
   std::filesystem::copy_file(std::filesystem::path(GLIDING_SOURCE_DIR) / "addon/modules/pc/Nimbra.xml",
                              "modules/pc/Nimbra.xml");

@@ -51,7 +51,7 @@ void Fly(const Track& track) {
   EXPECT_EQ(watch.ThermalsUsed(), track.thermalsUsed) << track.what;
 }
 
-TEST(ClimbWatch, BestClimbCountsFromTheEntryAndAThermalIsUsedAfter300FeetFromItsLowest) {
+TEST(ClimbWatch, BestClimbFromTheEntryAndThermalsUsedFrom300FeetUp) {
   const Thermals one{kWest};
   const Track tracks[] = {
       // In at 2900 ft, down to 2700 while finding the core, up to 3600: the

@@ -106,7 +106,10 @@ TEST_F(CommandLine, BadInputExitsWithStatusTwoAndSaysWhy) {
       {"a device as the scenario", nullptr, "run /dev/zero", "/dev/zero: is a device"},
       {"a FIFO as the scenario", nullptr, "run fifo.toml", "fifo.toml: is a FIFO"},
       {"unknown option", nullptr, "run --wings 3", "wings"},
-      {"no command", nullptr, "", "subcommand"},
+      {"no command", nullptr, "", "simhost: no command given (the commands are run, validate"},
+      {"an unknown command", nullptr, "fly", "simhost: unknown command 'fly' (the commands are run, validate"},
+      {"a scenario without the command", nullptr, "my.toml", "simhost: unknown command 'my.toml'"},
+      {"a duration in days", nullptr, "run -d 2d", "simhost: --duration: '2d' is not a duration (90s, 30min, 10m or 1h"},
       {"duration with no number", nullptr, "run --duration soon", "duration"},
       {"negative rate", nullptr, "run --frame-rate -5", "frame-rate"},
       {"more arguments than any use takes", nullptr, manyArguments.c_str(), "more than 1000 arguments"},
@@ -123,6 +126,32 @@ TEST_F(CommandLine, BadInputExitsWithStatusTwoAndSaysWhy) {
       EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << c.what << ": one line\n" << o.err;
     }
   }
+}
+
+// --version says the project's version and the commit built, and each
+// command's help its exit status; both exit 0 with nothing on the error output.
+TEST_F(CommandLine, VersionAndHelpSayWhatAUserNeeds) {
+  const std::string commit = SIMHOST_COMMIT;
+  const struct {
+    const char* arguments;
+    std::string expected;  // in the output
+  } cases[] = {
+      {"--version", "simhost " SIMHOST_VERSION + (commit.empty() ? "" : " (commit " + commit + ")") + "\n"},
+      {"--help", "Exit status: 0 the command did what it was asked; 1 the flight or a test failed;\n2 the command"},
+      {"run --help", "  -d,--duration DURATION      Simulated time: 90s, 30min, 10m or 1h"},
+      {"run --help", "Exit status:\n  0      the flight showed"},
+      {"run --help", "  128+N  signal N ended the flight early"},
+      {"validate --help", "Exit status:\n  0  every test passed\n  1  a test failed\n  2  bad input"},
+      {"validate --help", "  3  the host itself failed"},
+      {"--help-all", "  -d,--duration DURATION"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Simhost(c.arguments);
+    EXPECT_EQ(o.status, 0) << c.arguments << "\n" << o.err;
+    EXPECT_EQ(o.err, "") << c.arguments;
+    EXPECT_NE(o.out.find(c.expected), std::string::npos) << c.arguments << ": no\n" << c.expected << "\nin\n" << o.out;
+  }
+  EXPECT_EQ(Simhost("--version").out.find('\n'), Simhost("--version").out.size() - 1) << "one line";
 }
 
 // A scenario's texts reach the terminal with their control characters

@@ -189,7 +189,7 @@ std::vector<long> AllocationsToFail(long total, long dense, double ratio) {
 
 class AllocationFaults : public SimhostFaults, public ::testing::WithParamInterface<injected::Mode> {};
 
-TEST_P(AllocationFaults, EveryAllocationThatFailsFailsTheRunCleanly) {
+TEST_P(AllocationFaults, AFailedOneFailsTheRunCleanly) {
   const injected::Mode mode = GetParam();
   const long total = reference_.allocations;
   ASSERT_GT(total, 1000) << "the fault-free flight's allocations";

@@ -6,19 +6,44 @@
 #include <string>
 #include <string_view>
 
+#include "tools/simhost/command/duration.h"
+#include "tools/simhost/command/help.h"
+
 namespace simhost::command {
 
+namespace {
+
+// The longest flight a duration may ask for: about 694 days.
+constexpr double kMostSeconds = 6e7;
+
+// What --version prints: the project's version, and the commit of the
+// checkout it was built from.
+std::string VersionText() {
+  const std::string commit = SIMHOST_COMMIT;
+  return std::string("simhost ") + SIMHOST_VERSION + (commit.empty() ? "" : " (commit " + commit + ")");
+}
+
+}  // namespace
+
 CommandLine::CommandLine() {
+  // Set first: each command takes its parent's layout and failure message.
+  app.formatter(std::make_shared<HelpFormat>());
+  app.failure_message(FailureMessage);
   app.require_subcommand(1);
-  app.set_help_all_flag("--help-all", "Print this help with every subcommand's options and exit");
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  app.set_help_all_flag("--help-all", "Print the help of every command and exit");
+  app.set_version_flag("--version", VersionText(), "Print simhost's version and exit");
+  app.footer(kMainFooter);
   runCommand = app.add_subcommand(
       "run", "Fly a scenario; write trace.csv, flight.igc, map.svg, chart.svg, summary.txt and summary.json");
   CLI::App* r = runCommand;
-  r->add_option("scenario", run.scenario, "Scenario file (default: the shipped gliding session)");
-  r->add_option("-o,--output", run.output, "Output folder")->capture_default_str();
-  r->add_option("-d,--duration", run.durationSeconds, "Simulated time: 1800, 90s, 30min or 1h")
-      ->transform(CLI::AsNumberWithUnit(std::map<std::string, double>{{"s", 1.0}, {"min", 60.0}, {"h", 3600.0}}))
-      ->check(CLI::Range(0.0, 6e7));
+  r->footer(kRunFooter);
+  r->add_option("scenario", run.scenario, "Scenario file (default: the shipped gliding session)")->type_name("FILE");
+  r->add_option("-o,--output", run.output, "Output folder")->capture_default_str()->type_name("FOLDER");
+  r->add_option("-d,--duration", run.durationSeconds,
+                "Simulated time: 90s, 30min, 10m or 1h (a bare number is seconds)")
+      ->transform(Duration(kMostSeconds))
+      ->type_name("DURATION");
   r->add_option("-r,--frame-rate", run.frameRate, "Frames per second")->check(CLI::Range(1.0, 1000.0));
   r->add_option("-j,--jitter", run.frameJitter, "Each frame lasts 1/rate x (1 +- up to this)")
       ->check(CLI::Range(0.0, 0.9));
@@ -27,7 +52,7 @@ CommandLine::CommandLine() {
   r->add_option("-c,--calendar-time", run.calendarSeconds,
                 "Calendar time at the start, in seconds since 1970, so the plug-ins' random draws replay exactly")
       ->check(CLI::Range(std::int64_t{0}, std::int64_t{std::numeric_limits<std::int32_t>::max()}));
-  r->add_option("--plugins", run.plugins, "Folder holding the plug-in libraries");
+  r->add_option("--plugins", run.plugins, "Folder holding the plug-in libraries")->type_name("FOLDER");
   r->add_option("--set", run.settings,
                 "Set a scenario key (flight.minutes=90), a thermal setting (thermara.lift=0.2) or a weather "
                 "setting (nimbra.PARAMS:TIME_HOUR=10); repeatable, applied in order")
@@ -45,21 +70,27 @@ CommandLine::CommandLine() {
   // Standard output holds the JSON alone then, so that a program can read it.
   r->add_option("--summary-json", run.summaryJson,
                 "'-': print the summary as JSON on standard output, and nothing else there")
-      ->check(CLI::IsMember({"-"}))
+      ->check(CLI::IsMember({"-"}).description(""))
+      ->type_name("-")
       ->excludes(meter);
 
   validateCommand = app.add_subcommand(
       "validate", "Put plug-in libraries through the host's contract, each test in a process of its own");
   CLI::App* v = validateCommand;
+  v->footer(kValidateFooter);
   validate::ValidateOptions& checks = validate.checks;
   v->add_option("plugins", checks.plugins, "Plug-in libraries: paths, or names of the built ones (towlane)")
-      ->required();
+      ->required()
+      ->type_name("PLUGIN");
   v->add_option("-s,--seed", validate.seed,
                 "Seed of the tests' random choices; a failure prints the one that replays it")
       ->check(CLI::Range(std::int64_t{0}, std::int64_t{0xffffffff}));
-  v->add_option("-t,--test", checks.tests, "Run only this test (repeatable)")
+  std::string tests;
+  for (const std::string& test : validate::TestNames()) tests += (tests.empty() ? "" : ", ") + test;
+  v->add_option("-t,--test", checks.tests, "Run only this test (repeatable): " + tests)
       ->allow_extra_args(false)
-      ->check(CLI::IsMember(validate::TestNames()));
+      ->check(CLI::IsMember(validate::TestNames()).description(""))
+      ->type_name("TEST");
   v->add_option("-f,--frames", checks.frames, "Frames of the event storm, per plug-in")
       ->capture_default_str()
       ->check(CLI::Range(0L, 100000000L));
@@ -74,21 +105,33 @@ CommandLine::CommandLine() {
       ->capture_default_str()
       ->check(CLI::Range(0.0, 60000.0));
   v->add_option("--storm-input", checks.stormInput,
-                "File whose bytes the storm draws its events from, in place of the seed's (a kept storm input)");
+                "File whose bytes the storm draws its events from, in place of the seed's (a kept storm input)")
+      ->type_name("FILE");
   v->add_flag("--road", checks.road, "The storm makes the events of one default flight (with --test together)");
   v->add_option("--write-road", checks.writeRoad,
-                "Write the storm input of --road to this file and run no test (to grow the kept storm inputs)");
+                "Write the storm input of --road to this file and run no test (to grow the kept storm inputs)")
+      ->type_name("FILE");
   v->add_option("--host-folder", validate.hostFolder,
-                "Host folder the plug-ins work in, copied for every test (default: the shipped one)");
+                "Host folder the plug-ins work in, copied for every test (default: the shipped one)")
+      ->type_name("FOLDER");
   v->add_option("--world", validate.world,
-                "Scenario whose world (terrain, airports, user) the tests use (default: the shipped session)");
-  v->add_option("--plugins", validate.pluginFolder, "Folder holding the plug-ins named without a path");
+                "Scenario whose world (terrain, airports, user) the tests use (default: the shipped session)")
+      ->type_name("FILE");
+  v->add_option("--plugins", validate.pluginFolder, "Folder holding the plug-ins named without a path")
+      ->type_name("FOLDER");
   v->add_flag("-q,--quiet", checks.quiet, "Print only failures and the totals");
   v->add_flag("-v,--verbose", validate.verbose, "Print every breach of a failed test, not just the first five");
+
+  // --help-all is simhost's alone: a command's help is all of that command.
+  for (CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+    command->set_help_all_flag();
+    command->group("Commands");
+  }
 }
 
 namespace {
 constexpr char kFlagLetters[] = "qv";
+constexpr CLI::ExitCodes kBadCommand = CLI::ExitCodes::ExtrasError;
 }  // namespace
 
 void CommandLine::Parse(int argc, const char* const* argv) {
@@ -109,6 +152,21 @@ void CommandLine::Parse(int argc, const char* const* argv) {
       throw CLI::ValidationError("argument " + std::to_string(i) + ": more than " + std::to_string(kMaxBundle) +
                                  " short options in one");
     }
+  }
+  // The first word that is no option names the command; the parser would
+  // only say that one is required.
+  std::string commands;
+  const std::vector<CLI::App*> known = app.get_subcommands([](CLI::App*) { return true; });
+  for (const CLI::App* command : known) commands += (commands.empty() ? "" : ", ") + command->get_name();
+  if (argc == 1) throw CLI::ParseError("no command given (the commands are " + commands + ")", kBadCommand);
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word(argv[i]);
+    if (word.starts_with('-')) continue;
+    if (std::any_of(known.begin(), known.end(), [&](const CLI::App* c) { return c->check_name(std::string(word)); })) {
+      break;
+    }
+    throw CLI::ParseError("unknown command '" + std::string(word) + "' (the commands are " + commands + ")",
+                          kBadCommand);
   }
   app.parse(argc, argv);
 }

@@ -47,16 +47,18 @@ class CommandLine {
   CommandLine(const CommandLine&) = delete;
   CommandLine& operator=(const CommandLine&) = delete;
 
-  // Throws CLI::ParseError (app.exit prints it). A command line longer than
-  // any simhost takes is refused before the parser sees it: the parser spends
-  // microseconds on each argument and, on a bundle of short flags ("-qqq"),
-  // the square of its length.
+  // Throws CLI::ParseError (app.exit prints it), for an unknown command too.
+  // A command line longer than any simhost takes is refused before the parser
+  // sees it: the parser spends microseconds on each argument and, on a bundle
+  // of short flags ("-qqq"), the square of its length.
   void Parse(int argc, const char* const* argv);
   static constexpr int kMaxArguments = 1000;
   static constexpr std::size_t kMaxArgumentLength = 4096;  // a path's length on Linux
   static constexpr std::size_t kMaxBundle = 16;            // flags after one '-'
 
-  CLI::App app{"The reference host: flies gliding scenarios with the add-on's plug-ins loaded."};
+  CLI::App app{"simhost, the gliding add-on's reference host: flies scenarios with the add-on's plug-ins loaded, "
+               "or puts plug-in libraries through the host's contract.",
+               "simhost"};
   RunOptions run;
   ValidateArguments validate;
   CLI::App* runCommand = nullptr;
