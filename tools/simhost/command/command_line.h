@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/simhost/sweep/sweep.h"
 #include "tools/simhost/validate/validator.h"
 
 namespace simhost::command {
@@ -57,8 +58,10 @@ class CommandLine {
   CLI::App app{"The reference host: flies gliding scenarios with the add-on's plug-ins loaded."};
   RunOptions run;
   ValidateArguments validate;
+  sweep::SweepOptions sweep;
   CLI::App* runCommand = nullptr;
   CLI::App* validateCommand = nullptr;
+  CLI::App* sweepCommand = nullptr;
 };
 
 }  // namespace simhost::command

@@ -1,0 +1,81 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <system_error>
+
+#include "tools/simhost/sweep/run_processes.h"
+#include "tools/simhost/sweep/sweep_plan.h"
+
+extern char** environ;
+
+namespace simhost::sweep {
+namespace {
+
+// Starts the job with its log as standard output and error and nothing to
+// read; answers its process, or -1.
+pid_t Start(const Job& job) {
+  posix_spawn_file_actions_t files;
+  if (posix_spawn_file_actions_init(&files) != 0) return -1;
+  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, job.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+  std::vector<char*> argv;
+  argv.reserve(job.arguments.size() + 1);
+  for (const std::string& a : job.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  return error == 0 ? pid : -1;
+}
+
+int StatusOf(int waited) {
+  if (WIFEXITED(waited)) return WEXITSTATUS(waited);
+  if (WIFSIGNALED(waited)) return 128 + WTERMSIG(waited);
+  return 127;
+}
+
+}  // namespace
+
+void RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<void(std::size_t, int)>& done) {
+  std::map<pid_t, std::size_t> running;
+  std::size_t next = 0;
+  while (next < jobs.size() || !running.empty()) {
+    while (next < jobs.size() && running.size() < static_cast<std::size_t>(parallel)) {
+      const pid_t pid = Start(jobs[next]);
+      if (pid < 0) {
+        done(next++, 127);
+        continue;
+      }
+      running.emplace(pid, next++);
+    }
+    if (running.empty()) continue;
+    int waited = 0;
+    const pid_t pid = ::waitpid(-1, &waited, 0);
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(), "waiting for a run");
+    }
+    const auto found = running.find(pid);
+    if (found == running.end()) continue;  // not one of the sweep's
+    const std::size_t index = found->second;
+    running.erase(found);
+    done(index, StatusOf(waited));
+  }
+}
+
+std::filesystem::path ThisProgram(const char* argv0) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) return self;
+  return std::filesystem::absolute(argv0);
+}
+
+bool ErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+}  // namespace simhost::sweep
