@@ -10,6 +10,7 @@
 
 #include "tests/support/host_fixture.h"
 #include "tools/simhost/sweep/jobs_file.h"
+#include "tools/simhost/sweep/progress.h"
 #include "tools/simhost/sweep/sweep_plan.h"
 
 namespace {
@@ -147,6 +148,20 @@ TEST(JobsFile, ALineARunWithItsLogAndStatusBesideItsFolder) {
             "'-o' '/home/u/sw/runs/000' > '/home/u/sw/runs/000.log' 2>&1; echo $? > '/home/u/sw/runs/000.status'");
   const std::string text = file.str();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
+}
+
+}  // namespace
+
+namespace {
+
+// The bar on a terminal: how many runs are done, how fast, how long the
+// rest will take at that pace.
+TEST(SweepProgress, TheBarShowsDoneTotalRateAndTimeLeft) {
+  using simhost::sweep::Progress;
+  EXPECT_EQ(Progress::BarText(0, 12, 0.0), "[..............................] 0/12");
+  EXPECT_EQ(Progress::BarText(6, 12, 4.0), "[###############...............] 6/12  1.50 runs/s  4 s left");
+  EXPECT_EQ(Progress::BarText(1, 400, 2.0), "[..............................] 1/400  0.50 runs/s  13 min 18 s left");
+  EXPECT_EQ(Progress::BarText(12, 12, 8.0), "[##############################] 12/12  1.50 runs/s  done");
 }
 
 }  // namespace
