@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "host/platform/library.h"
 #include "tools/simhost/command/command_line.h"
@@ -27,6 +28,7 @@
 #include "tools/simhost/report/summary_json.h"
 #include "tools/simhost/report/time_report.h"
 #include "tools/simhost/scenario/scenario_file.h"
+#include "tools/simhost/settings/setting.h"
 #include "tools/simhost/sweep/sweep.h"
 #include "tools/simhost/sweep/sweep_plan.h"
 #include "tools/simhost/validate/validator.h"
@@ -126,7 +128,11 @@ int Run(const RunOptions& options) {
   const std::filesystem::path file = options.scenario.empty()
                                          ? simhost::layout::ShippedFilesOfThisProgram().defaultScenario
                                          : std::filesystem::path(options.scenario);
+  std::vector<simhost::scenario::Setting> given;
+  for (const std::string& text : options.settings) given.push_back(simhost::settings::ParseSetting(text));
   simhost::scenario::Scenario scenario = simhost::scenario::ReadScenario(file);
+  // The options that name one thing win over a setting of it.
+  simhost::settings::ApplySettings(given, scenario);
   if (options.durationSeconds >= 0.0) scenario.durationSeconds = options.durationSeconds;
   if (options.frameRate > 0.0) scenario.frameRate = options.frameRate;
   if (options.frameJitter >= 0.0) scenario.frameJitter = options.frameJitter;
@@ -242,6 +248,8 @@ int Program(int argc, char** argv) {
     std::fprintf(stderr, "simhost: %s\n", e.what());
   } catch (const UsageError& e) {
     std::fprintf(stderr, "simhost: %s\n", e.text.c_str());
+  } catch (const simhost::settings::SettingError& e) {
+    std::fprintf(stderr, "simhost: %s\n", simhost::report::ConsoleText(e.what()).c_str());
   } catch (const std::filesystem::filesystem_error& e) {
     std::fprintf(stderr, "simhost: %s\n", e.what());
   } catch (const std::bad_alloc&) {

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/simhost/sweep/sweep.h"
 #include "tools/simhost/validate/validator.h"
@@ -23,6 +24,7 @@ struct RunOptions {
   std::int64_t calendarSeconds = -1;
   long traceEvery = 1;
   std::string summaryJson;  // "-": the summary as JSON on standard output
+  std::vector<std::string> settings;  // "KEY=VALUE", in the order given
   bool noTrace = false;
   bool quiet = false;
   bool meter = false;

@@ -96,6 +96,13 @@ struct Expectations {
   bool landedAtField = false;  // came to rest on the runway of the field
 };
 
+// A setting given on the command line (`--set KEY=VALUE`): its key and its
+// checked value as written into the host folder's copy.
+struct Setting {
+  std::string key;
+  std::string value;
+};
+
 struct Scenario {
   std::filesystem::path file;
   std::string name;
@@ -120,6 +127,8 @@ struct Scenario {
 
   std::vector<Step> timeline;
   Expectations expect;
+
+  std::vector<Setting> settings;  // in the order given; the scenario's own already applied
 };
 
 }  // namespace simhost::scenario

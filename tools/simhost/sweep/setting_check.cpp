@@ -1,10 +1,16 @@
 #include "tools/simhost/sweep/setting_check.h"
 
+#include "tools/simhost/settings/setting.h"
 #include "tools/simhost/sweep/sweep_plan.h"
 
 namespace simhost::sweep {
 
-// TODO(sweep): check against the settings' key table once `run --set` has it.
-void CheckSetting(const std::string&, const std::string&) {}
+void CheckSetting(const std::string& key, const std::string& value) {
+  try {
+    settings::ParseSetting(key + "=" + value);
+  } catch (const settings::SettingError& e) {
+    throw SweepError(e.what());
+  }
+}
 
 }  // namespace simhost::sweep
