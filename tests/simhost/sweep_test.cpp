@@ -88,13 +88,17 @@ TEST_F(Sweep, MistakesAreRefusedBeforeAnythingFlies) {
       {"--set thermara.lift", "simhost: --set thermara.lift: give a key, '=' and its values, as thermara.lift=0.1,0.2\n"},
       {"--set thermara.lift=0.1,,0.2", "simhost: --set thermara.lift=0.1,,0.2: an empty value\n"},
       {"--set flight.minutes=10 --set flight.minutes=20", "simhost: --set flight.minutes: given twice\n"},
+      // The key table's own messages, which name the keys there are and the values a key takes.
+      {"--set thermara.lfit=0.1,0.2", "simhost: --set thermara.lfit=0.1: unknown key; the keys are flight.minutes, "},
+      {"--set flight.minutes=10,-5", "simhost: --set flight.minutes=-5: expected a number from 0 to "},
       {"--plot ../x", "simhost: --plot ../x: a figure's key in summary.json, as average_climb_fpm\n"},
       {"--collect nowhere", "simhost: nowhere/sweep-plan.json: cannot be read; is this a sweep's folder?\n"},
   };
   for (const Case& c : cases) {
     const Outcome o = Simhost("sweep '" GLIDING_SCENARIO "' -o refused " + c.arguments);
     EXPECT_EQ(o.status, 2) << c.arguments;
-    EXPECT_EQ(o.err, c.message) << c.arguments;
+    EXPECT_EQ(o.err.substr(0, c.message.size()), c.message) << c.arguments;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
     EXPECT_FALSE(fs::exists(Path() / "refused")) << c.arguments;
   }
 }
