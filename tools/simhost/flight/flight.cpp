@@ -617,6 +617,7 @@ FlightResult FlightRun::Run() {
   result.unmet = Unmet();
   result.meter = host_.timeMeter.All();
   result.durationSeconds = scenario_.durationSeconds;
+  result.settings = scenario_.settings;
   result.interrupted = interrupted;
   result.record = std::move(record_);
   return result;

@@ -36,6 +36,7 @@ struct FlightResult {
   std::vector<std::string> unmet;               // what the scenario expected and the flight did not show
   std::vector<host::TimeMeter::Figures> meter;  // per plug-in, when metered
   double durationSeconds = 0.0;                 // what the scenario asked for
+  std::vector<scenario::Setting> settings;      // given on the command line, in order
   bool interrupted = false;                     // stopped before its end
   bool Complete() const { return breaches.empty() && unmet.empty() && !interrupted; }
 };

@@ -2,6 +2,7 @@
 
 #include "tools/simhost/output/folder_tree.h"
 #include "tools/simhost/output/output_file.h"
+#include "tools/simhost/settings/host_files.h"
 
 namespace simhost::flight {
 
@@ -18,6 +19,7 @@ void PrepareHostFolder(const scenario::Scenario& scenario, const std::filesystem
     const std::string& content = text;  // a structured binding cannot be captured everywhere yet
     output::WriteOutputFile(path, [&](std::ostream& out) { out << content; });
   }
+  settings::WriteSettingsInto(destination, scenario.settings);
 }
 
 }  // namespace simhost::flight

@@ -1,6 +1,7 @@
 // The folder the plug-ins work in: a fresh copy of the scenario's host folder
-// with the scenario's own files written over it, so a flight never changes
-// the folder it came from.
+// with the scenario's own files written over it and the settings given on
+// the command line written into those, so a flight never changes the folder
+// it came from.
 #pragma once
 
 #include <filesystem>

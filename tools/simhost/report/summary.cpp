@@ -23,6 +23,15 @@ void WriteSummary(const flight::FlightResult& result, const analysis::FlightAnal
   const record::FlightRecord& r = result.record;
   std::fprintf(out, "summary of \"%s\"\n", ConsoleText(r.scenarioName).c_str());
   std::fprintf(out, "  flown: %.1f s in %ld frames\n", r.flownSeconds, r.frames);
+  if (!result.settings.empty()) {
+    std::fprintf(out, "  set:");
+    const char* comma = "";
+    for (const scenario::Setting& s : result.settings) {
+      std::fprintf(out, "%s %s=%s", comma, ConsoleText(s.key).c_str(), ConsoleText(s.value).c_str());
+      comma = ",";
+    }
+    std::fputc('\n', out);
+  }
   if (result.interrupted)
     std::fprintf(out, "  interrupted: %.1f s of the %.1f s asked for\n", r.flownSeconds, result.durationSeconds);
   if (r.release && r.towStart) {

@@ -116,6 +116,12 @@ void WriteSummaryJson(const flight::FlightResult& result, const analysis::Flight
   json summary = json::object();
   const EmptiedAtExit emptied(summary);
   summary["scenario"] = r.scenarioName;
+  json& set = ArrayAt(summary, "set");
+  for (const scenario::Setting& s : result.settings) {
+    json& setting = NewObjectIn(set);
+    setting["key"] = s.key;
+    setting["value"] = s.value;
+  }
   summary["flown_s"] = r.flownSeconds;
   summary["asked_s"] = result.durationSeconds;
   summary["frames"] = r.frames;
