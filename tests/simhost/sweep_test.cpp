@@ -5,7 +5,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <numeric>
+#include <sstream>
+#include <vector>
 #include <regex>
 #include <string>
 
@@ -28,19 +33,62 @@ class Sweep : public ::testing::Test, protected testing_support::SimhostRun {
   }
 };
 
-TEST_F(Sweep, FliesEverySeedAndGnuParallelFromTheJobsFileGivesTheSameTable) {
+// The mean over the seeds of a column of sweep.csv, for each value of the
+// swept setting in column 1, in the order they come.
+std::vector<double> MeansBySetting(const std::string& csv, const std::string& column) {
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);
+  std::vector<std::string> header;
+  for (std::istringstream cells(line); std::getline(cells, line, ',');) header.push_back(line);
+  const std::size_t at = static_cast<std::size_t>(std::find(header.begin(), header.end(), column) - header.begin());
+  std::vector<std::string> settings;
+  std::map<std::string, std::vector<double>> values;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> cells;
+    for (std::istringstream row(line); std::getline(row, line, ',');) cells.push_back(line);
+    if (cells.size() <= at) return {};
+    if (values.find(cells[1]) == values.end()) settings.push_back(cells[1]);
+    values[cells[1]].push_back(std::stod(cells[at]));
+  }
+  std::vector<double> means;
+  for (const std::string& s : settings) {
+    means.push_back(std::accumulate(values[s].begin(), values[s].end(), 0.0) / static_cast<double>(values[s].size()));
+  }
+  return means;
+}
+
+// Stronger thermals climb faster: the default session's average climb rises
+// with thermara.lift over four calendar days, in the table and in the plot.
+// Flown again by GNU parallel from the jobs file, the same flights give the
+// same table.
+TEST_F(Sweep, TheAverageClimbRisesWithTheLiftAndGnuParallelGivesTheSameTable) {
   if (std::string(SIMHOST_GNU_PARALLEL).empty()) GTEST_SKIP() << "no GNU parallel (tools/need-packages installs it)";
-  const std::string args = "sweep '" GLIDING_SCENARIO "' --seeds 3";
-  const Outcome flown = Simhost(args + " -j3 -o 'in process'");
+  const std::string args = "sweep '" GLIDING_SCENARIO "' --set thermara.lift=0.1,0.15,0.2 --seeds 4";
+  const Outcome flown = Simhost(args + " -j4 -o 'in process'");
   ASSERT_EQ(flown.status, 0) << flown.err;
-  EXPECT_NE(flown.out.find("flying 3 runs, 3 at a time"), std::string::npos) << flown.out;
+  EXPECT_NE(flown.out.find("flying 12 runs, 4 at a time"), std::string::npos) << flown.out;
   // Standard error is no terminal here: a plain line for each run.
-  EXPECT_TRUE(std::regex_search(flown.err, std::regex("run 00[0-2]: exit 0 \\(3/3\\)\n"))) << flown.err;
+  EXPECT_TRUE(std::regex_search(flown.err, std::regex("run 0[01][0-9]: exit 0 \\(12/12\\)\n$"))) << flown.err;
   const std::string csv = Slurp(Path() / "in process" / "sweep.csv");
-  EXPECT_TRUE(std::regex_search(csv, std::regex("^run,seed,calendar_time,exit_status,.*,average_climb_fpm,")));
-  EXPECT_TRUE(std::regex_search(csv, std::regex("\n000,0,1700000000,0,[^\n]*\n001,1,1700000001,0,[^\n]*\n"
-                                                "002,2,1700000002,0,[^\n]*\n$")))
+  EXPECT_TRUE(std::regex_search(csv, std::regex("^run,thermara.lift,seed,calendar_time,exit_status,.*,average_climb_fpm,")));
+  EXPECT_TRUE(std::regex_search(csv, std::regex("\n000,0.1,0,1700000000,0,[^\n]*\n001,0.1,1,1700000001,0,[^\n]*\n"
+                                                "(.*\n){9}011,0.2,3,1700000003,0,[^\n]*\n$")))
       << csv;
+  const std::vector<double> climbs = MeansBySetting(csv, "average_climb_fpm");
+  ASSERT_EQ(climbs.size(), 3u) << csv;
+  EXPECT_LT(climbs[0], climbs[1]);
+  EXPECT_LT(climbs[1], climbs[2]);
+  // The plot's dots stand higher (fewer pixels from the top) as the lift grows.
+  const std::string svg = Slurp(Path() / "in process" / "sweep.svg");
+  std::vector<double> dots;
+  const std::regex dot("class=\"mean\" cx=\"[0-9.]+\" cy=\"([0-9.]+)\"");
+  for (auto m = std::sregex_iterator(svg.begin(), svg.end(), dot); m != std::sregex_iterator(); ++m) {
+    dots.push_back(std::stod((*m)[1]));
+  }
+  ASSERT_EQ(dots.size(), 3u) << svg;
+  EXPECT_GT(dots[0], dots[1]);
+  EXPECT_GT(dots[1], dots[2]);
 
   // A folder with a quote and a space, which the jobs file must quote for the shell.
   const Outcome written = Simhost(args + " -o \"parallel's runs\" --jobs-file jobs.txt");
@@ -51,7 +99,7 @@ TEST_F(Sweep, FliesEverySeedAndGnuParallelFromTheJobsFileGivesTheSameTable) {
   ASSERT_EQ(collected.status, 0) << collected.err;
   EXPECT_EQ(Slurp(Path() / "parallel's runs" / "sweep.csv"), csv);
   EXPECT_EQ(Slurp(Path() / "parallel's runs" / "sweep.json"), Slurp(Path() / "in process" / "sweep.json"));
-  EXPECT_EQ(Slurp(Path() / "parallel's runs" / "sweep.svg"), Slurp(Path() / "in process" / "sweep.svg"));
+  EXPECT_EQ(Slurp(Path() / "parallel's runs" / "sweep.svg"), svg);
 }
 
 // A flight cut short shows less than its scenario expects: each run's row
