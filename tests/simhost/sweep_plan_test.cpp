@@ -1,5 +1,7 @@
 // A sweep's grid, its runs' command lines and the jobs file's quoting, from
 // plans made here; no run flies.
+#include "tools/simhost/sweep/sweep_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "tests/support/host_fixture.h"
 #include "tools/simhost/sweep/jobs_file.h"
 #include "tools/simhost/sweep/progress.h"
-#include "tools/simhost/sweep/sweep_plan.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ TEST(SweepGrid, EveryCombinationTimesTheSeedsTheLastTurningFastest) {
     EXPECT_EQ(run.calendarSeconds, 1700000000 + run.seed);
     seen.push_back(run.name + ":" + run.settings[0].second + run.settings[1].second + std::to_string(run.seed));
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"000:1x0", "001:1x1", "002:1y0", "003:1y1", "004:1z0", "005:1z1",
-                                            "006:2x0", "007:2x1", "008:2y0", "009:2y1", "010:2z0", "011:2z1"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"000:1x0", "001:1x1", "002:1y0", "003:1y1", "004:1z0", "005:1z1", "006:2x0",
+                                            "007:2x1", "008:2y0", "009:2y1", "010:2z0", "011:2z1"}));
 }
 
 TEST(SweepGrid, RefusesAKeySweptTwice) {
@@ -120,8 +121,22 @@ TEST(SweepPlanFile, RefusesAFolderWithoutAPlan) {
 // splits, ends the command or redirects.
 TEST(JobsFile, EveryArgumentReachesTheProgramAsItIs) {
   testing_support::ScratchFolder scratch;
-  const std::vector<std::string> hostile = {"plain", "a b", "it's", "'", "''", "$(touch pwned)", "`touch pwned`",
-                                            "a;touch pwned", "x > pwned", "\\", "\"q\"", "*", "~", "-n", "a\nb", ""};
+  const std::vector<std::string> hostile = {"plain",
+                                            "a b",
+                                            "it's",
+                                            "'",
+                                            "''",
+                                            "$(touch pwned)",
+                                            "`touch pwned`",
+                                            "a;touch pwned",
+                                            "x > pwned",
+                                            "\\",
+                                            "\"q\"",
+                                            "*",
+                                            "~",
+                                            "-n",
+                                            "a\nb",
+                                            ""};
   std::string command = "cd '" + scratch.Path().string() + "' && printf '%s\\0'";
   for (const std::string& text : hostile) command += " " + simhost::sweep::ShellQuoted(text);
   std::FILE* shell = ::popen(command.c_str(), "r");

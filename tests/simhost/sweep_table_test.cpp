@@ -1,6 +1,8 @@
 // A sweep's table and plot from run folders made here: what each run left
 // (its status, its summary.json, or nothing) becomes its row, and the plot
 // draws the mean over the seeds with their spread.
+#include "tools/simhost/sweep/sweep_table.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "tests/support/host_fixture.h"
 #include "tools/simhost/sweep/sweep_plan.h"
 #include "tools/simhost/sweep/sweep_plot.h"
-#include "tools/simhost/sweep/sweep_table.h"
 
 namespace {
 
@@ -52,12 +53,13 @@ TEST_F(SweepTable, ARowForEveryRunFlownFailedOrNeverFlown) {
   const simhost::sweep::Table table = simhost::sweep::Collect(plan);
   std::ostringstream csv;
   simhost::sweep::WriteCsv(plan, table, csv);
-  EXPECT_EQ(csv.str(),
-            "run,thermara.lift,seed,calendar_time,exit_status,average_climb_fpm,complete,landing,scenario,tow.release_s\n"
-            "000,0.1,0,100,0,163.25,true,,\"A, \"\"quoted\"\" one\",170.85\n"
-            "001,0.1,1,101,1,0,false,,,\n"
-            "002,0.2,0,100,2,,,,,\n"
-            "003,0.2,1,101,,,,,,\n");
+  EXPECT_EQ(
+      csv.str(),
+      "run,thermara.lift,seed,calendar_time,exit_status,average_climb_fpm,complete,landing,scenario,tow.release_s\n"
+      "000,0.1,0,100,0,163.25,true,,\"A, \"\"quoted\"\" one\",170.85\n"
+      "001,0.1,1,101,1,0,false,,,\n"
+      "002,0.2,0,100,2,,,,,\n"
+      "003,0.2,1,101,,,,,,\n");
   EXPECT_FALSE(table.AllSucceeded());
 
   std::ostringstream json;

@@ -2,17 +2,16 @@
 // same runs flown by GNU parallel from the jobs file and gathered with
 // --collect, failed runs, and the mistakes refused before anything flies.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <numeric>
-#include <sstream>
-#include <vector>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/simhost/simhost_process.h"
 
@@ -71,7 +70,8 @@ TEST_F(Sweep, TheAverageClimbRisesWithTheLiftAndGnuParallelGivesTheSameTable) {
   // Standard error is no terminal here: a plain line for each run.
   EXPECT_TRUE(std::regex_search(flown.err, std::regex("run 0[01][0-9]: exit 0 \\(12/12\\)\n$"))) << flown.err;
   const std::string csv = Slurp(Path() / "in process" / "sweep.csv");
-  EXPECT_TRUE(std::regex_search(csv, std::regex("^run,thermara.lift,seed,calendar_time,exit_status,.*,average_climb_fpm,")));
+  EXPECT_TRUE(
+      std::regex_search(csv, std::regex("^run,thermara.lift,seed,calendar_time,exit_status,.*,average_climb_fpm,")));
   EXPECT_TRUE(std::regex_search(csv, std::regex("\n000,0.1,0,1700000000,0,[^\n]*\n001,0.1,1,1700000001,0,[^\n]*\n"
                                                 "(.*\n){9}011,0.2,3,1700000003,0,[^\n]*\n$")))
       << csv;
@@ -133,7 +133,8 @@ TEST_F(Sweep, MistakesAreRefusedBeforeAnythingFlies) {
     std::string arguments;
     std::string message;
   } cases[] = {
-      {"--set thermara.lift", "simhost: --set thermara.lift: give a key, '=' and its values, as thermara.lift=0.1,0.2\n"},
+      {"--set thermara.lift",
+       "simhost: --set thermara.lift: give a key, '=' and its values, as thermara.lift=0.1,0.2\n"},
       {"--set thermara.lift=0.1,,0.2", "simhost: --set thermara.lift=0.1,,0.2: an empty value\n"},
       {"--set flight.minutes=10 --set flight.minutes=20", "simhost: --set flight.minutes: given twice\n"},
       // The key table's own messages, which name the keys there are and the values a key takes.
@@ -149,6 +150,20 @@ TEST_F(Sweep, MistakesAreRefusedBeforeAnythingFlies) {
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
     EXPECT_FALSE(fs::exists(Path() / "refused")) << c.arguments;
   }
+}
+
+// A SIGTERM stops the sweep as it stops a run: no more runs start, the one
+// flying is stopped and writes what it flew, and the table is written with
+// the runs that never flew as rows without a status. (timeout signals the
+// sweep alone: its group would be told twice.)
+TEST_F(Sweep, StoppedItWritesTheTableOfWhatFlew) {
+  const Outcome o = Simhost("sweep '" GLIDING_SCENARIO "' --seeds 6 -j1 -q -o stopped",
+                            "timeout --foreground --preserve-status -s TERM 1");
+  EXPECT_EQ(o.status, 128 + 15) << o.err;
+  const std::string csv = Slurp(Path() / "stopped" / "sweep.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7) << csv;
+  EXPECT_TRUE(std::regex_search(csv, std::regex("\n005,5,1700000005,,[^\n]*\n$"))) << csv;
+  EXPECT_NE(o.err.find("run 005 (seed 5): not flown"), std::string::npos) << o.err;
 }
 
 }  // namespace

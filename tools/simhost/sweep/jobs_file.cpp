@@ -19,7 +19,8 @@ std::string ShellQuoted(std::string_view text) {
 void WriteJobsFile(const Plan& plan, std::ostream& out) {
   for (const Run& run : plan.runs) {
     std::string line;
-    for (const std::string& argument : RunArguments(plan, run)) line += (line.empty() ? "" : " ") + ShellQuoted(argument);
+    for (const std::string& argument : RunArguments(plan, run))
+      line += (line.empty() ? "" : " ") + ShellQuoted(argument);
     out << line << " > " << ShellQuoted(RunLog(plan, run).string()) << " 2>&1; echo $? > "
         << ShellQuoted(RunStatus(plan, run).string()) << '\n';
   }

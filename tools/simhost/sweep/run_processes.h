@@ -17,9 +17,11 @@ struct Job {
 
 // Runs every job, at most `parallel` at once, and calls `done(index, status)`
 // as each ends: its exit status, or 128 + n when signal n ended it, or 127
-// when it could not be started. Throws SweepError where the platform runs no
-// processes of this kind.
-void RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<void(std::size_t, int)>& done);
+// when it could not be started. The first Ctrl-C (or SIGTERM) starts no more
+// jobs, passes the signal on to those running, which stop after their frame
+// as `run` does, and waits for them; a second ends the sweep at once. Answers that signal, or 0. Throws
+// SweepError where the platform runs no processes of this kind.
+int RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<void(std::size_t, int)>& done);
 
 // This program's own file, for the runs to fly with.
 std::filesystem::path ThisProgram(const char* argv0);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <system_error>
@@ -15,6 +16,35 @@ extern char** environ;
 
 namespace simhost::sweep {
 namespace {
+
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnSweepStopSignal(int signal) { gStopSignal = signal; }
+
+// Catches the first Ctrl-C or SIGTERM while the runs fly, so that waiting for
+// a run is cut short by it; puts the handlers back after.
+class StopSignals {
+ public:
+  StopSignals() {
+    gStopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnSweepStopSignal;
+    action.sa_flags = SA_RESETHAND;  // no SA_RESTART: waitpid returns
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &interrupt_);
+    sigaction(SIGTERM, &action, &terminate_);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &interrupt_, nullptr);
+    sigaction(SIGTERM, &terminate_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  struct sigaction interrupt_ {};
+  struct sigaction terminate_ {};
+};
 
 // Starts the job with its log as standard output and error and nothing to
 // read; answers its process, or -1.
@@ -28,8 +58,18 @@ pid_t Start(const Job& job) {
   argv.reserve(job.arguments.size() + 1);
   for (const std::string& a : job.arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // A group of its own, so that a Ctrl-C or a SIGTERM to the sweep's group
+  // reaches the run once, passed on by the sweep.
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&files);
+    return -1;
+  }
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  const int error = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  const int error = posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&files);
   return error == 0 ? pid : -1;
 }
@@ -42,11 +82,17 @@ int StatusOf(int waited) {
 
 }  // namespace
 
-void RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<void(std::size_t, int)>& done) {
+int RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<void(std::size_t, int)>& done) {
+  const StopSignals signals;
   std::map<pid_t, std::size_t> running;
   std::size_t next = 0;
-  while (next < jobs.size() || !running.empty()) {
-    while (next < jobs.size() && running.size() < static_cast<std::size_t>(parallel)) {
+  bool forwarded = false;
+  while ((next < jobs.size() && gStopSignal == 0) || !running.empty()) {
+    if (gStopSignal != 0 && !forwarded) {
+      for (const auto& [pid, index] : running) ::kill(pid, gStopSignal);
+      forwarded = true;
+    }
+    while (gStopSignal == 0 && next < jobs.size() && running.size() < static_cast<std::size_t>(parallel)) {
       const pid_t pid = Start(jobs[next]);
       if (pid < 0) {
         done(next++, 127);
@@ -67,6 +113,7 @@ void RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<voi
     running.erase(found);
     done(index, StatusOf(waited));
   }
+  return gStopSignal;
 }
 
 std::filesystem::path ThisProgram(const char* argv0) {

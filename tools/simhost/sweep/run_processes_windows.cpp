@@ -9,7 +9,7 @@ namespace simhost::sweep {
 
 // The Windows build writes the jobs file and gathers the runs, but flies none
 // itself.
-void RunJobs(const std::vector<Job>&, int, const std::function<void(std::size_t, int)>&) {
+int RunJobs(const std::vector<Job>&, int, const std::function<void(std::size_t, int)>&) {
   throw SweepError("this build flies no sweep itself: write the runs with --jobs-file, fly them, then --collect");
 }
 

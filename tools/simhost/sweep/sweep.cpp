@@ -82,22 +82,26 @@ int Gather(const Plan& plan, const std::string& figure, bool quiet) {
   return table.AllSucceeded() ? 0 : 1;
 }
 
-void FlyAll(const Plan& plan, int jobs, bool quiet) {
+// Answers the signal that stopped the runs, or 0.
+int FlyAll(const Plan& plan, int jobs, bool quiet) {
   std::vector<Job> list;
   list.reserve(plan.runs.size());
   for (const Run& run : plan.runs) list.push_back({RunArguments(plan, run), RunLog(plan, run)});
-  const ProgressStyle style = quiet ? ProgressStyle::kNone : ErrorIsTerminal() ? ProgressStyle::kBar : ProgressStyle::kLines;
+  const ProgressStyle style = quiet               ? ProgressStyle::kNone
+                              : ErrorIsTerminal() ? ProgressStyle::kBar
+                                                  : ProgressStyle::kLines;
   if (!quiet) {
     std::printf("flying %zu runs, %d at a time, into %s\n", plan.runs.size(), jobs, plan.folder.string().c_str());
     std::fflush(stdout);
   }
   Progress progress(stderr, style, plan.runs.size());
-  RunJobs(list, jobs, [&](std::size_t index, int status) {
+  const int stopped = RunJobs(list, jobs, [&](std::size_t index, int status) {
     const Run& run = plan.runs[index];
     output::WriteOutputFile(RunStatus(plan, run), [&](std::ostream& s) { s << status << '\n'; });
     progress.Done(run.name, status);
   });
   progress.Finish();
+  return stopped;
 }
 
 }  // namespace
@@ -147,8 +151,10 @@ int Sweep(const SweepOptions& options, const char* argv0) {
   }
   int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   jobs = std::min(jobs, static_cast<int>(plan.runs.size()));
-  FlyAll(plan, jobs, options.quiet);
-  return Gather(plan, options.plot, options.quiet);
+  const int stopped = FlyAll(plan, jobs, options.quiet);
+  // What was flown before a Ctrl-C is gathered still.
+  const int status = Gather(plan, options.plot, options.quiet);
+  return stopped != 0 ? 128 + stopped : status;
 }
 
 }  // namespace simhost::sweep

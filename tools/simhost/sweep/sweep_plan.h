@@ -30,7 +30,7 @@ struct Axis {
 Axis ParseAxis(const std::string& text);
 
 struct Run {
-  std::string name;  // "007": the run's folder under runs/
+  std::string name;                                           // "007": the run's folder under runs/
   std::vector<std::pair<std::string, std::string>> settings;  // one value of each axis, in the axes' order
   int seed = 0;
   std::int64_t calendarSeconds = 0;  // the scenario's calendar time + seed

@@ -153,7 +153,8 @@ void DrawPanel(SvgWriter& svg, const Plan& plan, const Table& table, std::size_t
     // The means joined in the order of the setting's values on the axis.
     std::sort(means.begin(), means.end(), [](const SvgPoint& a, const SvgPoint& b) { return a.x < b.x; });
     svg.Polyline(means, {{"class", "mean-line"}});
-    for (const SvgPoint& m : means) svg.Empty("circle", {{"class", "mean"}, {"cx", m.x, 1}, {"cy", m.y, 1}, {"r", 4.5}});
+    for (const SvgPoint& m : means)
+      svg.Empty("circle", {{"class", "mean"}, {"cx", m.x, 1}, {"cy", m.y, 1}, {"r", 4.5}});
     svg.Close();
     if (!series[s].label.empty()) {
       svg.Text(kLeft + 12, top + 22 + 18 * static_cast<double>(s), series[s].label,
@@ -180,8 +181,8 @@ void WriteSweepPlot(const Plan& plan, const Table& table, const std::string& fig
   const std::string title = figure + " over " + std::to_string(plan.seeds) + (plan.seeds == 1 ? " seed" : " seeds") +
                             ": " + plan.scenario.filename().string();
   const double first = 80.0;
-  const double height = first + static_cast<double>(std::max<std::size_t>(panels.size(), 1)) *
-                                    (kPanelHeight + kPanelGap);
+  const double height =
+      first + static_cast<double>(std::max<std::size_t>(panels.size(), 1)) * (kPanelHeight + kPanelGap);
   SvgWriter svg(out, kWidth, height, title);
   svg.Text(kLeft, 30.0, title, {{"class", "title"}, {"font-size", 20.0}, {"font-weight", "bold"}});
   svg.Text(kLeft, 54.0,

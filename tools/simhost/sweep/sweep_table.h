@@ -22,14 +22,14 @@ struct Figure {
 
 struct Row {
   const Run* run = nullptr;
-  std::optional<int> status;  // none when the run left no status: it was not flown
+  std::optional<int> status;              // none when the run left no status: it was not flown
   std::map<std::string, Figure> figures;  // by key; a nested one as "tow.release_s"
 };
 
 struct Table {
-  std::vector<Row> rows;                  // in the plan's order
-  std::vector<std::string> figureKeys;    // every key any row has, sorted
-  bool AllSucceeded() const;              // every run flown, each with status 0
+  std::vector<Row> rows;                // in the plan's order
+  std::vector<std::string> figureKeys;  // every key any row has, sorted
+  bool AllSucceeded() const;            // every run flown, each with status 0
 };
 
 // Reads each run's status and summary.json; a run that wrote none has no figures.
