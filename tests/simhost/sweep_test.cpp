@@ -157,7 +157,7 @@ TEST_F(Sweep, MistakesAreRefusedBeforeAnythingFlies) {
 // the runs that never flew as rows without a status. (timeout signals the
 // sweep alone: its group would be told twice.)
 TEST_F(Sweep, StoppedItWritesTheTableOfWhatFlew) {
-  const Outcome o = Simhost("sweep '" GLIDING_SCENARIO "' --seeds 6 -j1 -q -o stopped",
+  const Outcome o = Simhost("sweep '" GLIDING_SCENARIO "' --seeds 6 -j2 -q -o stopped",
                             "timeout --foreground --preserve-status -s TERM 1");
   EXPECT_EQ(o.status, 128 + 15) << o.err;
   const std::string csv = Slurp(Path() / "stopped" / "sweep.csv");
