@@ -23,6 +23,9 @@ struct Job {
 // SweepError where the platform runs no processes of this kind.
 int RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<void(std::size_t, int)>& done);
 
+// Whether RunJobs runs jobs on this platform.
+bool CanRunJobs();
+
 // This program's own file, for the runs to fly with.
 std::filesystem::path ThisProgram(const char* argv0);
 

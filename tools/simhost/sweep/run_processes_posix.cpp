@@ -116,6 +116,8 @@ int RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<void
   return gStopSignal;
 }
 
+bool CanRunJobs() { return true; }
+
 std::filesystem::path ThisProgram(const char* argv0) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);

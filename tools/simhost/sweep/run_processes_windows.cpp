@@ -6,12 +6,18 @@
 #include "tools/simhost/sweep/sweep_plan.h"
 
 namespace simhost::sweep {
+namespace {
+constexpr const char* kNoJobsHere =
+    "this build flies no sweep itself: write the runs with --jobs-file, fly them, then --collect";
+}  // namespace
 
 // The Windows build writes the jobs file and gathers the runs, but flies none
 // itself.
 int RunJobs(const std::vector<Job>&, int, const std::function<void(std::size_t, int)>&) {
-  throw SweepError("this build flies no sweep itself: write the runs with --jobs-file, fly them, then --collect");
+  throw SweepError(kNoJobsHere);
 }
+
+bool CanRunJobs() { return false; }
 
 std::filesystem::path ThisProgram(const char* argv0) { return std::filesystem::absolute(argv0); }
 

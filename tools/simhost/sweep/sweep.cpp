@@ -112,6 +112,9 @@ int Sweep(const SweepOptions& options, const char* argv0) {
     return Gather(ReadPlan(fs::path(options.collect) / kPlanFile), options.plot, options.quiet);
   }
 
+  if (options.jobsFile.empty() && !CanRunJobs()) {
+    throw SweepError("this build flies no sweep itself: write the runs with --jobs-file, fly them, then --collect");
+  }
   Plan plan;
   plan.program = ThisProgram(argv0);
   plan.scenario = fs::absolute(options.scenario.empty() ? layout::ShippedFilesOfThisProgram().defaultScenario
