@@ -53,6 +53,13 @@ void Progress::Done(const std::string& name, int status) {
   std::fflush(out_);
 }
 
+void Progress::Redraw() {
+  if (style_ != ProgressStyle::kBar) return;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  std::fprintf(out_, "\r%s    ", BarText(done_, total_, seconds).c_str());
+  std::fflush(out_);
+}
+
 void Progress::Finish() {
   if (style_ == ProgressStyle::kBar) std::fputc('\n', out_);
 }

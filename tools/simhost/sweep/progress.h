@@ -15,6 +15,9 @@ class Progress {
   Progress(std::FILE* out, ProgressStyle style, std::size_t total);
   // A run ended with `status`.
   void Done(const std::string& name, int status);
+  // Draws the bar again, its rate and time left as of now.
+  void Redraw();
+  bool IsBar() const { return style_ == ProgressStyle::kBar; }
   // Ends the bar's line.
   void Finish();
 

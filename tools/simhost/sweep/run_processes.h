@@ -20,8 +20,10 @@ struct Job {
 // when it could not be started. The first Ctrl-C (or SIGTERM) starts no more
 // jobs, passes the signal on to those running, which stop after their frame
 // as `run` does, and waits for them; a second ends the sweep at once. Answers that signal, or 0. Throws
-// SweepError where the platform runs no processes of this kind.
-int RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<void(std::size_t, int)>& done);
+// SweepError where the platform runs no processes of this kind. With a
+// `tick`, it is called about twice a second while the jobs run.
+int RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<void(std::size_t, int)>& done,
+            const std::function<void()>& tick = {});
 
 // Whether RunJobs runs jobs on this platform.
 bool CanRunJobs();

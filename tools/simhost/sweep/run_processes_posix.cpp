@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <system_error>
 
@@ -74,6 +75,20 @@ pid_t Start(const Job& job) {
   return error == 0 ? pid : -1;
 }
 
+// Waits for a child as waitpid does, calling `tick` every half second meanwhile.
+pid_t WaitTicking(int& waited, const std::function<void()>& tick) {
+  constexpr timespec kPause{0, 50'000'000};
+  for (int pauses = 1;; ++pauses) {
+    const pid_t pid = ::waitpid(-1, &waited, WNOHANG);
+    if (pid != 0) return pid;
+    if (::nanosleep(&kPause, nullptr) != 0 && errno == EINTR) {
+      errno = EINTR;
+      return -1;
+    }
+    if (pauses % 10 == 0) tick();
+  }
+}
+
 int StatusOf(int waited) {
   if (WIFEXITED(waited)) return WEXITSTATUS(waited);
   if (WIFSIGNALED(waited)) return 128 + WTERMSIG(waited);
@@ -82,7 +97,8 @@ int StatusOf(int waited) {
 
 }  // namespace
 
-int RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<void(std::size_t, int)>& done) {
+int RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<void(std::size_t, int)>& done,
+            const std::function<void()>& tick) {
   const StopSignals signals;
   std::map<pid_t, std::size_t> running;
   std::size_t next = 0;
@@ -102,7 +118,7 @@ int RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<void
     }
     if (running.empty()) continue;
     int waited = 0;
-    const pid_t pid = ::waitpid(-1, &waited, 0);
+    const pid_t pid = tick ? WaitTicking(waited, tick) : ::waitpid(-1, &waited, 0);
     if (pid < 0) {
       if (errno == EINTR) continue;
       throw std::system_error(errno, std::generic_category(), "waiting for a run");

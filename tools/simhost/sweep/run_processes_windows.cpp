@@ -13,7 +13,7 @@ constexpr const char* kNoJobsHere =
 
 // The Windows build writes the jobs file and gathers the runs, but flies none
 // itself.
-int RunJobs(const std::vector<Job>&, int, const std::function<void(std::size_t, int)>&) {
+int RunJobs(const std::vector<Job>&, int, const std::function<void(std::size_t, int)>&, const std::function<void()>&) {
   throw SweepError(kNoJobsHere);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <ostream>
 #include <thread>
 
@@ -95,11 +96,14 @@ int FlyAll(const Plan& plan, int jobs, bool quiet) {
     std::fflush(stdout);
   }
   Progress progress(stderr, style, plan.runs.size());
-  const int stopped = RunJobs(list, jobs, [&](std::size_t index, int status) {
-    const Run& run = plan.runs[index];
-    output::WriteOutputFile(RunStatus(plan, run), [&](std::ostream& s) { s << status << '\n'; });
-    progress.Done(run.name, status);
-  });
+  const int stopped = RunJobs(
+      list, jobs,
+      [&](std::size_t index, int status) {
+        const Run& run = plan.runs[index];
+        output::WriteOutputFile(RunStatus(plan, run), [&](std::ostream& s) { s << status << '\n'; });
+        progress.Done(run.name, status);
+      },
+      progress.IsBar() ? std::function<void()>([&] { progress.Redraw(); }) : std::function<void()>());
   progress.Finish();
   return stopped;
 }
