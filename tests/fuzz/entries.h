@@ -20,6 +20,9 @@ std::string ObjectDefinition(std::string_view input);
 std::string WindowDefinition(std::string_view input);
 // The input as a scenario file, read as `simhost run` reads one.
 std::string Scenario(std::string_view input);
+// The input as a scenario's own Thermara.txt and Nimbra.xml, with every
+// plug-in setting of --set written into it; thermara must read each back.
+std::string SettingFiles(std::string_view input);
 // The input as simhost's arguments, one per line (or NUL-separated), parsed
 // as simhost parses its command line; nothing is run.
 std::string CommandLine(std::string_view input);

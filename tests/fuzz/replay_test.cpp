@@ -33,6 +33,7 @@ const Target kTargets[] = {
     {"window_definition", fuzz_entry::WindowDefinition},
     {"scenario", fuzz_entry::Scenario},
     {"command_line", fuzz_entry::CommandLine},
+    {"setting_files", fuzz_entry::SettingFiles},
 };
 
 struct ShippedSeed {

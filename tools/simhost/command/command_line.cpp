@@ -29,8 +29,9 @@ CommandLine::CommandLine() {
       ->check(CLI::Range(std::int64_t{0}, std::int64_t{std::numeric_limits<std::int32_t>::max()}));
   r->add_option("--plugins", run.plugins, "Folder holding the plug-in libraries");
   r->add_option("--set", run.settings,
-                "KEY=VALUE: a scenario key (flight.minutes=90), a thermal setting (thermara.lift=0.2) or a weather "
+                "Set a scenario key (flight.minutes=90), a thermal setting (thermara.lift=0.2) or a weather "
                 "setting (nimbra.PARAMS:TIME_HOUR=10); repeatable, applied in order")
+      ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
   CLI::Option* traceEvery =
       r->add_option("--trace-every", run.traceEvery, "Write a trace row for the first frame and every N-th after it")

@@ -19,10 +19,10 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
-// The file the plug-ins open at `relative`: the host finds each part of a
-// path that is not there as written in any case.
-fs::path HostFile(const fs::path& copy, std::string_view relative) {
-  fs::path path = copy;
+}  // namespace
+
+fs::path FileInHostFolder(const fs::path& folder, std::string_view relative) {
+  fs::path path = folder;
   for (const fs::path& part : fs::path(relative)) {
     std::error_code error;
     fs::path next = path / part;
@@ -36,8 +36,11 @@ fs::path HostFile(const fs::path& copy, std::string_view relative) {
   return path;
 }
 
-void Rewrite(const fs::path& file, const auto& change) {
-  std::string text;
+namespace {
+
+// `missing`: the text of a file the copy lacks.
+void Rewrite(const fs::path& file, std::string_view missing, const auto& change) {
+  std::string text(missing);
   std::error_code error;
   if (fs::exists(file, error)) {
     const host::files::InputFile input = host::files::ReadInputFile(file);
@@ -60,12 +63,11 @@ void WriteSettingsInto(const fs::path& copy, std::span<const scenario::Setting> 
     weather = weather || (key != nullptr && !key->weatherPath.empty());
   }
   if (thermal) {
-    Rewrite(HostFile(copy, kThermalFile), [&](const std::string& text) {
-      return WithThermalSettings(text.empty() ? kShippedThermalText : std::string_view(text), settings);
-    });
+    Rewrite(FileInHostFolder(copy, kThermalFile), kShippedThermalText,
+            [&](const std::string& text) { return WithThermalSettings(text, settings); });
   }
   if (weather) {
-    Rewrite(HostFile(copy, kWeatherFile), [&](std::string text) {
+    Rewrite(FileInHostFolder(copy, kWeatherFile), "", [&](std::string text) {
       for (const scenario::Setting& setting : settings) {
         const Key* key = FindKey(setting.key);
         if (key != nullptr && !key->weatherPath.empty())

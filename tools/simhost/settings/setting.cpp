@@ -1,12 +1,16 @@
 #include "tools/simhost/settings/setting.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 #include <system_error>
 #include <vector>
 
+#include "tools/simhost/settings/host_files.h"
 #include "tools/simhost/settings/keys.h"
 
 namespace simhost::settings {
@@ -33,22 +37,26 @@ std::string Shortest(double value) {
   return std::string(text, error == std::errc() ? end : text);
 }
 
-// As the scenario reader takes a number: the whole value is the number, finite.
+// As the scenario reader takes a number: the whole value is the number, in
+// the key's range, and refused in the reader's words.
 std::string CheckedNumber(const Key& key, std::string_view value, std::string_view given) {
   const char* begin = value.data() + (value.starts_with('+') ? 1 : 0);
   const char* end = value.data() + value.size();
   if (key.kind == ValueKind::kWhole) {
     std::int64_t whole = 0;
     const auto [stop, error] = std::from_chars(begin, end, whole);
-    if (begin == end || error != std::errc() || stop != end || whole < key.low || whole > key.high) {
-      Refuse(given, Range(key));
+    if (begin == end || stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
+      Refuse(given, "expected a whole number");
     }
+    if (error != std::errc() || whole < key.low || whole > key.high) Refuse(given, Range(key));
     return std::to_string(whole);
   }
   double number = 0.0;
   const auto [stop, error] = std::from_chars(begin, end, number);
-  if (begin == end || error != std::errc() || stop != end || !std::isfinite(number) || number < key.low ||
-      number > key.high) {
+  if (begin == end || stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
+    Refuse(given, "expected a number");
+  }
+  if (error != std::errc() || !std::isfinite(number) || number < key.low || number > key.high) {
     Refuse(given, Range(key));
   }
   return Shortest(number);
@@ -92,9 +100,32 @@ scenario::Setting ParseSetting(std::string_view text) {
   return {std::string(name), written};
 }
 
+namespace {
+
+// A marker's model needs its file at the top of the host folder, there or
+// among the scenario's own files.
+void CheckModelFiles(const scenario::Setting& setting, const scenario::Scenario& scenario) {
+  std::size_t at = 0;
+  while (at < setting.value.size()) {
+    const std::size_t end = std::min(setting.value.find(' ', at), setting.value.size());
+    const std::string file = setting.value.substr(at, end - at) + ".boy";
+    at = end + 1;
+    std::error_code error;
+    if (std::filesystem::exists(FileInHostFolder(scenario.hostFolder, file), error)) continue;
+    const bool given = std::ranges::any_of(scenario.hostFiles, [&](const auto& entry) {
+      return std::ranges::equal(entry.first.generic_string(), file,
+                                [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+    });
+    if (!given) Refuse(setting.key + "=" + setting.value, "no model file " + file + " in the host folder");
+  }
+}
+
+}  // namespace
+
 void ApplySettings(std::span<const scenario::Setting> settings, scenario::Scenario& scenario) {
   for (const scenario::Setting& setting : settings) {
     const Key* key = FindKey(setting.key);
+    if (key != nullptr && key->kind == ValueKind::kNames) CheckModelFiles(setting, scenario);
     if (key != nullptr && key->intoScenario != nullptr) {
       double value = 0.0;
       std::from_chars(setting.value.data(), setting.value.data() + setting.value.size(), value);

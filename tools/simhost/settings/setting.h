@@ -25,7 +25,8 @@ scenario::Setting ParseSetting(std::string_view text);
 
 // Sets each scenario key's field, in order, and lists every setting in the
 // scenario's `settings` for the host folder's copy and the summary. The
-// settings come from ParseSetting.
+// settings come from ParseSetting. Throws SettingError for a marker whose
+// model file is neither in the host folder nor among the scenario's files.
 void ApplySettings(std::span<const scenario::Setting> settings, scenario::Scenario& scenario);
 
 }  // namespace simhost::settings
