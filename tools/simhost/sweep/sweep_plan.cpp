@@ -1,5 +1,6 @@
 #include "tools/simhost/sweep/sweep_plan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <nlohmann/json.hpp>
