@@ -140,6 +140,9 @@ TEST_F(Sweep, MistakesAreRefusedBeforeAnythingFlies) {
       // The key table's own messages, which name the keys there are and the values a key takes.
       {"--set thermara.lfit=0.1,0.2", "simhost: --set thermara.lfit=0.1: unknown key; the keys are flight.minutes, "},
       {"--set flight.minutes=10,-5", "simhost: --set flight.minutes=-5: expected a number from 0 to "},
+      {"--set flight.calendar_time=1,2",
+       "simhost: --set flight.calendar_time=1,2: the seeds set each run's calendar time; give the scenario's "
+       "flight.calendar_time and --seeds\n"},
       {"--plot ../x", "simhost: --plot ../x: a figure's key in summary.json, as average_climb_fpm\n"},
       {"--collect nowhere", "simhost: nowhere/sweep-plan.json: cannot be read; is this a sweep's folder?\n"},
   };

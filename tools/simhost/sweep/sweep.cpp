@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 constexpr const char* kCsv = "sweep.csv";
 constexpr const char* kJson = "sweep.json";
 constexpr std::size_t kMaxRuns = 100000;
+constexpr const char* kCalendarKey = "flight.calendar_time";
 
 // sweep.svg for the usual figure, so that plotting another one from the same
 // runs keeps it.
@@ -126,6 +127,11 @@ int Sweep(const SweepOptions& options, const char* argv0) {
   const scenario::Scenario scenario = scenario::ReadScenario(plan.scenario);
   for (const std::string& text : options.settings) {
     Axis axis = ParseAxis(text);
+    // Each run's calendar time is the seed's, given as an option, which wins over a setting.
+    if (axis.key == kCalendarKey) {
+      throw SweepError("--set " + text + ": the seeds set each run's calendar time; give the scenario's " +
+                       kCalendarKey + " and --seeds");
+    }
     for (const std::string& value : axis.values) CheckSetting(axis.key, value);
     plan.axes.push_back(std::move(axis));
   }
