@@ -78,8 +78,46 @@ std::vector<Series> SeriesFor(const Plan& plan, const Table& table, std::size_t 
 }
 
 // One panel: the figure against the setting of `axis`.
-void DrawPanel(SvgWriter& svg, const Plan& plan, const Table& table, std::size_t axis, const std::string& figure,
-               double top) {
+// Where each line's label goes in the row(s) above its panel: a swatch of
+// its colour, then its text, wrapped at the panel's width.
+struct Legend {
+  std::vector<SvgPoint> places;  // the swatch's left end, x and row
+  int rows = 0;
+};
+
+constexpr double kLegendRow = 20.0;
+constexpr double kSwatch = 22.0;
+constexpr double kLegendFont = 13.0;
+
+Legend PlaceLegend(const std::vector<Series>& series) {
+  Legend legend;
+  if (series.size() < 2) return legend;
+  double x = kLeft;
+  legend.rows = 1;
+  for (const Series& s : series) {
+    const double width = kSwatch + 6 + pictures::EstimatedTextWidth(s.label, kLegendFont);
+    if (x > kLeft && x + width > kRight) {
+      x = kLeft;
+      ++legend.rows;
+    }
+    legend.places.push_back({x, static_cast<double>(legend.rows - 1)});
+    x += width + 20;
+  }
+  return legend;
+}
+
+// A panel's lines, their legend and where it all goes.
+struct PanelLayout {
+  std::size_t axis = 0;
+  std::vector<Series> series;
+  Legend legend;
+  double legendTop = 0.0;
+  double top = 0.0;
+};
+
+void DrawPanel(SvgWriter& svg, const Plan& plan, const PanelLayout& panel, const std::string& figure) {
+  const std::size_t axis = panel.axis;
+  const double top = panel.top;
   const Axis& swept = plan.axes[axis];
   // Numbers stand at their value; anything else at even steps in the given order.
   std::vector<double> at(swept.values.size());
@@ -95,7 +133,7 @@ void DrawPanel(SvgWriter& svg, const Plan& plan, const Table& table, std::size_t
   const auto [lowX, highX] = std::minmax_element(at.begin(), at.end());
   const double padX = *highX > *lowX ? (*highX - *lowX) * 0.08 : 0.5;
   const double x0 = *lowX - padX, x1 = *highX + padX;
-  const std::vector<Series> series = SeriesFor(plan, table, axis, figure);
+  const std::vector<Series>& series = panel.series;
   double lowY = 0.0, highY = 0.0;
   bool any = false;
   for (const Series& s : series) {
@@ -156,9 +194,17 @@ void DrawPanel(SvgWriter& svg, const Plan& plan, const Table& table, std::size_t
     for (const SvgPoint& m : means)
       svg.Empty("circle", {{"class", "mean"}, {"cx", m.x, 1}, {"cy", m.y, 1}, {"r", 4.5}});
     svg.Close();
-    if (!series[s].label.empty()) {
-      svg.Text(kLeft + 12, top + 22 + 18 * static_cast<double>(s), series[s].label,
-               {{"class", "series-label"}, {"font-size", 13.0}, {"fill", colour}});
+    if (s < panel.legend.places.size()) {
+      const SvgPoint place = panel.legend.places[s];
+      const double baseline = panel.legendTop + kLegendRow * place.y + 14;
+      svg.Empty("line", {{"x1", place.x, 1},
+                         {"y1", baseline - 4.5, 1},
+                         {"x2", place.x + kSwatch, 1},
+                         {"y2", baseline - 4.5, 1},
+                         {"stroke", colour},
+                         {"stroke-width", 2.5}});
+      svg.Text(place.x + kSwatch + 6, baseline, series[s].label,
+               {{"class", "series-label"}, {"font-size", kLegendFont}, {"fill", colour}});
     }
   }
 }
@@ -180,9 +226,18 @@ void WriteSweepPlot(const Plan& plan, const Table& table, const std::string& fig
   if (panels.empty() && !plan.axes.empty()) panels.push_back(0);
   const std::string title = figure + " over " + std::to_string(plan.seeds) + (plan.seeds == 1 ? " seed" : " seeds") +
                             ": " + plan.scenario.filename().string();
-  const double first = 80.0;
-  const double height =
-      first + static_cast<double>(std::max<std::size_t>(panels.size(), 1)) * (kPanelHeight + kPanelGap);
+  std::vector<PanelLayout> layouts;
+  double cursor = 76.0;
+  for (std::size_t axis : panels) {
+    PanelLayout& layout = layouts.emplace_back();
+    layout.axis = axis;
+    layout.series = SeriesFor(plan, table, axis, figure);
+    layout.legend = PlaceLegend(layout.series);
+    layout.legendTop = cursor;
+    layout.top = cursor + kLegendRow * layout.legend.rows + (layout.legend.rows > 0 ? 8.0 : 4.0);
+    cursor = layout.top + kPanelHeight + kPanelGap;
+  }
+  const double height = panels.empty() ? 160.0 : cursor;
   SvgWriter svg(out, kWidth, height, title);
   svg.Text(kLeft, 30.0, title, {{"class", "title"}, {"font-size", 20.0}, {"font-weight", "bold"}});
   svg.Text(kLeft, 54.0,
@@ -190,11 +245,9 @@ void WriteSweepPlot(const Plan& plan, const Table& table, const std::string& fig
                           : "dots: each run's value",
            {{"class", "legend"}, {"font-size", 13.0}, {"fill", "#444444"}});
   if (panels.empty()) {
-    svg.Text(kLeft, first + 40, "no setting was swept", {{"font-size", kFont}});
+    svg.Text(kLeft, 110, "no setting was swept", {{"font-size", kFont}});
   }
-  for (std::size_t p = 0; p < panels.size(); ++p) {
-    DrawPanel(svg, plan, table, panels[p], figure, first + static_cast<double>(p) * (kPanelHeight + kPanelGap));
-  }
+  for (const PanelLayout& layout : layouts) DrawPanel(svg, plan, layout, figure);
   svg.Finish();
 }
 
