@@ -113,6 +113,7 @@ TEST(CommandLineHelp, EachCommandListsItsExitStatusAndTheManual) {
   } commands[] = {
       {line.runCommand, {"0", "1", "2", "128+N"}},
       {line.validateCommand, {"0", "1", "2", "3"}},
+      {line.sweepCommand, {"0", "1", "2", "128+N"}},
   };
   for (const auto& c : commands) {
     const std::string help = c.command->help();

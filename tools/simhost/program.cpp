@@ -29,6 +29,8 @@
 #include "tools/simhost/report/time_report.h"
 #include "tools/simhost/scenario/scenario_file.h"
 #include "tools/simhost/settings/setting.h"
+#include "tools/simhost/sweep/sweep.h"
+#include "tools/simhost/sweep/sweep_plan.h"
 #include "tools/simhost/validate/validator.h"
 
 namespace {
@@ -235,12 +237,15 @@ int Program(int argc, char** argv) {
       checks.program = argv[0];
       return validate::Validate(checks, stdout);
     }
+    if (line.sweepCommand->parsed()) return simhost::sweep::Sweep(line.sweep, argv[0]);
     return Run(options);
   } catch (const simhost::scenario::ScenarioError& e) {
     std::fprintf(stderr, "simhost: bad scenario: %s\n", simhost::report::ConsoleText(e.what()).c_str());
   } catch (const simhost::output::OutputError& e) {
     std::fprintf(stderr, "simhost: %s\n", e.what());
   } catch (const simhost::flight::PluginError& e) {
+    std::fprintf(stderr, "simhost: %s\n", e.what());
+  } catch (const simhost::sweep::SweepError& e) {
     std::fprintf(stderr, "simhost: %s\n", e.what());
   } catch (const UsageError& e) {
     std::fprintf(stderr, "simhost: %s\n", e.text.c_str());

@@ -122,6 +122,42 @@ CommandLine::CommandLine() {
   v->add_flag("-q,--quiet", checks.quiet, "Print only failures and the totals");
   v->add_flag("-v,--verbose", validate.verbose, "Print every breach of a failed test, not just the first five");
 
+  // `sweep`: many runs of one scenario, each its own process.
+  sweepCommand = app.add_subcommand(
+      "sweep",
+      "Fly a scenario over settings x calendar seeds, several runs at once; write sweep.csv, sweep.json "
+      "and a plot");
+  CLI::App* w = sweepCommand;
+  w->footer(kSweepFooter);
+  sweep::SweepOptions& sw = sweep;
+  w->add_option("scenario", sw.scenario, "Scenario file (default: the shipped gliding session)")->type_name("FILE");
+  w->add_option("--set", sw.settings,
+                "KEY=V1,V2,...: a setting and the values it takes in turn, as run's --set (repeatable: every "
+                "combination flies)")
+      ->type_name("KEY=VALUES")
+      ->allow_extra_args(false);
+  w->add_option("--seeds", sw.seeds,
+                "Calendar seeds each combination flies: seed k at the scenario's calendar time + k")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 10000));
+  w->add_option("-j,--jobs", sw.jobs, "Runs at once (default: one a core)")->check(CLI::Range(1, 4096));
+  w->add_option("-o,--output", sw.output, "Sweep folder: runs/, sweep.csv, sweep.json, the plot")
+      ->capture_default_str()
+      ->type_name("FOLDER");
+  w->add_option("--plot", sw.plot, "The summary.json figure plotted against each swept setting")->capture_default_str();
+  w->add_option("-d,--duration", sw.durationSeconds,
+                "Simulated time of each run: 90s, 30min, 10m or 1h (a bare number is seconds)")
+      ->transform(Duration(kMostSeconds))
+      ->type_name("DURATION");
+  CLI::Option* jobsFile =
+      w->add_option("--jobs-file", sw.jobsFile,
+                    "Write one simhost run command a line for GNU parallel into this file; fly nothing")
+          ->type_name("FILE");
+  w->add_option("--collect", sw.collect, "Gather the runs of this sweep folder into its tables and plot; fly nothing")
+      ->type_name("FOLDER")
+      ->excludes(jobsFile);
+  w->add_flag("-q,--quiet", sw.quiet, "Print no progress and no totals, only failed runs");
+
   // --help-all is simhost's alone: a command's help is all of that command.
   for (CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
     command->set_help_all_flag();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/simhost/sweep/sweep.h"
 #include "tools/simhost/validate/validator.h"
 
 namespace simhost::command {
@@ -61,8 +62,10 @@ class CommandLine {
                "simhost"};
   RunOptions run;
   ValidateArguments validate;
+  sweep::SweepOptions sweep;
   CLI::App* runCommand = nullptr;
   CLI::App* validateCommand = nullptr;
+  CLI::App* sweepCommand = nullptr;
 };
 
 }  // namespace simhost::command

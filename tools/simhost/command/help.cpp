@@ -121,6 +121,16 @@ const char kValidateFooter[] =
     "\n"
     "The manual: docs/simhost.md, and man simhost where installed.";
 
+const char kSweepFooter[] =
+    "Exit status:\n"
+    "  0      every run flew and showed what its scenario expects\n"
+    "  1      a run failed or never flew: its row in sweep.csv gives its status\n"
+    "  2      the command line, the scenario or a setting is bad, or --plot names\n"
+    "         a figure no run has (the tables are written still)\n"
+    "  128+N  signal N stopped the sweep; the table of what flew is written\n"
+    "\n"
+    "The manual: docs/sweeps.md and docs/simhost.md; man simhost where installed.";
+
 std::string FailureMessage(const CLI::App* app, const CLI::Error& error) {
   std::string help = app->get_name() + " --help";
   const std::vector<CLI::App*> given = app->get_subcommands();

@@ -29,6 +29,7 @@ class HelpFormat : public CLI::Formatter {
 extern const char kMainFooter[];
 extern const char kRunFooter[];
 extern const char kValidateFooter[];
+extern const char kSweepFooter[];
 
 // A mistake on the command line as simhost says every other one, on one
 // line: "simhost: ...; see simhost run --help".

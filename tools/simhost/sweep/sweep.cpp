@@ -1,0 +1,173 @@
+#include "tools/simhost/sweep/sweep.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <ostream>
+#include <thread>
+
+#include "tools/simhost/layout/shipped_files.h"
+#include "tools/simhost/output/output_file.h"
+#include "tools/simhost/output/output_folder.h"
+#include "tools/simhost/scenario/scenario_file.h"
+#include "tools/simhost/sweep/jobs_file.h"
+#include "tools/simhost/sweep/progress.h"
+#include "tools/simhost/sweep/run_processes.h"
+#include "tools/simhost/sweep/setting_check.h"
+#include "tools/simhost/sweep/sweep_plan.h"
+#include "tools/simhost/sweep/sweep_plot.h"
+#include "tools/simhost/sweep/sweep_table.h"
+
+namespace simhost::sweep {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCsv = "sweep.csv";
+constexpr const char* kJson = "sweep.json";
+constexpr std::size_t kMaxRuns = 100000;
+constexpr const char* kCalendarKey = "flight.calendar_time";
+
+// sweep.svg for the usual figure, so that plotting another one from the same
+// runs keeps it.
+std::string PlotName(const std::string& figure) {
+  return figure == kDefaultPlot ? "sweep.svg" : "plot-" + figure + ".svg";
+}
+
+void CheckFigureName(const std::string& figure) {
+  const bool plain = !figure.empty() && std::all_of(figure.begin(), figure.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+  });
+  if (!plain) throw SweepError("--plot " + figure + ": a figure's key in summary.json, as average_climb_fpm");
+}
+
+std::string NumericFigures(const Table& table) {
+  std::string list;
+  for (const std::string& key : table.figureKeys) {
+    if (HasNumber(table, key)) list += (list.empty() ? "" : ", ") + key;
+  }
+  return list;
+}
+
+std::string Describe(const Run& run) {
+  std::string text;
+  for (const auto& [key, value] : run.settings) text += key + "=" + value + ", ";
+  return text + "seed " + std::to_string(run.seed);
+}
+
+// The tables and the plot from whatever the runs left; answers the exit status.
+int Gather(const Plan& plan, const std::string& figure, bool quiet) {
+  const Table table = Collect(plan);
+  output::WriteOutputFile(plan.folder / kCsv, [&](std::ostream& s) { WriteCsv(plan, table, s); });
+  output::WriteOutputFile(plan.folder / kJson, [&](std::ostream& s) { WriteJson(plan, table, s); });
+  std::size_t failed = 0;
+  for (const Row& row : table.rows) {
+    if (row.status == 0) continue;
+    ++failed;
+    const std::string how = row.status ? "exit " + std::to_string(*row.status) : "not flown";
+    std::fprintf(stderr, "run %s (%s): %s; see %s\n", row.run->name.c_str(), Describe(*row.run).c_str(), how.c_str(),
+                 RunLog(plan, *row.run).string().c_str());
+  }
+  if (!HasNumber(table, figure)) {
+    const std::string known = NumericFigures(table);
+    std::fprintf(stderr, "simhost: --plot %s: no run has that figure%s%s\n", figure.c_str(),
+                 known.empty() ? "" : "; they have ", known.c_str());
+    return 2;
+  }
+  const std::string plot = PlotName(figure);
+  output::WriteOutputFile(plan.folder / plot, [&](std::ostream& s) { WriteSweepPlot(plan, table, figure, s); });
+  if (!quiet) {
+    std::printf("%zu runs, %zu failed; %s, %s and %s in %s\n", table.rows.size(), failed, kCsv, kJson, plot.c_str(),
+                plan.folder.string().c_str());
+  }
+  return table.AllSucceeded() ? 0 : 1;
+}
+
+// Answers the signal that stopped the runs, or 0.
+int FlyAll(const Plan& plan, int jobs, bool quiet) {
+  std::vector<Job> list;
+  list.reserve(plan.runs.size());
+  for (const Run& run : plan.runs) list.push_back({RunArguments(plan, run), RunLog(plan, run)});
+  const ProgressStyle style = quiet               ? ProgressStyle::kNone
+                              : ErrorIsTerminal() ? ProgressStyle::kBar
+                                                  : ProgressStyle::kLines;
+  if (!quiet) {
+    std::printf("flying %zu runs, %d at a time, into %s\n", plan.runs.size(), jobs, plan.folder.string().c_str());
+    std::fflush(stdout);
+  }
+  Progress progress(stderr, style, plan.runs.size());
+  const int stopped = RunJobs(
+      list, jobs,
+      [&](std::size_t index, int status) {
+        const Run& run = plan.runs[index];
+        output::WriteOutputFile(RunStatus(plan, run), [&](std::ostream& s) { s << status << '\n'; });
+        progress.Done(run.name, status);
+      },
+      progress.IsBar() ? std::function<void()>([&] { progress.Redraw(); }) : std::function<void()>());
+  progress.Finish();
+  return stopped;
+}
+
+}  // namespace
+
+int Sweep(const SweepOptions& options, const char* argv0) {
+  CheckFigureName(options.plot);
+  if (!options.collect.empty()) {
+    return Gather(ReadPlan(fs::path(options.collect) / kPlanFile), options.plot, options.quiet);
+  }
+
+  if (options.jobsFile.empty() && !CanRunJobs()) {
+    throw SweepError("this build flies no sweep itself: write the runs with --jobs-file, fly them, then --collect");
+  }
+  Plan plan;
+  plan.program = ThisProgram(argv0);
+  plan.scenario = fs::absolute(options.scenario.empty() ? layout::ShippedFilesOfThisProgram().defaultScenario
+                                                        : fs::path(options.scenario));
+  const scenario::Scenario scenario = scenario::ReadScenario(plan.scenario);
+  for (const std::string& text : options.settings) {
+    Axis axis = ParseAxis(text);
+    // Each run's calendar time is the seed's, given as an option, which wins over a setting.
+    if (axis.key == kCalendarKey) {
+      throw SweepError("--set " + text + ": the seeds set each run's calendar time; give the scenario's " +
+                       kCalendarKey + " and --seeds");
+    }
+    for (const std::string& value : axis.values) CheckSetting(axis.key, value);
+    plan.axes.push_back(std::move(axis));
+  }
+  plan.seeds = options.seeds;
+  // Without a calendar time of its own the scenario flies today's; the plan
+  // keeps the one chosen, so the runs can be flown again alike.
+  plan.baseCalendarSeconds = scenario.calendarSeconds.value_or(static_cast<std::int64_t>(std::time(nullptr)));
+  plan.durationSeconds = options.durationSeconds;
+  plan.folder = fs::absolute(options.output);
+  std::size_t count = static_cast<std::size_t>(plan.seeds);
+  for (const Axis& axis : plan.axes) {
+    count *= axis.values.size();
+    if (count > kMaxRuns) throw SweepError("more than " + std::to_string(kMaxRuns) + " runs in the grid");
+  }
+  plan = MakePlan(std::move(plan));
+
+  // Nothing is written before the folder is known to be safe to write in.
+  const output::OutputFolder out(plan.folder, scenario.hostFolder,
+                                 {kRunsFolder, kPlanFile, kCsv, kJson, PlotName(options.plot)});
+  out.FreshFolder(kRunsFolder);
+  output::WriteOutputFile(out / kPlanFile, [&](std::ostream& s) { WritePlan(plan, s); });
+
+  if (!options.jobsFile.empty()) {
+    output::WriteOutputFile(options.jobsFile, [&](std::ostream& s) { WriteJobsFile(plan, s); });
+    if (!options.quiet) {
+      std::printf("%zu runs in %s; fly them with GNU parallel (parallel < %s), then: simhost sweep --collect %s\n",
+                  plan.runs.size(), options.jobsFile.c_str(), options.jobsFile.c_str(), plan.folder.string().c_str());
+    }
+    return 0;
+  }
+  int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  jobs = std::min(jobs, static_cast<int>(plan.runs.size()));
+  const int stopped = FlyAll(plan, jobs, options.quiet);
+  // What was flown before a Ctrl-C is gathered still.
+  const int status = Gather(plan, options.plot, options.quiet);
+  return stopped != 0 ? 128 + stopped : status;
+}
+
+}  // namespace simhost::sweep

@@ -1,0 +1,134 @@
+#include "tools/simhost/sweep/sweep_plan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <set>
+
+namespace simhost::sweep {
+namespace {
+
+using nlohmann::json;
+
+// Wide enough for every run, so the folders sort as the runs do.
+std::string RunName(std::size_t index, std::size_t count) {
+  std::string digits = std::to_string(index);
+  const std::size_t width = std::max<std::size_t>(3, std::to_string(count - 1).size());
+  return std::string(width - std::min(width, digits.size()), '0') + digits;
+}
+
+// The shortest text that reads back as the same number.
+std::string NumberText(double value) {
+  char text[64];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, end.ptr);
+}
+
+}  // namespace
+
+Axis ParseAxis(const std::string& text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string::npos || equals == 0) {
+    throw SweepError("--set " + text + ": give a key, '=' and its values, as thermara.lift=0.1,0.2");
+  }
+  Axis axis{text.substr(0, equals), {}};
+  const std::string values = text.substr(equals + 1);
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = values.find(',', start);
+    std::string value = values.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (value.empty()) throw SweepError("--set " + text + ": an empty value");
+    axis.values.push_back(std::move(value));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return axis;
+}
+
+Plan MakePlan(Plan plan) {
+  std::set<std::string> keys;
+  for (const Axis& axis : plan.axes) {
+    if (!keys.insert(axis.key).second) throw SweepError("--set " + axis.key + ": given twice");
+  }
+  std::size_t count = static_cast<std::size_t>(plan.seeds);
+  for (const Axis& axis : plan.axes) count *= axis.values.size();
+  plan.runs.clear();
+  plan.runs.reserve(count);
+  // Counting through the grid with the last axis and the seed turning fastest.
+  std::vector<std::size_t> at(plan.axes.size(), 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t rest = i;
+    Run run;
+    run.seed = static_cast<int>(rest % static_cast<std::size_t>(plan.seeds));
+    rest /= static_cast<std::size_t>(plan.seeds);
+    for (std::size_t a = plan.axes.size(); a-- > 0;) {
+      at[a] = rest % plan.axes[a].values.size();
+      rest /= plan.axes[a].values.size();
+    }
+    for (std::size_t a = 0; a < plan.axes.size(); ++a) {
+      run.settings.emplace_back(plan.axes[a].key, plan.axes[a].values[at[a]]);
+    }
+    run.name = RunName(i, count);
+    run.calendarSeconds = plan.baseCalendarSeconds + run.seed;
+    plan.runs.push_back(std::move(run));
+  }
+  return plan;
+}
+
+std::filesystem::path RunFolder(const Plan& plan, const Run& run) { return plan.folder / kRunsFolder / run.name; }
+std::filesystem::path RunLog(const Plan& plan, const Run& run) {
+  return plan.folder / kRunsFolder / (run.name + ".log");
+}
+std::filesystem::path RunStatus(const Plan& plan, const Run& run) {
+  return plan.folder / kRunsFolder / (run.name + ".status");
+}
+
+std::vector<std::string> RunArguments(const Plan& plan, const Run& run) {
+  std::vector<std::string> arguments{plan.program.string(), "run", plan.scenario.string()};
+  for (const auto& [key, value] : run.settings) {
+    arguments.push_back("--set");
+    arguments.push_back(key + "=" + value);
+  }
+  arguments.insert(arguments.end(), {"-c", std::to_string(run.calendarSeconds)});
+  if (plan.durationSeconds >= 0.0) arguments.insert(arguments.end(), {"-d", NumberText(plan.durationSeconds)});
+  arguments.insert(arguments.end(), {"-q", "-o", RunFolder(plan, run).string()});
+  return arguments;
+}
+
+void WritePlan(const Plan& plan, std::ostream& out) {
+  json j;
+  j["program"] = plan.program.string();
+  j["scenario"] = plan.scenario.string();
+  j["seeds"] = plan.seeds;
+  j["calendar_time"] = plan.baseCalendarSeconds;
+  j["duration_s"] = plan.durationSeconds >= 0.0 ? json(plan.durationSeconds) : json(nullptr);
+  json& axes = j["settings"] = json::array();
+  for (const Axis& axis : plan.axes) axes.push_back({{"key", axis.key}, {"values", axis.values}});
+  out << j.dump(2) << '\n';
+}
+
+Plan ReadPlan(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw SweepError(file.string() + ": cannot be read; is this a sweep's folder?");
+  try {
+    const json j = json::parse(in);
+    Plan plan;
+    plan.program = j.at("program").get<std::string>();
+    plan.scenario = j.at("scenario").get<std::string>();
+    plan.folder = std::filesystem::absolute(file.parent_path());
+    plan.seeds = j.at("seeds").get<int>();
+    plan.baseCalendarSeconds = j.at("calendar_time").get<std::int64_t>();
+    plan.durationSeconds = j.at("duration_s").is_null() ? -1.0 : j.at("duration_s").get<double>();
+    for (const json& axis : j.at("settings")) {
+      plan.axes.push_back({axis.at("key").get<std::string>(), axis.at("values").get<std::vector<std::string>>()});
+      if (plan.axes.back().values.empty()) throw SweepError(file.string() + ": a setting without values");
+    }
+    if (plan.seeds < 1) throw SweepError(file.string() + ": seeds must be 1 or more");
+    return MakePlan(std::move(plan));
+  } catch (const json::exception& e) {
+    throw SweepError(file.string() + ": not a sweep's plan: " + e.what());
+  }
+}
+
+}  // namespace simhost::sweep
