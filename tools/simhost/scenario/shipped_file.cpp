@@ -5,10 +5,18 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/simhost/output/folder_tree.h"
+
 namespace simhost::scenario {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Never `folder / ""`: its trailing separator makes the next `/` take a
+// path in the C++ library that a failed allocation leaves broken.
+fs::path Inside(const fs::path& folder, const fs::path& relative) {
+  return relative.empty() ? folder : folder / relative;
+}
 
 // Enough names to see the one meant, not a whole data folder.
 constexpr std::size_t kNamesShown = 12;
@@ -19,14 +27,16 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
          });
 }
 
+// Listed with the system's calls, which throw std::bad_alloc where the C++
+// library's iterators would end the process.
 std::vector<std::string> NamesIn(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::string name = it->path().filename().string();
+  for (const fs::path& entry : output::EntriesOf(folder, error)) {
+    std::string name = entry.string();
     if (name.starts_with('.')) continue;
     std::error_code kind;
-    if (it->is_directory(kind)) name += '/';
+    if (fs::is_directory(folder / entry, kind)) name += '/';
     names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
@@ -59,9 +69,9 @@ std::optional<std::string> NotShipped(const fs::path& hostFolder, const fs::path
   bool folded = false;
   for (const fs::path& part : relative) {
     const std::string name = part.string();
-    const std::string found = Matching(hostFolder / caseFolded, name);
+    const std::string found = Matching(Inside(hostFolder, caseFolded), name);
     if (found.empty()) {
-      return "no such file in the host folder (" + Listing(caseFolded, NamesIn(hostFolder / caseFolded)) +
+      return "no such file in the host folder (" + Listing(caseFolded, NamesIn(Inside(hostFolder, caseFolded))) +
              "); a file of the scenario's own is written { text = \"...\", new = true }";
     }
     folded = folded || found != name;
@@ -73,14 +83,14 @@ std::optional<std::string> NotShipped(const fs::path& hostFolder, const fs::path
     return "the host folder spells it \"" + caseFolded.generic_string() +
            "\"; a copy spelt otherwise lies beside it and the plug-ins may read either";
   }
-  if (!fs::is_regular_file(hostFolder / reached, error)) return "is not a file in the host folder";
+  if (!fs::is_regular_file(Inside(hostFolder, reached), error)) return "is not a file in the host folder";
   return std::nullopt;
 }
 
 std::optional<std::string> AlreadyShipped(const fs::path& hostFolder, const fs::path& relative) {
   fs::path caseFolded;
   for (const fs::path& part : relative) {
-    const std::string found = Matching(hostFolder / caseFolded, part.string());
+    const std::string found = Matching(Inside(hostFolder, caseFolded), part.string());
     if (found.empty()) return std::nullopt;
     caseFolded /= found;
   }

@@ -69,6 +69,7 @@ class StepCheck {
       Refuse("click", "no window " + Quoted(TagText(step_.window)) + "; the add-on's windows: " +
                           Listed(offer_.windows, [](frame::Tag t) { return TagText(t); }));
     }
+    if (!offer_.controlsKnown) return;
     for (const WindowFileOffer& file : offer_.windowFiles) {
       for (const auto& [tag, label] : file.controls) {
         if (tag == step_.control) return;

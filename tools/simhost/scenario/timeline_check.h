@@ -35,6 +35,9 @@ struct Offer {
   std::vector<CommandOffer> commands;
   std::vector<frame::Tag> windows;             // the window types registered
   std::vector<WindowFileOffer> windowFiles;  // that the windows are built from
+  // Every window file could be read: else, or with none, the controls are
+  // not known, and the host notes the file when a window is opened from it.
+  bool controlsKnown = false;
 };
 
 // Throws ScenarioError, "file:line: timeline[N].command: ...", for the first
