@@ -97,6 +97,8 @@ TEST_F(Mistakes, ARopeBreakIsToldFromAReleaseAndIsNoRelease) {
       broken.out, std::regex("\n  not shown: the rope broke [0-9]+ ft above the field: the glider was never released\n")))
       << broken.out;
   EXPECT_NE(testing_support::Slurp(Path() / "out/summary.json").find("\"rope_broke\": true"), std::string::npos);
+  EXPECT_NE(testing_support::Slurp(Path() / "out/map.svg").find(">rope break, "), std::string::npos);
+  EXPECT_NE(testing_support::Slurp(Path() / "out/chart.svg").find(">rope break<"), std::string::npos);
 }
 
 TEST_F(Mistakes, TheStepStillWaitingIsNamedWithWhatItWaitedFor) {
