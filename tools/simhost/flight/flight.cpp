@@ -177,7 +177,9 @@ void FlightRun::Load() {
   host_.world.movingAir = true;
   field_ = FieldElevationFeet(scenario_, host_.world);
   host_.Start();
-  // Before anything flies: the timeline's names against what the add-on now offers.
+  // Before anything flies: the timeline's names against what the add-on now
+  // offers, unless a service ran out of memory and kept something from it.
+  StopIfOutOfMemory();
   scenario::CheckTimeline(scenario_, OfferOf(host_, settings_.hostFolder));
   for (std::size_t i = 0; i < scenario_.instances.size(); ++i) {
     const scenario::InstanceRequest& r = scenario_.instances[i];
