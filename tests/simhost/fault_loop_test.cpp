@@ -59,7 +59,7 @@ class SimhostFaults : public ::testing::Test {
     const std::string session = testing_support::Slurp(GLIDING_SCENARIO);
     std::ofstream(scenario_) << std::regex_replace(session, std::regex("\nfolder = \"[^\"]*\""),
                                                    "\nfolder = \"" SIMHOST_SESSION_DIR "\"")
-                             << "\n[files]\n\"notes/session.txt\" = \"flown by the fault loops\"\n";
+                             << "\n[files]\n\"notes/session.txt\" = { text = \"flown by the fault loops\", new = true }\n";
     // An earlier, shorter flight's output is there when the faulted one starts.
     const ForkedRun earlier = Fly(previous_, "10", [] {});
     ASSERT_EQ(earlier.status, 1) << earlier.err;

@@ -74,13 +74,15 @@ TEST_F(ScenarioFile, TheShippedSessionReads) {
 }
 
 TEST_F(ScenarioFile, StepsAndTilesReadAsWritten) {
+  std::filesystem::create_directories(scratch_.Path() / "host/modules/pc");
+  std::ofstream(scratch_.Path() / "host/modules/pc/Thermara.txt") << "shipped";
   const auto s = ReadScenarioText(kSmallest +
                                       "[[terrain.tiles]]\nrow = 107\ncolumns = [99, 101]\narea_code = 61\n"
                                       "[[timeline]]\nat = 1\nmenu = [\"Plugins\", \"Towlane\"]\n"
                                       "[[timeline]]\nafter = 0.5\nkey = [14, 1]\n"
                                       "[[timeline]]\nabove_field = 2000\ncommand = \"dtch\"\npilot = \"thermals\"\n"
                                       "[files]\n\"modules/pc/Thermara.txt\" = \"0.1 70 5000 0.5 0\"\n\"" +
-                                      std::string(63, 'n') + "\" = \"\"\n",
+                                      std::string(63, 'n') + "\" = { text = \"\", new = true }\n",
                                   File());
   ASSERT_EQ(s.tiles.size(), 1u);
   EXPECT_EQ(s.tiles[0].firstColumn, 99);

@@ -97,3 +97,61 @@ TEST(ThermalText, TheNearestActiveCentreIsChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+Step Named(Step step, int n) {
+  step.where = "timeline[" + std::to_string(n) + "]";
+  return step;
+}
+
+// What the step left waiting at the end waited for, with what the flight reached.
+TEST(Timeline, TheStepStillWaitingSaysWhatItWaitedFor) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<Frame> frames;  // flown before the end; `taken` unused
+    double end;
+    const char* expected;
+  };
+  Step both = At(50.0);
+  both.aboveFieldFeet = 1000.0;
+  const Case cases[] = {
+      {"every step taken", {Named(At(1.0), 1)}, {{2.0, 0.0, 0}}, 2.0, ""},
+      {"the highest while it waited, not the last",
+       {Named(At(1.0), 1), Named(Above(2000.0), 2)},
+       {{0.5, 3000.0, 0}, {1.0, 900.0, 0}, {2.0, 1450.4, 0}, {3.0, 1200.0, 0}},
+       3.0,
+       "timeline[2] was still waiting: above_field 2000 ft (the glider reached 1450 ft above the field)"},
+      {"a time, with the steps after it",
+       {Named(At(4000.0), 1), Named(Step{}, 2), Named(Step{}, 3)},
+       {{3600.0, 0.0, 0}},
+       3600.0,
+       "timeline[1] was still waiting: at 4000 s (the flight ended at 3600 s); 2 steps after it not taken"},
+      {"a pause after the step before",
+       {Named(At(100.0), 1), Named(After(600.0), 2)},
+       {{100.0, 0.0, 0}, {600.0, 0.0, 0}},
+       600.0,
+       "timeline[2] was still waiting: after 600 s (the flight ended 500 s after timeline[1])"},
+      {"a pause from the start", {Named(After(60.0), 1)}, {{30.0, 0.0, 0}}, 30.0,
+       "timeline[1] was still waiting: after 60 s (the flight ended 30 s after its start)"},
+      {"two conditions",
+       {Named(both, 1)},
+       {{40.0, 700.0, 0}},
+       40.0,
+       "timeline[1] was still waiting: at 50 s (the flight ended at 40 s) and above_field 1000 ft (the glider "
+       "reached 700 ft above the field)"},
+      {"no frame flown", {Named(Above(500.0), 1), Named(Step{}, 2)}, {}, 0.0,
+       "timeline[1] was still waiting: above_field 500 ft (the flight ended first); 1 step after it not taken"},
+  };
+  for (const Case& c : cases) {
+    Timeline timeline(c.steps);
+    for (const Frame& f : c.frames) {
+      while (timeline.TakeReady(f.seconds, f.aboveField) != nullptr) {
+      }
+    }
+    EXPECT_EQ(timeline.Waiting(c.end), c.expected) << c.what;
+  }
+}
+
+}  // namespace

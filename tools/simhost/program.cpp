@@ -174,11 +174,13 @@ int Run(const RunOptions& options) {
   settings.igc = &igc;
   settings.hostFolder = out.FreshFolder(simhost::flight::kHostFolderName);
 
-  if (!options.quiet && !jsonOut) {
+  // Once the timeline is known to name what the add-on offers.
+  settings.started = [&] {
+    if (options.quiet || jsonOut) return;
     std::printf("flying \"%s\" for %.0f s at %.0f frames per second\n%8s  %s\n",
                 simhost::report::ConsoleText(scenario.name).c_str(), scenario.durationSeconds, scenario.frameRate,
                 "time s", "what happened");
-  }
+  };
   StopOnSignals();
   const simhost::flight::FlightResult result = simhost::flight::Fly(scenario, settings);
 

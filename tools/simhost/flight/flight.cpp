@@ -20,6 +20,7 @@
 #include "tools/simhost/flight/climb_watch.h"
 #include "tools/simhost/flight/flight_warnings.h"
 #include "tools/simhost/flight/host_folder.h"
+#include "tools/simhost/flight/offer.h"
 #include "tools/simhost/flight/runway.h"
 #include "tools/simhost/flight/step_text.h"
 #include "tools/simhost/flight/thermal_text.h"
@@ -30,6 +31,7 @@
 #include "tools/simhost/report/clock_text.h"
 #include "tools/simhost/report/console_text.h"
 #include "tools/simhost/scenario/scenario_file.h"
+#include "tools/simhost/scenario/timeline_check.h"
 
 namespace simhost::flight {
 namespace {
@@ -146,6 +148,7 @@ class FlightRun {
   std::optional<double> lastMessageAt_;  // the last message listed, and those folded since
   long messagesFolded_ = 0;
   long notesFolded_ = 0;  // notes beyond those kept
+  bool releaseKeyTaken_ = false;  // since the tow started
 
   std::optional<ClimbWatch> climbs_;  // once the thermal radius is known
   double nextClimbLook_ = 1.0;
@@ -192,6 +195,10 @@ void FlightRun::Load() {
     landmark_.where = scenario_.user.position;
   }
   host_.Start();
+  // Before anything flies: the timeline's names against what the add-on now
+  // offers, unless a service ran out of memory and kept something from it.
+  StopIfOutOfMemory();
+  scenario::CheckTimeline(scenario_, OfferOf(host_, settings_.hostFolder));
   for (std::size_t i = 0; i < scenario_.instances.size(); ++i) {
     const scenario::InstanceRequest& r = scenario_.instances[i];
     if (host_.CreateInstance(r.kind, r.type, r.parameters) == nullptr) {
@@ -352,6 +359,10 @@ void FlightRun::ReadLedger(double now) {
   ledger.shownMessages.clear();
   for (const host::WeatherChange& change : ledger.weatherChanges) RecordWeather(now, change.weather);
   ledger.weatherChanges.clear();
+  // towlane reports its release key when it takes it; a tow that ends
+  // without it ended with the rope broken.
+  for (const frame::Tag command : ledger.reportedCommands) releaseKeyTaken_ = releaseKeyTaken_ || command == dtch;
+  ledger.reportedCommands.clear();
   const host::world::WorldObject& user = host_.world.objects.User();
   for (const host::StatusText& status : ledger.statusTexts) {
     const std::string& text = status.text;
@@ -363,9 +374,12 @@ void FlightRun::ReadLedger(double now) {
     if (readout && now >= nextReadout_) nextReadout_ = now + kReadoutSeconds;
     if (!record_.towStart && text.rfind("GLIDER #", 0) == 0 && text.find("ATTACHED") != std::string::npos) {
       record_.towStart = Moment{now, PointOf(user.position)};
+      releaseKeyTaken_ = false;  // a key taken before the tow does not release it
     }
     if (record_.towStart && !record_.release && text == "GLIDER DETACHED") {
       record_.release = Moment{now, PointOf(user.position)};
+      record_.ropeBroke = !releaseKeyTaken_;
+      if (record_.ropeBroke) Log(now, "the rope broke: the glider is off tow without the release key");
     }
   }
   ledger.statusTexts.clear();
@@ -559,6 +573,10 @@ std::vector<std::string> FlightRun::Unmet() const {
   std::vector<std::string> unmet;
   const scenario::Expectations& e = scenario_.expect;
   if (e.release && !record_.release) unmet.push_back("the glider was never released");
+  if (e.release && record_.release && record_.ropeBroke) {
+    unmet.push_back("the rope broke " + std::to_string(std::lround(record_.release->where.altitude - field_)) +
+                    " ft above the field: the glider was never released");
+  }
   if (e.tugStopped && !record_.tugStopped) unmet.push_back("the tow aircraft never landed and stopped");
   if (record_.bestThermalClimbFeet < e.thermalClimbFeet) {
     unmet.push_back("the best climb in a thermal was " + std::to_string(std::lround(record_.bestThermalClimbFeet)) +
@@ -602,6 +620,7 @@ FlightResult FlightRun::Run() {
   record_.samples.reserve(static_cast<std::size_t>(std::min(expected, double{record::FlightRecord::kSampleLimit + 1})));
   lastUserPosition_ = host_.world.objects.User().position;
 
+  if (settings_.started) settings_.started();
   double nextProgress = settings_.progressSeconds;
   if (settings_.meter) host_.timeMeter.Enable();
   bool interrupted = false;
@@ -632,6 +651,8 @@ FlightResult FlightRun::Run() {
     }
     StopIfOutOfMemory();
   }
+  std::string waiting = timeline_.Waiting(host_.ledger.simSeconds);
+  if (!waiting.empty()) Log(host_.ledger.simSeconds, "%s", waiting.c_str());
   host_.Unload();
   StopIfOutOfMemory();
   // What the host noted as the plug-ins ended.
@@ -656,6 +677,7 @@ FlightResult FlightRun::Run() {
   result.durationSeconds = scenario_.durationSeconds;
   result.settings = scenario_.settings;
   result.interrupted = interrupted;
+  result.waiting = std::move(waiting);
   result.record = std::move(record_);
   return result;
 }

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct FlightSettings {
   output::OutputFile* trace = nullptr;  // gets the trace as the flight goes; null for none
   output::OutputFile* igc = nullptr;    // gets the IGC log as the flight goes; null for none
   long traceEvery = 1;                  // a row for the first frame and every this many after it
+  // Called once the plug-ins are loaded and the scenario checked against them, before the first frame.
+  std::function<void()> started;
   // Set (by a signal handler) to end the flight after the frame being flown.
   const volatile std::sig_atomic_t* stop = nullptr;
 };
@@ -39,6 +42,7 @@ struct FlightResult {
   double durationSeconds = 0.0;                 // what the scenario asked for
   std::vector<scenario::Setting> settings;      // given on the command line, in order
   bool interrupted = false;                     // stopped before its end
+  std::string waiting;                          // the timeline step the flight ended waiting for; empty for none
   bool Complete() const { return breaches.empty() && unmet.empty() && !interrupted; }
 };
 

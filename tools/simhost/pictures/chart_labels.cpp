@@ -25,7 +25,7 @@ std::vector<ChartMark> ChartMarks(const record::FlightRecord& record) {
     if (m && Usable(m->simSeconds)) marks.push_back({m->simSeconds, label, colour});
   };
   add(record.towStart, "tow start", kMomentColour);
-  add(record.release, "release", kMomentColour);
+  add(record.release, record.ropeBroke ? "rope break" : "release", kMomentColour);
   add(record.tugTouchdown, "tow aircraft touchdown", kTugColour);
   add(record.tugStopped, "tow aircraft stop", kTugColour);
   add(record.userTouchdown, "glider touchdown", kGliderColour);

@@ -113,10 +113,12 @@ Scene Collect(const FlightRecord& record, const analysis::FlightAnalysis& analys
   };
   addPoint(record.basePoint, "base point", Symbol::kRing, "black");
   addPoint(record.touchdownPoint, "touchdown point", Symbol::kRing, "black");
+  const std::string offTow = record.ropeBroke ? "rope break" : "release";
   if (record.release && std::isfinite(record.release->where.altitude)) {
-    addMoment(record.release, "release, " + FeetText(record.release->where.altitude), Symbol::kDiamond, kReleaseColour);
+    addMoment(record.release, offTow + ", " + FeetText(record.release->where.altitude), Symbol::kDiamond,
+              kReleaseColour);
   } else {
-    addMoment(record.release, "release", Symbol::kDiamond, kReleaseColour);
+    addMoment(record.release, offTow, Symbol::kDiamond, kReleaseColour);
   }
   addMoment(record.tugTouchdown, "tow aircraft touchdown", Symbol::kTriangle, kTugColour);
   addMoment(record.tugStopped, "tow aircraft stop", Symbol::kSquare, kTugColour);

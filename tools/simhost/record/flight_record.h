@@ -112,7 +112,8 @@ struct FlightRecord {
   std::optional<MapPoint> touchdownPoint;
 
   std::optional<Moment> towStart;  // the attach command
-  std::optional<Moment> release;   // the user's glider, at release
+  std::optional<Moment> release;   // the user's glider, off tow
+  bool ropeBroke = false;          // off tow with the rope broken, not by the release key
   std::optional<Moment> tugTouchdown;
   std::optional<Moment> tugStopped;     // removed after its roll-out
   std::optional<Moment> userTouchdown;  // the glider back on the ground after release

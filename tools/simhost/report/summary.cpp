@@ -35,8 +35,8 @@ void WriteSummary(const flight::FlightResult& result, const analysis::FlightAnal
   if (result.interrupted)
     std::fprintf(out, "  interrupted: %.1f s of the %.1f s asked for\n", r.flownSeconds, result.durationSeconds);
   if (r.release && r.towStart) {
-    std::fprintf(out, "  tow: released at %.0f ft, %.0f ft above the field, after %.0f s on tow\n",
-                 r.release->where.altitude, r.release->where.altitude - r.fieldElevationFeet,
+    std::fprintf(out, "  tow: %s at %.0f ft, %.0f ft above the field, after %.0f s on tow\n",
+                 r.ropeBroke ? "the rope broke" : "released", r.release->where.altitude, r.release->where.altitude - r.fieldElevationFeet,
                  r.release->simSeconds - r.towStart->simSeconds);
   } else if (r.towStart) {
     std::fprintf(out, "  tow: started at %.0f s, never released\n", r.towStart->simSeconds);
@@ -71,6 +71,7 @@ void WriteSummary(const flight::FlightResult& result, const analysis::FlightAnal
     std::fputc('\n', out);
   }
   for (const std::string& breach : result.breaches) std::fprintf(out, "  breach: %s\n", breach.c_str());
+  if (!result.waiting.empty()) std::fprintf(out, "  %s\n", result.waiting.c_str());
   for (const std::string& miss : result.unmet) std::fprintf(out, "  not shown: %s\n", miss.c_str());
   std::fprintf(out, result.Complete() ? "session complete\n" : "session incomplete\n");
 }

@@ -133,6 +133,7 @@ void WriteSummaryJson(const flight::FlightResult& result, const analysis::Flight
   tow["duration_s"] = OrNull(a.towSeconds);
   tow["release_altitude_ft"] = OrNull(a.releaseFeet);
   tow["release_above_field_ft"] = OrNull(a.releaseAboveFieldFeet);
+  tow["rope_broke"] = r.ropeBroke;
   json& tug = ObjectAt(summary, "tow_aircraft");
   tug["touchdown_s"] = SecondsOf(r.tugTouchdown);
   tug["removed_s"] = SecondsOf(r.tugStopped);
@@ -167,6 +168,11 @@ void WriteSummaryJson(const flight::FlightResult& result, const analysis::Flight
   }
   FillStrings(ArrayAt(summary, "breaches"), result.breaches);
   FillStrings(ArrayAt(summary, "not_shown"), result.unmet);
+  if (result.waiting.empty()) {
+    summary["waiting"] = nullptr;
+  } else {
+    summary["waiting"] = result.waiting;
+  }
   // Texts from files and plug-ins may hold any bytes: those that are no
   // UTF-8 are replaced rather than stopping the summary.
   out << summary.dump(2, ' ', false, json::error_handler_t::replace) << '\n';

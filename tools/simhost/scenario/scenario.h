@@ -75,6 +75,7 @@ struct Step {
 
   // One user action, or none when the step only changes the pilot.
   enum class Action { kNone, kMenu, kClick, kKey, kCommand, kReset } action = Action::kNone;
+  int actionLine = 0;  // where the scenario file names it
   std::string menuTitle, menuItem;
   frame::Tag window = 0, control = 0;
   std::int32_t key = 0, modifiers = 0;
