@@ -29,9 +29,4 @@ class Timeline {
   std::optional<double> highestFeet_;  // above the field since the step before was taken
 };
 
-// What the user does, in words: "chooses Towlane from Plugins".
-std::string DescribeAction(const scenario::Step& step);
-// What the pilot does from now on, in words; empty when it stays as it was.
-std::string DescribePilot(const scenario::Step& step);
-
 }  // namespace simhost::flight
