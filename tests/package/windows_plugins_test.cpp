@@ -23,7 +23,7 @@ std::string Lower(std::string text) {
   return text;
 }
 
-TEST(WindowsPlugins, AreI386DllsExportingTheFiveEntryPointsAndImportingOnlySystemDlls) {
+TEST(WindowsPlugins, AreI386DllsExportingFiveEntryPointsImportingOnlySystemDlls) {
   // The export name table is sorted, so this is also its order.
   const std::vector<std::string> expected = {"DLLGetReferenceNumber", "DLLGetSDKVersion", "DLLInit", "DLLInitPrivate",
                                              "DLLKill"};

@@ -108,8 +108,11 @@ TEST_F(Sweep, ARunThatFailsIsARowWithItsStatusAndTheSweepExitsOne) {
   const Outcome o = Simhost("sweep '" GLIDING_SCENARIO "' --seeds 2 -d 30s -j2 -q -o cut");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "");
-  EXPECT_TRUE(std::regex_search(o.err, std::regex("^run 000 \\(seed 0\\): exit 1; see .*/cut/runs/000.log\n"
-                                                  "run 001 \\(seed 1\\): exit 1; see .*/cut/runs/001.log\n$")))
+  EXPECT_TRUE(
+      std::regex_search(o.err, std::regex("^run 000 \\(seed 0\\): exit 1, short of what the scenario expects; see "
+                                          ".*/cut/runs/000.log\n"
+                                          "run 001 \\(seed 1\\): exit 1, short of what the scenario expects; see "
+                                          ".*/cut/runs/001.log\n$")))
       << o.err;
   const std::string csv = Slurp(Path() / "cut" / "sweep.csv");
   EXPECT_TRUE(std::regex_search(csv, std::regex("\n000,0,1700000000,1,[^\n]*\n001,1,1700000001,1,"))) << csv;

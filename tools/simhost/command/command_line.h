@@ -58,7 +58,7 @@ class CommandLine {
   static constexpr std::size_t kMaxBundle = 16;            // flags after one '-'
 
   CLI::App app{"simhost, the gliding add-on's reference host: flies scenarios with the add-on's plug-ins loaded, "
-               "or puts plug-in libraries through the host's contract.",
+               "sweeps them over settings and seeds, or puts plug-in libraries through the host's contract.",
                "simhost"};
   RunOptions run;
   ValidateArguments validate;

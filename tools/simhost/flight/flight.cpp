@@ -147,7 +147,7 @@ class FlightRun {
   double nextReadout_ = 0.0;
   std::optional<double> lastMessageAt_;  // the last message listed, and those folded since
   long messagesFolded_ = 0;
-  long notesFolded_ = 0;  // notes beyond those kept
+  long notesFolded_ = 0;          // notes beyond those kept
   bool releaseKeyTaken_ = false;  // since the tow started
 
   std::optional<ClimbWatch> climbs_;  // once the thermal radius is known
@@ -584,7 +584,8 @@ std::vector<std::string> FlightRun::Unmet() const {
   }
   if (e.needle && record_.needleValues == 0) unmet.push_back("the needle sent no value");
   if (record_.thermalsUsed < e.thermalsUsed) {
-    unmet.push_back("the glider climbed in " + std::to_string(record_.thermalsUsed) + " thermals, not " +
+    unmet.push_back("the glider climbed in " + std::to_string(record_.thermalsUsed) +
+                    (record_.thermalsUsed == 1 ? " thermal, not " : " thermals, not ") +
                     std::to_string(e.thermalsUsed));
   }
   if (e.landedAtField && !record_.landedAtField) {

@@ -61,11 +61,15 @@ int Gather(const Plan& plan, const std::string& figure, bool quiet) {
   const Table table = Collect(plan);
   output::WriteOutputFile(plan.folder / kCsv, [&](std::ostream& s) { WriteCsv(plan, table, s); });
   output::WriteOutputFile(plan.folder / kJson, [&](std::ostream& s) { WriteJson(plan, table, s); });
-  std::size_t failed = 0;
+  // A run that exits 1 flew but did not show all its scenario expects, which
+  // a short flight or a weak setting may well mean; anything else failed.
+  std::size_t incomplete = 0, failed = 0;
   for (const Row& row : table.rows) {
     if (row.status == 0) continue;
-    ++failed;
-    const std::string how = row.status ? "exit " + std::to_string(*row.status) : "not flown";
+    ++(row.status == 1 ? incomplete : failed);
+    const std::string how = !row.status        ? "not flown"
+                            : *row.status == 1 ? "exit 1, short of what the scenario expects"
+                                               : "exit " + std::to_string(*row.status);
     std::fprintf(stderr, "run %s (%s): %s; see %s\n", row.run->name.c_str(), Describe(*row.run).c_str(), how.c_str(),
                  RunLog(plan, *row.run).string().c_str());
   }
@@ -78,8 +82,9 @@ int Gather(const Plan& plan, const std::string& figure, bool quiet) {
   const std::string plot = PlotName(figure);
   output::WriteOutputFile(plan.folder / plot, [&](std::ostream& s) { WriteSweepPlot(plan, table, figure, s); });
   if (!quiet) {
-    std::printf("%zu runs, %zu failed; %s, %s and %s in %s\n", table.rows.size(), failed, kCsv, kJson, plot.c_str(),
-                plan.folder.string().c_str());
+    std::printf("%zu runs: %zu complete, %zu short of what the scenario expects, %zu failed; %s, %s and %s in %s\n",
+                table.rows.size(), table.rows.size() - incomplete - failed, incomplete, failed, kCsv, kJson,
+                plot.c_str(), plan.folder.string().c_str());
   }
   return table.AllSucceeded() ? 0 : 1;
 }
