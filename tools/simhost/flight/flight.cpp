@@ -2,32 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdint>
 #include <new>
 #include <numbers>
-#include <optional>
-#include <random>
 
 #include "frame/tags.h"
-#include "host/host.h"
-#include "host/pilot/soaring_pilot.h"
-#include "host/pilot/user_pilot.h"
 #include "host/platform/library.h"
 #include "host/world/geometry.h"
 #include "tools/simhost/flight/calendar.h"
-#include "tools/simhost/flight/circuit_watch.h"
-#include "tools/simhost/flight/climb_watch.h"
+#include "tools/simhost/flight/flight_run.h"
 #include "tools/simhost/flight/flight_warnings.h"
-#include "tools/simhost/flight/host_folder.h"
 #include "tools/simhost/flight/offer.h"
 #include "tools/simhost/flight/runway.h"
 #include "tools/simhost/flight/step_text.h"
-#include "tools/simhost/flight/thermal_text.h"
-#include "tools/simhost/flight/timeline.h"
 #include "tools/simhost/flight/world_builder.h"
-#include "tools/simhost/record/igc_log.h"
-#include "tools/simhost/record/trace_csv.h"
 #include "tools/simhost/report/clock_text.h"
 #include "tools/simhost/report/console_text.h"
 #include "tools/simhost/scenario/scenario_file.h"
@@ -37,38 +24,9 @@ namespace simhost::flight {
 namespace {
 
 using namespace frame::tag;
-using record::Moment;
-using record::Phase;
 
 // A turn of about 500 ft radius at glide speed: well inside a thermal.
 constexpr double kCircleRadiansPerSecond = 0.19;
-// The tow readout comes every frame; it is shown this often.
-constexpr double kReadoutSeconds = 10.0;
-// Weather changes and messages are listed at most once in this much
-// simulated time; those in between are counted, not listed.
-constexpr double kFoldSeconds = 1.0;
-// Distinct host notes kept for the summary; a flood of them is counted.
-constexpr std::size_t kNotesKept = 64;
-// The column a line's text starts in: after the time and two spaces.
-constexpr int kTextColumn = 10;
-// What a line of the console holds at most; a longer text is cut short.
-using LineBuffer = std::array<char, 512>;
-
-record::MapPoint PointOf(const frame::Position& p) { return {p.x, p.y, p.altitude}; }
-
-record::AircraftSample SampleOf(const host::world::World& world, const host::world::WorldObject& object) {
-  return {true,
-          PointOf(object.position),
-          object.orientation.heading,
-          object.orientation.pitch,
-          object.orientation.bank,
-          object.speedKnots,
-          world.HeightAboveGroundFeet(object)};
-}
-
-record::WeatherSample WeatherOf(const frame::WeatherRecord& w) {
-  return {w.surfaceTemperature, w.dewPoint, w.windDirection, w.windSpeed, w.gustSpeed, w.layerBase, w.layerHeight};
-}
 
 // The thermal radius thermara reads from the settings in the host folder.
 double SettingsRadiusFeet(host::Host& host) {
@@ -79,91 +37,7 @@ double SettingsRadiusFeet(host::Host& host) {
   return feet;
 }
 
-class FlightRun {
- public:
-  FlightRun(const scenario::Scenario& scenario, const FlightSettings& settings)
-      : scenario_(scenario),
-        settings_(settings),
-        host_(HostFolder(scenario, settings)),
-        pilot_(host_.world),
-        timeline_(scenario.timeline),
-        jitter_(scenario.jitterSeed) {
-    if (settings.trace != nullptr) trace_.emplace(settings.trace->Stream());
-    if (settings.igc != nullptr) {
-      igc_.emplace(settings.igc->Stream(), record::IgcHeader{scenario.user.title, SIMHOST_VERSION}, scenario.anchor);
-    }
-  }
-
-  FlightResult Run();
-
- private:
-  static std::string HostFolder(const scenario::Scenario& scenario, const FlightSettings& settings) {
-    PrepareHostFolder(scenario, settings.hostFolder);
-    return settings.hostFolder.string();
-  }
-  void Load();
-  void StopIfOutOfMemory() const;
-  double NextFrameSeconds();
-  void TakeSteps(double now);
-  void SteerToThermals(double now);
-  void StartSoaring(double now, const scenario::SoaringOptions& options);
-  void Soar(double now, double frameSeconds);
-  void ReadLedger(double now);
-  void WatchTheFlight(double now);
-  void RecordWeather(double now, const frame::WeatherRecord& weather);
-  void RecordNote(double now, const std::string& note);
-  void Record(const record::FrameSample& sample);
-  record::FrameSample Sample(double frameSeconds) const;
-  Phase PhaseNow() const;
-  void WatchTheLanding(double now);
-  void Log(double at, const char* format, ...) const __attribute__((format(printf, 3, 4)));
-  void Progress(double now) const;
-  std::vector<std::string> Unmet() const;
-
-  const scenario::Scenario& scenario_;
-  const FlightSettings& settings_;
-  host::Host host_;
-  host::pilot::UserPilot pilot_;
-  std::optional<host::pilot::SoaringPilot> soaring_;  // while the soaring pilot flies
-  Timeline timeline_;
-  std::mt19937 jitter_;
-  record::FlightRecord record_;
-  std::optional<record::TraceWriter> trace_;
-  std::optional<record::IgcWriter> igc_;
-  CircuitWatch circuit_;
-  std::optional<record::FrameSample> last_;
-  double field_ = 0.0;
-
-  bool seekingThermals_ = false;
-  std::optional<frame::Position> thermalTarget_;
-  double nextThermalLook_ = 0.0;
-
-  std::array<record::ThermalSample, 3> thermals_{};
-  std::string thermalText_;
-  std::string fieldName_;  // escaped, for the landmark
-  Landmark landmark_;
-  bool hasNeedle_ = false;
-  double needle_ = 0.0;
-  double nextReadout_ = 0.0;
-  std::optional<double> lastMessageAt_;  // the last message listed, and those folded since
-  long messagesFolded_ = 0;
-  long notesFolded_ = 0;          // notes beyond those kept
-  bool releaseKeyTaken_ = false;  // since the tow started
-
-  std::optional<ClimbWatch> climbs_;  // once the thermal radius is known
-  double nextClimbLook_ = 1.0;
-  frame::Position lastUserPosition_{};  // a frame ago, for the ground and vertical speeds
-};
-
-void FlightRun::Log(double at, const char* format, ...) const {
-  if (settings_.log == nullptr) return;
-  std::fprintf(settings_.log, "%8.1f  ", at);
-  va_list arguments;
-  va_start(arguments, format);
-  std::vfprintf(settings_.log, format, arguments);
-  va_end(arguments);
-  std::fputc('\n', settings_.log);
-}
+}  // namespace
 
 void FlightRun::Load() {
   for (std::size_t i = 0; i < scenario_.plugins.size(); ++i) {
@@ -335,240 +209,6 @@ void FlightRun::Soar(double now, double frameSeconds) {
   if (soaring_->ModeChanged()) Log(now, "pilot: %s", soaring_->LastChange());
 }
 
-// What the plug-ins showed and sent this frame. The ledger is emptied as it
-// is read, so a long flight does not keep every message.
-void FlightRun::ReadLedger(double now) {
-  host::Ledger& ledger = host_.ledger;
-  for (const std::string& note : ledger.notes) RecordNote(now, note);
-  ledger.notes.clear();
-  notesFolded_ += ledger.notesDropped;
-  ledger.notesDropped = 0;
-  for (const std::string& text : ledger.shownMessages) {
-    if (lastMessageAt_ && now - *lastMessageAt_ < kFoldSeconds) {
-      ++messagesFolded_;
-      continue;
-    }
-    if (messagesFolded_ > 0) Log(now, "(%ld more messages in the second before)", messagesFolded_);
-    messagesFolded_ = 0;
-    lastMessageAt_ = now;
-    // A text of several lines goes on under the first, clear of the time column.
-    static constexpr char kLead[] = "message: ";
-    LineBuffer shown;
-    Log(now, "%s%s", kLead, report::ConsoleText(text, kTextColumn + int(sizeof kLead) - 1, shown));
-  }
-  ledger.shownMessages.clear();
-  for (const host::WeatherChange& change : ledger.weatherChanges) RecordWeather(now, change.weather);
-  ledger.weatherChanges.clear();
-  // towlane reports its release key when it takes it; a tow that ends
-  // without it ended with the rope broken.
-  for (const frame::Tag command : ledger.reportedCommands) releaseKeyTaken_ = releaseKeyTaken_ || command == dtch;
-  ledger.reportedCommands.clear();
-  const host::world::WorldObject& user = host_.world.objects.User();
-  for (const host::StatusText& status : ledger.statusTexts) {
-    const std::string& text = status.text;
-    const bool readout = text.rfind("dist=", 0) == 0 || text.rfind("STOPPED !", 0) == 0;
-    if (!readout || now >= nextReadout_) {
-      LineBuffer shown;
-      Log(now, "status: %s", report::ConsoleText(text, -1, shown));
-    }
-    if (readout && now >= nextReadout_) nextReadout_ = now + kReadoutSeconds;
-    if (!record_.towStart && text.rfind("GLIDER #", 0) == 0 && text.find("ATTACHED") != std::string::npos) {
-      record_.towStart = Moment{now, PointOf(user.position)};
-      releaseKeyTaken_ = false;  // a key taken before the tow does not release it
-    }
-    if (record_.towStart && !record_.release && text == "GLIDER DETACHED") {
-      record_.release = Moment{now, PointOf(user.position)};
-      record_.ropeBroke = !releaseKeyTaken_;
-      if (record_.ropeBroke) Log(now, "the rope broke: the glider is off tow without the release key");
-    }
-  }
-  ledger.statusTexts.clear();
-  // thermara sends "no thermals" first in every time slice and its centres
-  // after it: the last text of a frame is what holds.
-  const std::string* lastThermalText = nullptr;
-  for (const host::GaugeMessage& m : ledger.messages) {
-    if (m.sender == vxlo) {
-      hasNeedle_ = true;
-      needle_ = m.real;
-      ++record_.needleValues;
-    } else if (m.sender == thra) {
-      lastThermalText = &m.text;
-    }
-  }
-  if (lastThermalText != nullptr && *lastThermalText != thermalText_) {
-    thermalText_ = *lastThermalText;
-    thermals_ = ReadThermalText(thermalText_);
-    LineBuffer shown;
-    Log(now, "thermals: %s", ThermalsText(thermals_, landmark_, shown));
-  }
-  ledger.messages.clear();
-}
-
-// The first weather and each change after it, but at most one a second: a
-// plug-in that sets the weather every frame would otherwise flood the
-// summary and the chart.
-void FlightRun::RecordWeather(double now, const frame::WeatherRecord& weather) {
-  if (!record_.weather.empty() && now - record_.weather.back().simSeconds < kFoldSeconds) {
-    ++record_.weather.back().folded;
-    return;
-  }
-  const record::WeatherSample w = WeatherOf(weather);
-  record_.weather.push_back({now, w, 0});
-  Log(now, "weather: surface %d, dew point %d, wind %d at %d gusting %d, layer %d ft high %d ft", w.surfaceTemperature,
-      w.dewPoint, w.windDirection, w.windSpeed, w.gustSpeed, w.layerBase, w.layerHeight);
-}
-
-// Each distinct note is shown once and counted after that.
-void FlightRun::RecordNote(double now, const std::string& note) {
-  for (record::HostNote& kept : record_.notes) {
-    if (kept.text == note) {
-      ++kept.count;
-      return;
-    }
-  }
-  if (record_.notes.size() == kNotesKept) {
-    ++notesFolded_;
-    return;
-  }
-  record_.notes.push_back({now, note, 1});
-  LineBuffer shown;
-  Log(now, "host: %s", report::ConsoleText(note, kTextColumn + 6, shown));
-}
-
-void FlightRun::Record(const record::FrameSample& sample) {
-  record_.Keep(sample);
-  last_ = sample;
-  circuit_.See(sample.tug);
-  if (trace_ && (sample.frame - 1) % settings_.traceEvery == 0) {
-    trace_->Add(sample);
-    settings_.trace->Check();
-  }
-  if (igc_) {
-    igc_->Add(sample);
-    settings_.igc->Check();
-  }
-}
-
-// The tow aircraft's landing and stop, the glider's climbs and its landing,
-// seen from the world.
-void FlightRun::WatchTheFlight(double now) {
-  const host::world::World& world = host_.world;
-  const host::world::WorldObject* tug = host_.world.objects.FindByName("GLD1");
-  if (record_.release && !record_.tugTouchdown && tug != nullptr && world.HeightAboveGroundFeet(*tug) == 0.0) {
-    record_.tugTouchdown = Moment{now, PointOf(tug->position)};
-    Log(now, "GLD1 touched down");
-  }
-  if (record_.tugTouchdown && !record_.tugStopped && tug == nullptr) {
-    record_.tugStopped = Moment{now, last_ ? last_->tug.position : record_.tugTouchdown->where};
-    Log(now, "GLD1 stopped and was removed");
-  }
-  const host::world::WorldObject& user = world.objects.User();
-  if (record_.release && !record_.userTouchdown && now > record_.release->simSeconds + 1.0 &&
-      world.HeightAboveGroundFeet(user) == 0.0) {
-    record_.userTouchdown = Moment{now, PointOf(user.position)};
-    Log(now, "the glider touched down");
-  }
-  WatchTheLanding(now);
-  if (now < nextClimbLook_) return;
-  nextClimbLook_ += 1.0;
-  const double altitude = user.position.altitude;
-  switch (climbs_->Look(thermals_, user.position, record_.release.has_value())) {
-    case ClimbWatch::Event::kEntered: {
-      const record::ThermalSample& t = climbs_->Current();
-      LineBuffer place;
-      Log(now, "in a thermal at %.0f ft, %s", altitude, PlaceText({t.x, t.y, 0.0}, landmark_, place));
-      break;
-    }
-    case ClimbWatch::Event::kLeft:
-      Log(now, "out of the thermal at %.0f ft", altitude);
-      break;
-    case ClimbWatch::Event::kUsed:
-      Log(now, "climbing in thermal %d, at %.0f ft", climbs_->ThermalsUsed(), altitude);
-      break;
-    case ClimbWatch::Event::kNone:
-      break;
-  }
-  record_.bestThermalClimbFeet = climbs_->BestClimbFeet();
-  record_.thermalsUsed = climbs_->ThermalsUsed();
-}
-
-// The glider at rest after its flight, and whether on the runway it took off
-// from: within the runway's length and near its centre line.
-void FlightRun::WatchTheLanding(double now) {
-  const host::world::World& world = host_.world;
-  const host::world::WorldObject& user = world.objects.User();
-  if (!record_.userTouchdown || record_.userAtRest || world.StateOf(user) != host::world::kAtRest) return;
-  record_.userAtRest = Moment{now, PointOf(user.position)};
-  record_.landedAtField = OnRunway(record_.runways, record_.userAtRest->where);
-  Log(now, "the glider is at rest %s", record_.landedAtField ? "on the runway" : "off the field");
-}
-
-Phase FlightRun::PhaseNow() const {
-  const host::world::World& world = host_.world;
-  const host::world::WorldObject& user = world.objects.User();
-  if (!record_.towStart) return Phase::kOnGround;
-  if (!record_.release) return Phase::kTow;
-  switch (world.StateOf(user)) {
-    case host::world::kAtRest:
-      return Phase::kAtRest;
-    case host::world::kRolling:
-      return Phase::kLandingRoll;
-    case host::world::kAirborne:
-      break;
-  }
-  if (soaring_) {
-    switch (soaring_->Mode()) {
-      case host::pilot::SoaringMode::kCruise:
-        return Phase::kCruise;
-      case host::pilot::SoaringMode::kCircling:
-        return Phase::kCircling;
-      case host::pilot::SoaringMode::kFinalGlide:
-        return Phase::kFinalGlide;
-      case host::pilot::SoaringMode::kCircuit:
-      case host::pilot::SoaringMode::kLanding:
-        return Phase::kCircuit;
-      case host::pilot::SoaringMode::kLandingRoll:
-      case host::pilot::SoaringMode::kAtRest:
-        break;  // the ground state above says which
-    }
-  }
-  return pilot_.Mode() == host::pilot::UserPilotMode::kCircling ? Phase::kCircling : Phase::kCruise;
-}
-
-record::FrameSample FlightRun::Sample(double frameSeconds) const {
-  const host::world::World& world = host_.world;
-  record::FrameSample s;
-  s.frame = host_.ledger.frame;
-  s.simSeconds = host_.ledger.simSeconds;
-  s.frameSeconds = frameSeconds;
-  s.phase = PhaseNow();
-  const host::world::Clock& clock = world.clock;
-  s.clock = {clock.date.year, clock.date.month, clock.date.day, clock.SecondsOfDay()};
-  const host::world::WorldObject& user = world.objects.User();
-  s.user = SampleOf(world, user);
-  if (frameSeconds > 0.0) {
-    const double feet = host::world::HorizontalDistanceFeet(lastUserPosition_, user.position);
-    s.user.groundSpeedKnots = feet / frameSeconds / host::world::KnotsToFeetPerSecond(1.0);
-    s.user.verticalSpeedFpm = (user.position.altitude - lastUserPosition_.altitude) / frameSeconds * 60.0;
-  }
-  const host::world::Wind wind = world.AirWind();
-  s.windFromDegrees = wind.fromRadians * 180.0 / std::numbers::pi;
-  s.windKnots = wind.knots;
-  if (const host::world::WorldObject* tug = host_.world.objects.FindByName("GLD1")) s.tug = SampleOf(world, *tug);
-  s.hasNeedle = hasNeedle_;
-  s.needle = needle_;
-  s.thermals = thermals_;
-  s.weather = WeatherOf(world.weather);
-  return s;
-}
-
-void FlightRun::Progress(double now) const {
-  const host::world::WorldObject& user = host_.world.objects.User();
-  Log(now, "progress: %s  %-13s  altitude %6.0f ft (%+6.0f above the field)  needle %+5.0f",
-      report::ClockText(host_.world.clock.SecondsOfDay()).data(), record::PhaseName(PhaseNow()), user.position.altitude,
-      user.position.altitude - field_, needle_);
-}
-
 std::vector<std::string> FlightRun::Unmet() const {
   std::vector<std::string> unmet;
   const scenario::Expectations& e = scenario_.expect;
@@ -682,8 +322,6 @@ FlightResult FlightRun::Run() {
   result.record = std::move(record_);
   return result;
 }
-
-}  // namespace
 
 FlightResult Fly(const scenario::Scenario& scenario, const FlightSettings& settings) {
   FlightRun run(scenario, settings);
