@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/simhost/report/analysis_table.h"
 #include "tools/simhost/report/time_report.h"
 
 namespace {
@@ -30,7 +31,9 @@ std::string Printed(Write write) {
 }
 
 std::string Summary(const FlightResult& result) {
-  return Printed([&](std::FILE* out) { simhost::report::WriteSummary(result, simhost::analysis::AnalyseFlight(result.record), out); });
+  return Printed([&](std::FILE* out) {
+    simhost::report::WriteSummary(result, simhost::analysis::AnalyseFlight(result.record), out);
+  });
 }
 
 // Field at 500 ft; attached at 12 s, released at 2512.4 ft at 282 s.
@@ -99,6 +102,36 @@ TEST(Summary, TheLandingsOfBothAircraft) {
 
 // 4 frames of 1 to 5 µs, 10 µs in all: a mean of 2.5 µs, which is 0.015 % of
 // a 60 Hz frame's 16666.7 µs, and a maximum at 0.03 %. No frames: no mean.
+// The analysis tells a climb's thermal and the landing place as a pilot
+// reads them, from the field the record names, or from the start without one.
+TEST(Summary, TheAnalysisTellsPlacesFromTheField) {
+  simhost::analysis::FlightAnalysis a;
+  simhost::analysis::Climb climb;
+  climb.turn = simhost::analysis::Turn::kLeft;
+  climb.thermal = simhost::analysis::ReportedThermal{6282.0, 6000.0, 77.0};
+  a.climbs.push_back(climb);
+  a.landing = simhost::analysis::Landing{3419.0, {5990.0, 6000.0, 500.0}, 1.0};
+  simhost::record::FlightRecord record;
+  record.fieldPoint = {6000.0, 6000.0, 500.0};
+  const struct {
+    std::string field;
+    const char* from;
+  } cases[] = {{"QGLD", "from QGLD"},
+               {"", "from the start"},
+               {"Q\x1b"
+                "GLD",
+                "from Q\\eGLD"}};
+  for (const auto& c : cases) {
+    record.fieldName = c.field;
+    const std::string table = Printed([&](std::FILE* out) { simhost::report::WriteAnalysisTable(a, record, out); });
+    EXPECT_NE(table.find(std::string("  left  4.7 nm 000° ") + c.from + ", 77 ft from its centre\n"), std::string::npos)
+        << table;
+    EXPECT_NE(table.find(std::string("    landed at 3419 s, 0.2 nm 180° ") + c.from + ", 1 ft from the runway\n"),
+              std::string::npos)
+        << table;
+  }
+}
+
 TEST(TimeReport, MicrosecondsAndTheShareOfA60HzFrame) {
   const std::vector<host::TimeMeter::Figures> figures{{"thermara", 4, 1000, 5000, 10000, 2000},
                                                       {"idle", 0, 0, 0, 0, 0}};

@@ -65,9 +65,11 @@ void FlightRun::Load() {
                        (runway.first.position.y + runway.second.position.y) / 2.0, field_};
     fieldName_ = report::ConsoleText(airport->ident);
     landmark_.name = fieldName_.c_str();
+    record_.fieldName = airport->ident;
   } else {
     landmark_.where = scenario_.user.position;
   }
+  record_.fieldPoint = PointOf(landmark_.where);
   host_.Start();
   // Before anything flies: the timeline's names against what the add-on now
   // offers, unless a service ran out of memory and kept something from it.

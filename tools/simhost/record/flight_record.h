@@ -105,6 +105,10 @@ struct HostNote {
 struct FlightRecord {
   std::string scenarioName;
   double fieldElevationFeet = 0.0;
+  // What places are told from: the field's reference point (the middle of
+  // its first runway) and its name; none without an airport, the start then.
+  std::string fieldName;
+  MapPoint fieldPoint;
   double thermalRadiusFeet = 0.0;  // from the thermal settings, for the map's circles
   std::vector<RunwaySegment> runways;
   // The launch's circuit points as laid out from the runway end it uses.

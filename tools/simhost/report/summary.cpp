@@ -61,7 +61,7 @@ void WriteSummary(const flight::FlightResult& result, const analysis::FlightAnal
     }
     std::fprintf(out, "\n");
   }
-  WriteAnalysisTable(analysis, out);
+  WriteAnalysisTable(analysis, r, out);
   std::fprintf(out, "  weather, as set and at each variation:\n");
   for (const record::WeatherVariation& v : r.weather) Weather(out, v);
   std::fprintf(out, "  %ld needle values received\n", r.needleValues);
