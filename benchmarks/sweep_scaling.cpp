@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,11 +115,15 @@ int RunOn(const std::vector<std::string>& command, const std::vector<int>& cpus,
   return WIFEXITED(waited) ? WEXITSTATUS(waited) : 128 + WTERMSIG(waited);
 }
 
-std::vector<std::string> Fields(const std::string& line) {
+// A line of the table split at its commas, empty fields kept.
+std::vector<std::string> Fields(std::string_view line) {
   std::vector<std::string> fields;
-  std::stringstream s(line);
-  for (std::string field; std::getline(s, field, ',');) fields.push_back(field);
-  return fields;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = line.find(',', start);
+    fields.emplace_back(line.substr(start, comma - start));
+    if (comma == std::string_view::npos) return fields;
+    start = comma + 1;
+  }
 }
 
 // What keeps the sweep's table from showing every flight flown to its end,
@@ -146,7 +149,8 @@ std::string Incomplete(const std::filesystem::path& csv, int flights) {
   while (std::getline(table, line)) {
     const std::vector<std::string> f = Fields(line);
     const std::string run = f.empty() ? "?" : f[0];
-    if (f.size() < header.size()) return "run " + run + " has no figures";
+    if (f.size() != header.size())
+      return "run " + run + " has " + std::to_string(f.size()) + " fields, not " + std::to_string(header.size());
     if (f[status] != "0" && f[status] != "1") return "run " + run + " exited '" + f[status] + "'";
     if (std::strtod(f[flown].c_str(), nullptr) < std::strtod(f[asked].c_str(), nullptr)) {
       return "run " + run + " flew " + f[flown] + " s of " + f[asked];
