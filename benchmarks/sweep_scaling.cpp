@@ -149,8 +149,9 @@ std::string Incomplete(const std::filesystem::path& csv, int flights) {
   while (std::getline(table, line)) {
     const std::vector<std::string> f = Fields(line);
     const std::string run = f.empty() ? "?" : f[0];
-    if (f.size() != header.size())
+    if (f.size() != header.size()) {
       return "run " + run + " has " + std::to_string(f.size()) + " fields, not " + std::to_string(header.size());
+    }
     if (f[status] != "0" && f[status] != "1") return "run " + run + " exited '" + f[status] + "'";
     if (std::strtod(f[flown].c_str(), nullptr) < std::strtod(f[asked].c_str(), nullptr)) {
       return "run " + run + " flew " + f[flown] + " s of " + f[asked];
