@@ -28,6 +28,11 @@ int RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<void
 // Whether RunJobs runs jobs on this platform.
 bool CanRunJobs();
 
+// The cores this process may run on: fewer than the machine's under taskset
+// or a container's CPU set, so that a sweep there starts no more flights at
+// once than it has cores.
+int UsableCores();
+
 // This program's own file, for the runs to fly with.
 std::filesystem::path ThisProgram(const char* argv0);
 

@@ -1,14 +1,17 @@
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <system_error>
+#include <thread>
 
 #include "tools/simhost/sweep/run_processes.h"
 #include "tools/simhost/sweep/sweep_plan.h"
@@ -133,6 +136,13 @@ int RunJobs(const std::vector<Job>& jobs, int parallel, const std::function<void
 }
 
 bool CanRunJobs() { return true; }
+
+int UsableCores() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 std::filesystem::path ThisProgram(const char* argv0) {
   std::error_code error;

@@ -1,6 +1,8 @@
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "tools/simhost/sweep/run_processes.h"
 #include "tools/simhost/sweep/sweep_plan.h"
@@ -18,6 +20,8 @@ int RunJobs(const std::vector<Job>&, int, const std::function<void(std::size_t, 
 }
 
 bool CanRunJobs() { return false; }
+
+int UsableCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 std::filesystem::path ThisProgram(const char* argv0) { return std::filesystem::absolute(argv0); }
 

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <functional>
 #include <ostream>
-#include <thread>
 
 #include "tools/simhost/layout/shipped_files.h"
 #include "tools/simhost/output/output_file.h"
@@ -167,7 +166,7 @@ int Sweep(const SweepOptions& options, const char* argv0) {
     }
     return 0;
   }
-  int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int jobs = options.jobs > 0 ? options.jobs : UsableCores();
   jobs = std::min(jobs, static_cast<int>(plan.runs.size()));
   const int stopped = FlyAll(plan, jobs, options.quiet);
   // What was flown before a Ctrl-C is gathered still.
