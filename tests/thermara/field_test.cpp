@@ -149,9 +149,9 @@ TEST_F(Field, ANewSlotOfAnotherLengthShiftsTheTextAfterIt) {
 
 // Values of every kind, alone and where the end of the buffer cuts them.
 TEST_F(Field, TheTextIsWhatPrintfMakesOfTheCoordinates) {
-  const double cases[][2] = {{0.125, 0.375},   {-0.001, -0.004},   {2.675, 1.005},
-                             {9.995, -9.999},  {1e-310, 1e20},   {9007199254740991.0, -4503599627370495.5},
-                             {1e308, 0.005},   {-1e16, -1e15}};
+  const double cases[][2] = {{0.125, 0.375},  {-0.001, -0.004}, {2.675, 1.005},
+                             {9.995, -9.999}, {1e-310, 1e20},   {9007199254740991.0, -4503599627370495.5},
+                             {1e308, 0.005},  {-1e16, -1e15}};
   for (const auto& c : cases) {
     PlaceAt(c[0], c[1]);
     char whole[1024];
@@ -169,8 +169,8 @@ TEST_F(Field, TheTextIsWhatPrintfMakesOfTheCoordinates) {
   PutUser(kFar + 400.0, kFar, 3000.0);
   PlaceAt(1e20, 1e20);
   char whole[1024];
-  std::snprintf(whole, sizeof whole, "%.2f %.2f %.2f %.2f %.2f %.2f ", 1e20, 1e20, kFar + 250.0, kFar,
-                kFar + 500.0, kFar);
+  std::snprintf(whole, sizeof whole, "%.2f %.2f %.2f %.2f %.2f %.2f ", 1e20, 1e20, kFar + 250.0, kFar, kFar + 500.0,
+                kFar);
   EXPECT_EQ(ThermalText(), std::string(whole, 127));
 }
 

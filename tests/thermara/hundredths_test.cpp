@@ -1,6 +1,8 @@
 // The two-decimal formatter of the thermal text against the C library's
 // "%.2f": a table of the values where an exact formatter goes wrong first,
 // then millions of values from seeded generators.
+#include "thermara/hundredths.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,8 +12,6 @@
 #include <limits>
 #include <random>
 #include <string>
-
-#include "thermara/hundredths.h"
 
 namespace {
 
@@ -73,10 +73,10 @@ TEST(Hundredths, TheValuesWhereRoundingGoesWrong) {
       {562949953421311.875, "562949953421311.88"},
       {562949953421311.625, "562949953421311.62"},
       // Decimal halves are not halves in binary: the stored value decides.
-      {0.005, "0.01"},   // 0.005000000000000000104...
-      {0.015, "0.01"},   // 0.014999999999999999444...
-      {1.005, "1.00"},   // 1.00499999999999989...
-      {2.675, "2.67"},   // 2.67499999999999982...
+      {0.005, "0.01"},  // 0.005000000000000000104...
+      {0.015, "0.01"},  // 0.014999999999999999444...
+      {1.005, "1.00"},  // 1.00499999999999989...
+      {2.675, "2.67"},  // 2.67499999999999982...
       {-0.005, "-0.01"},
       {0.995, "0.99"},  // 0.99499999999999999555...
       {9.995, "9.99"},  // 9.9949999999999992184...
@@ -140,8 +140,8 @@ TEST(Hundredths, MillionsOfValuesFormatAsPrintfDoes) {
   // Next to the ties and the decimal halves, where one ulp decides.
   check("near eighths and decimal halves", [&] {
     const double whole = double(bits() >> (14 + bits() % 50));  // below 2^50, of any size
-    const double x = (bits() & 1) != 0 ? whole + double(bits() % 4 * 2 + 1) / 8.0
-                                       : (double(bits() % 1000000000000u) + 0.5) / 100.0;
+    const double x =
+        (bits() & 1) != 0 ? whole + double(bits() % 4 * 2 + 1) / 8.0 : (double(bits() % 1000000000000u) + 0.5) / 100.0;
     const int steps = int(bits() % 5) - 2;
     double y = x;
     for (int s = 0; s < steps; ++s) y = std::nextafter(y, kInfinity);
