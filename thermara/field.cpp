@@ -1,5 +1,6 @@
 #include "thermara/field.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "frame/messages.h"
 #include "frame/platform.h"
 #include "frame/services.h"
+#include "thermara/hundredths.h"
 #include "thermara/markers.h"
 #include "thermara/settings.h"
 
@@ -34,6 +36,11 @@ struct FieldState {
   double backgroundLift = 0.0;
   bool backgroundActive = false;
   char thermalText[128] = {};
+  // What the text was last built from: the slots, and where each one's part ends.
+  ThermalSlot writtenSlots[kSlotCount] = {};
+  std::size_t textEnds[kSlotCount + 1] = {};
+  bool textBuilt = false;
+  bool textIntact = false;  // in a time slice: the text so far is that of the written slots
   bool textChanged = false;
   bool messagesEnabled = true;
   frame::MessageRecord message = {};
@@ -46,14 +53,41 @@ FieldState& Field() {
 
 frame::Position CentreOf(const ThermalSlot& slot) { return frame::Position{slot.x, slot.y, slot.ceiling}; }
 
-// Copies (i == 0) or appends the slot's part of the text, cut at the buffer's end.
-void WriteSlotText(int i, const ThermalSlot& slot) {
+// Puts `length` characters at `used` and a terminator, cut at the buffer's
+// end as snprintf cuts; returns the length of the text after them.
+std::size_t PutText(std::size_t used, const char* part, std::size_t length) {
   char(&text)[128] = Field().thermalText;
-  const std::size_t used = i == 0 ? 0 : std::strlen(text);
-  if (slot.ceiling != 0.0)
-    std::snprintf(text + used, sizeof text - used, "%.2f %.2f ", slot.x, slot.y);
-  else
-    std::snprintf(text + used, sizeof text - used, "0 0 ");
+  const std::size_t kept = std::min(length, sizeof text - 1 - used);
+  std::memcpy(text + used, part, kept);
+  text[used + kept] = '\0';
+  return used + kept;
+}
+
+// The slot's part of the text, written at `used`.
+std::size_t WriteSlotText(std::size_t used, const ThermalSlot& slot) {
+  if (slot.ceiling == 0.0) return PutText(used, "0 0 ", 4);
+  char part[2 * kHundredthsMaxLength + 2];
+  const int xLength = FormatHundredths(slot.x, part);
+  const int yLength = xLength != 0 ? FormatHundredths(slot.y, part + xLength + 1) : 0;
+  if (yLength == 0) {  // beyond the exact formatter: the C library does it
+    char(&text)[128] = Field().thermalText;
+    const int length = std::snprintf(text + used, sizeof text - used, "%.2f %.2f ", slot.x, slot.y);
+    return used + std::min(std::size_t(length), sizeof text - 1 - used);
+  }
+  part[xLength] = ' ';
+  part[xLength + 1 + yLength] = ' ';
+  return PutText(used, part, std::size_t(xLength + yLength + 2));
+}
+
+// Slot i's part of the text, rebuilt only when the slot's bytes or the text
+// before it changed since the last time slice: equal bytes format alike.
+void WriteThermalText(int i) {
+  FieldState& f = Field();
+  const ThermalSlot& slot = f.slots[i];
+  if (f.textIntact && std::memcmp(&f.writtenSlots[i], &slot, sizeof slot) == 0) return;
+  f.textIntact = false;
+  f.textEnds[i + 1] = WriteSlotText(f.textEnds[i], slot);
+  f.writtenSlots[i] = slot;
 }
 
 void LiftUserTo(double altitudeStep) {
@@ -104,7 +138,7 @@ void LiftPass(float seconds) {
 
 }  // namespace
 
-ThermalSlot (&Slots())[kSlotCount] { return Field().slots; }
+const ThermalSlot (&Slots())[kSlotCount] { return Field().slots; }
 
 bool IsThermalAreaCode(int code) {
   for (int known : kAreaCodes) {
@@ -153,13 +187,15 @@ void DisableThermalMessages() { Field().messagesEnabled = false; }
 void RunTimeSlice(float seconds) {
   FieldState& f = Field();
   SendThermalText(kNoThermals);
+  f.textIntact = f.textBuilt;
   for (int i = 0; i < kSlotCount; ++i) {
-    WriteSlotText(i, f.slots[i]);
+    WriteThermalText(i);
     if (f.slots[i].ceiling != 0.0) {
       PlaceSlotMarkers(i);
       f.textChanged = true;
     }
   }
+  f.textBuilt = true;
   if (f.textChanged) {
     SendThermalText(f.thermalText);
     f.textChanged = false;

@@ -14,9 +14,10 @@ struct ThermalSlot {
   double y;
   double ceiling;  // 0.0: inactive
 };
+static_assert(sizeof(ThermalSlot) == 24);  // no padding: equal bytes are equal slots
 
 // The table, in slot order; all inactive at load.
-ThermalSlot (&Slots())[kSlotCount];
+const ThermalSlot (&Slots())[kSlotCount];
 
 bool IsThermalAreaCode(int code);
 // The centre of the area (half the difference beyond `a` where `b` lies

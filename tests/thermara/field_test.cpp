@@ -132,6 +132,48 @@ TEST_F(Field, EveryCoordinateTextIsCutAt127Characters) {
   EXPECT_EQ(text, std::string(whole, 127));
 }
 
+// A slot that changes length moves the parts of the slots after it.
+TEST_F(Field, ANewSlotOfAnotherLengthShiftsTheTextAfterIt) {
+  PlaceAt(5000.0, 5000.0);
+  PlaceAt(5100.0, 5000.0);
+  PlaceAt(5200.0, 5000.0);
+  EXPECT_EQ(ThermalText(), "5000.00 5000.00 5100.00 5000.00 5200.00 5000.00 ");
+  PutUser(5350.0, 5000.0, 3000.0);  // slot 0 beyond five miles, the others within
+  PlaceAt(10400.5, 5000.0);
+  EXPECT_EQ(ThermalText(), "10400.50 5000.00 5100.00 5000.00 5200.00 5000.00 ");
+  PutUser(10400.5, 5000.0, 3000.0);  // slots 1 and 2 beyond, slot 0 within
+  SetPositionValue(30380.0f);
+  PlaceAt(-1.0, -1.0);  // slot 1 inactive
+  EXPECT_EQ(ThermalText(), "10400.50 5000.00 0 0 5200.00 5000.00 ");
+}
+
+// Values of every kind, alone and where the end of the buffer cuts them.
+TEST_F(Field, TheTextIsWhatPrintfMakesOfTheCoordinates) {
+  const double cases[][2] = {{0.125, 0.375},  {-0.001, -0.004}, {2.675, 1.005},
+                             {9.995, -9.999}, {1e-310, 1e20},   {9007199254740991.0, -4503599627370495.5},
+                             {1e308, 0.005},  {-1e16, -1e15}};
+  for (const auto& c : cases) {
+    PlaceAt(c[0], c[1]);
+    char whole[1024];
+    std::snprintf(whole, sizeof whole, "%.2f %.2f 0 0 0 0 ", c[0], c[1]);
+    EXPECT_EQ(ThermalText(), std::string(whole).substr(0, 127)) << c[0] << " " << c[1];
+    Area(0.0, 0.0, 0.0, 0.0);  // back to the origin, far from the user
+  }
+  // The last slot cut in its middle after one printed whole: slots 0, 1 and
+  // 2 spread along x, then slot 0 alone beyond five miles and replaced.
+  constexpr double kFar = -9007199254740990.0;
+  PutUser(kFar, kFar, 3000.0);
+  PlaceAt(kFar, kFar);
+  PlaceAt(kFar + 250.0, kFar);
+  PlaceAt(kFar + 500.0, kFar);
+  PutUser(kFar + 400.0, kFar, 3000.0);
+  PlaceAt(1e20, 1e20);
+  char whole[1024];
+  std::snprintf(whole, sizeof whole, "%.2f %.2f %.2f %.2f %.2f %.2f ", 1e20, 1e20, kFar + 250.0, kFar, kFar + 500.0,
+                kFar);
+  EXPECT_EQ(ThermalText(), std::string(whole, 127));
+}
+
 TEST_F(Field, TheZeroTextKeepsItsPointerValidAfterTheCall) {
   Frame();
   const host::GaugeMessage& message = host_->ledger.messages.back();
