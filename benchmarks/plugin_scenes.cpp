@@ -120,6 +120,7 @@ class Aerotow : public Scene {
     const host::world::WorldObject* tug = Tug();
     return tug != nullptr && !ReleaseDue(*tug) && In(*tug);
   }
+  bool ComesBack() const override { return state_ == State::kTurning; }
 
  private:
   static constexpr int kGiveUpFrames = 60 * 60 * 60;

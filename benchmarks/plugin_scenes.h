@@ -25,6 +25,9 @@ class Scene {
   virtual bool ReachState() { return true; }
   // True when the next frame starts in the state as things are now.
   virtual bool InState() const { return true; }
+  // True when, once ended, the state comes back in the same build sooner
+  // than a new build would reach it (the tow aircraft turns again).
+  virtual bool ComesBack() const { return false; }
 
   // One frame through the host; the seconds the plug-in spent inside its
   // callbacks, as the host's meter saw them.

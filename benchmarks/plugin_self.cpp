@@ -14,7 +14,8 @@
 // text with the host's; a pass that leaves the record fails the benchmark.
 //
 // The frames through the host are those the bare run replays: each build
-// of the scene, the state's frames up to the stretch's length.
+// of the scene, the state's frames up to the stretch's length (for the tow
+// aircraft's turns, each turn of the build).
 //
 // Each pair prints side by side: the plug-in's own time (self_ns), the time
 // through the host (through_host_ns), the host's share (host_ns, the
@@ -51,30 +52,40 @@ std::map<std::string, double> gSelfNanoseconds;
 std::map<std::string, double> gThroughHostNanoseconds;
 
 // The frames of the stretch the bare run replays, through the host: each
-// build, the state's frames up to the stretch's length.
+// build, the state's frames up to the stretch's length. A state that comes
+// back by itself is flown to again, each time it does, as its frames do the
+// same work.
 void ThroughHost(benchmark::State& state, Busiest busiest, const std::string& name) {
   std::unique_ptr<Scene> scene = benchmarks::MakeScene(busiest);
   if (!scene->Build()) {
     state.SkipWithError("the plug-in did not reach the state");
     return;
   }
-  std::size_t sinceBuild = 0;
+  std::size_t inState = 0;  // frames in the state since it was reached
   long allocations = 0;
   double seconds = 0.0;
   for (auto _ : state) {
-    if (sinceBuild == kStretchFrames || (sinceBuild > 0 && !scene->InState())) {
-      if (!scene->Build()) {
-        state.SkipWithError("the plug-in did not reach the state again");
-        return;
+    if (inState > 0) {
+      const bool ended = !scene->InState();
+      bool reached = false;
+      if (inState < kStretchFrames && !ended) {
+        reached = scene->ReachState();  // steps no frame while in the state
+      } else if (ended && scene->ComesBack()) {
+        reached = scene->ReachState();
+        inState = 0;
       }
-      sinceBuild = 0;
-    } else if (sinceBuild > 0) {
-      scene->ReachState();  // steps no frame while in the state
+      if (!reached) {
+        if (!scene->Build()) {
+          state.SkipWithError("the plug-in did not reach the state again");
+          return;
+        }
+        inState = 0;
+      }
     }
     const long before = host::meter::PluginAllocations();
     const double frame = scene->Frame();
     allocations += host::meter::PluginAllocations() - before;
-    ++sinceBuild;
+    ++inState;
     seconds += frame;
     state.SetIterationTime(frame);
   }
