@@ -6,6 +6,7 @@
 
 #include "frame/numeric.h"
 #include "frame/services.h"
+#include "towlane/fixed_text.h"
 #include "towlane/glider_pilot.h"
 #include "towlane/launch_objects.h"
 #include "towlane/launch_site.h"
@@ -49,7 +50,7 @@ bool LandingRollStep(GliderRecord& g, PilotRecord& p) {
   }
   PushState(g);
   char text[kTextBytes] = {};
-  std::snprintf(text, sizeof text, "%s %.2f", "STOPPED !", static_cast<double>(g.speed));
+  FixedText(text, sizeof text).Text("STOPPED ! ").Hundredths(static_cast<double>(g.speed), 0);
   frame::HostShowStatusText(text, kEventSeconds);
   return true;
 }
@@ -197,8 +198,11 @@ void StepTowLink(std::uint8_t attach) {
     s.linkSpeed *= 1.05f;
   }
   frame::HostSetObjectSpeed(&s.userHandle, &s.linkSpeed);
-  std::snprintf(s.readout, sizeof s.readout, "dist=%08.2f d_alt=%06.2lf", static_cast<double>(s.linkDistance),
-                s.linkHeightDifference);
+  FixedText(s.readout, sizeof s.readout)
+      .Text("dist=")
+      .Hundredths(static_cast<double>(s.linkDistance), 8)
+      .Text(" d_alt=")
+      .Hundredths(s.linkHeightDifference, 6);
   frame::HostShowStatusText(s.readout, kReadoutSeconds);
 }
 

@@ -1,0 +1,298 @@
+// What one frame of each plug-in's busiest states costs the plug-in itself,
+// apart from the host. The same scenes as the frame benchmarks, loaded as the
+// real libraries, run twice: through the reference host (its services, ledger,
+// meters and world inside the frame), and against a bare service table that
+// answers each call from a record of what the reference host answered in that
+// state, at the cost of a function call and a copy, and drops what the
+// plug-in sends.
+//
+// The record is a stretch of the scene's frames through the host. Before it,
+// an image of the plug-in is taken; each pass over the stretch starts from
+// that image, so every replayed frame is one the plug-in really flew, with
+// the same calls and the same answers. The first pass compares everything
+// the plug-in hands the services with the record, and each frame's status
+// text with the host's; a pass that leaves the record fails the benchmark.
+//
+// The frames through the host are those the bare run replays: each build
+// of the scene, the state's frames up to the stretch's length (for the tow
+// aircraft's turns, each turn of the build).
+//
+// Each pair prints side by side: the plug-in's own time (self_ns), the time
+// through the host (through_host_ns), the host's share (host_ns, the
+// difference), the floor (an empty plug-in against the bare table) and both
+// against the floor; a table at the end repeats them. A frame in which
+// plug-in code allocates on the heap fails the run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "benchmarks/checked_run.h"
+#include "benchmarks/plugin_scenes.h"
+#include "benchmarks/service_replay.h"
+#include "host/alloc_meter.h"
+
+namespace {
+
+using benchmarks::Busiest;
+using benchmarks::Scene;
+namespace replay = benchmarks::replay;
+
+// Ten seconds of flight, or the state's end if it comes first.
+constexpr std::size_t kStretchFrames = 600;
+constexpr const char* kFloorName = "floor_empty_callbacks";
+
+bool gAllocated = false;
+std::map<std::string, double> gSelfNanoseconds;
+std::map<std::string, double> gThroughHostNanoseconds;
+
+// The frames of the stretch the bare run replays, through the host: each
+// build, the state's frames up to the stretch's length. A state that comes
+// back by itself is flown to again, each time it does, as its frames do the
+// same work.
+void ThroughHost(benchmark::State& state, Busiest busiest, const std::string& name) {
+  std::unique_ptr<Scene> scene = benchmarks::MakeScene(busiest);
+  if (!scene->Build()) {
+    state.SkipWithError("the plug-in did not reach the state");
+    return;
+  }
+  std::size_t inState = 0;  // frames in the state since it was reached
+  long allocations = 0;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    if (inState > 0) {
+      const bool ended = !scene->InState();
+      bool reached = false;
+      if (inState < kStretchFrames && !ended) {
+        reached = scene->ReachState();  // steps no frame while in the state
+      } else if (ended && scene->ComesBack()) {
+        reached = scene->ReachState();
+        inState = 0;
+      }
+      if (!reached) {
+        if (!scene->Build()) {
+          state.SkipWithError("the plug-in did not reach the state again");
+          return;
+        }
+        inState = 0;
+      }
+    }
+    const long before = host::meter::PluginAllocations();
+    const double frame = scene->Frame();
+    allocations += host::meter::PluginAllocations() - before;
+    ++inState;
+    seconds += frame;
+    state.SetIterationTime(frame);
+  }
+  gAllocated = gAllocated || allocations != 0;
+  const double frames = double(state.iterations());
+  state.counters["allocs_per_frame"] = double(allocations) / frames;
+  gThroughHostNanoseconds[name] = seconds / frames * 1e9;
+}
+
+// The plug-in's callbacks as the host calls them in a frame.
+struct Callee {
+  frame::OnTimeSliceFn timeSlice = nullptr;
+  frame::OnFrameFn frame = nullptr;
+  std::vector<frame::InstanceRecord*> records;
+};
+
+Callee CalleeOf(Scene& scene) {
+  Callee c;
+  host::Plugin& p = scene.Plugin();
+  c.timeSlice = p.callbacks.onTimeSlice;
+  c.frame = p.callbacks.onFrame;
+  for (const auto& instance : scene.Host().Instances()) {
+    if (instance->plugin == &p) c.records.push_back(instance->record);
+  }
+  return c;
+}
+
+// Recorded frame `index` against the table in use; the seconds inside the
+// callbacks, clocked as the host's meter clocks them.
+double BareFrame(const Callee& c, std::size_t index) {
+  const auto now = host::TimeMeter::SteadyNanoseconds;
+  std::int64_t nanoseconds = 0;
+  replay::BeginReplayedFrame(index);
+  {
+    host::meter::PluginCode code;
+    const float seconds = static_cast<float>(benchmarks::kFrameSeconds);
+    if (c.timeSlice != nullptr) {
+      for (frame::InstanceRecord* record : c.records) {
+        const std::int64_t start = now();
+        c.timeSlice(record, seconds);
+        nanoseconds += now() - start;
+      }
+    }
+    if (c.frame != nullptr) {
+      const std::int64_t start = now();
+      c.frame();
+      nanoseconds += now() - start;
+    }
+  }
+  replay::EndReplayedFrame();
+  return double(nanoseconds) * 1e-9;
+}
+
+// A stretch of frames through the host, recorded; the host's last status
+// text of each frame. Empty when the state would not hold for a frame.
+std::vector<std::string> RecordStretch(Scene& scene, std::string* error) {
+  std::vector<std::string> statuses;
+  replay::StartRecording();
+  while (statuses.size() < kStretchFrames) {
+    scene.Frame();
+    replay::EndRecordedFrame();
+    if (!replay::StretchGoesOn()) break;
+    statuses.push_back(scene.LastStatus());
+    if (!scene.InState()) break;
+    const long frame = scene.Host().ledger.frame;
+    if (!scene.ReachState() || scene.Host().ledger.frame != frame) {
+      *error = "the scene stepped frames inside its state";
+      break;
+    }
+  }
+  replay::StopRecording();
+  return statuses;
+}
+
+// One pass over the stretch with the checking table: the same calls with the
+// same values, and each frame's status text as the host showed it. Sets
+// `shown` to the first status text.
+std::string CheckReplay(const Callee& callee, const std::vector<std::string>& statuses, std::string* shown) {
+  replay::ResetFaithful();
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    BareFrame(callee, i);
+    if (!replay::ReplayFaithful()) return "frame " + std::to_string(i) + " left the recorded calls";
+    if (statuses[i] != replay::LastShownText()) return "frame " + std::to_string(i) + " showed another status";
+    if (shown->empty()) *shown = statuses[i];
+  }
+  return {};
+}
+
+void Self(benchmark::State& state, Busiest busiest, const std::string& name) {
+  std::unique_ptr<Scene> scene = benchmarks::MakeScene(busiest);
+  scene->onLoad = [](host::Plugin& p) { replay::Use(p, replay::ForwardingTable()); };
+  if (!scene->Build()) {
+    state.SkipWithError("the plug-in did not reach the state");
+    return;
+  }
+  host::Plugin& plugin = scene->Plugin();
+  replay::Image image;  // holds the forwarding table, so each restore is followed by a Use
+  if (!image.Take(plugin)) {
+    state.SkipWithError("the plug-in's library was not found");
+    return;
+  }
+  std::string error;
+  const std::vector<std::string> statuses = RecordStretch(*scene, &error);
+  if (error.empty() && statuses.empty()) error = "no frame was recorded in the state";
+  const Callee callee = CalleeOf(*scene);
+  std::string shown;
+  if (error.empty()) {
+    image.Restore();
+    replay::Use(plugin, replay::CheckingTable());
+    error = CheckReplay(callee, statuses, &shown);
+  }
+  if (!error.empty()) {
+    image.Restore();
+    replay::Use(plugin, replay::ForwardingTable());
+    state.SkipWithError(error.c_str());
+    return;
+  }
+
+  const auto restart = [&] {
+    image.Restore();
+    replay::Use(plugin, replay::BareTable());
+  };
+  restart();
+  replay::ResetFaithful();
+  std::size_t next = 0;
+  long allocations = 0;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    if (next == statuses.size()) {
+      restart();
+      next = 0;
+    }
+    const long before = host::meter::PluginAllocations();
+    const double frame = BareFrame(callee, next++);
+    allocations += host::meter::PluginAllocations() - before;
+    seconds += frame;
+    state.SetIterationTime(frame);
+  }
+  const bool faithful = replay::ReplayFaithful();
+  image.Restore();  // as the host last knew it, for the host's unload
+  replay::Use(plugin, replay::ForwardingTable());
+  if (!faithful) {
+    state.SkipWithError("a timed pass left the recorded calls");
+    return;
+  }
+  gAllocated = gAllocated || allocations != 0;
+
+  const double frames = double(state.iterations());
+  const double self = seconds / frames * 1e9;
+  gSelfNanoseconds[name] = self;
+  state.counters["allocs_per_frame"] = double(allocations) / frames;
+  state.counters["stretch_frames"] = double(statuses.size());
+  state.counters["self_ns"] = self;
+  const auto floor = gSelfNanoseconds.find(kFloorName);
+  const auto through = gThroughHostNanoseconds.find(name);
+  if (through != gThroughHostNanoseconds.end()) {
+    state.counters["through_host_ns"] = through->second;
+    state.counters["host_ns"] = through->second - self;
+  }
+  if (floor != gSelfNanoseconds.end()) {
+    state.counters["floor_ns"] = floor->second;
+    state.counters["self_x_floor"] = self / floor->second;
+    if (through != gThroughHostNanoseconds.end()) {
+      state.counters["host_x_floor"] = (through->second - self) / floor->second;
+    }
+  }
+  if (!shown.empty()) state.SetLabel("shows \"" + shown + "\"");
+}
+
+void Register() {
+  for (const benchmarks::NamedState& s : benchmarks::kBusiestStates) {
+    const Busiest busiest = s.state;
+    const std::string name = s.name;
+    benchmark::RegisterBenchmark(("through_host/" + name).c_str(),
+                                 [busiest, name](benchmark::State& st) { ThroughHost(st, busiest, name); })
+        ->UseManualTime()
+        ->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark(("self/" + name).c_str(),
+                                 [busiest, name](benchmark::State& st) { Self(st, busiest, name); })
+        ->UseManualTime()
+        ->Unit(benchmark::kNanosecond);
+  }
+}
+
+void PrintSummary() {
+  const auto floor = gSelfNanoseconds.find(kFloorName);
+  if (floor == gSelfNanoseconds.end() || gSelfNanoseconds.size() < 2) return;
+  std::printf("\n%-36s %9s %9s %13s %9s %12s %12s\n", "state (ns per frame)", "self", "host", "through host", "floor",
+              "self/floor", "host/floor");
+  for (const benchmarks::NamedState& s : benchmarks::kBusiestStates) {
+    const auto self = gSelfNanoseconds.find(s.name);
+    const auto through = gThroughHostNanoseconds.find(s.name);
+    if (self == gSelfNanoseconds.end() || through == gThroughHostNanoseconds.end()) continue;
+    const double host = through->second - self->second;
+    std::printf("%-36s %9.1f %9.1f %13.1f %9.1f %12.2f %12.2f\n", s.name, self->second, host, through->second,
+                floor->second, self->second / floor->second, host / floor->second);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool json = false;
+  for (int i = 1; i < argc; ++i) json = json || std::string_view(argv[i]) == "--benchmark_format=json";
+  Register();
+  const int status = benchmarks::RunChecked(argc, argv);
+  if (!json) PrintSummary();
+  if (gAllocated) std::fprintf(stderr, "plug-in code allocated on the heap during a frame\n");
+  return gAllocated ? 1 : status;
+}
