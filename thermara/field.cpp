@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
+#include "frame/fixed_text.h"
 #include "frame/messages.h"
 #include "frame/platform.h"
 #include "frame/services.h"
-#include "thermara/hundredths.h"
 #include "thermara/markers.h"
 #include "thermara/settings.h"
 
@@ -66,17 +65,10 @@ std::size_t PutText(std::size_t used, const char* part, std::size_t length) {
 // The slot's part of the text, written at `used`.
 std::size_t WriteSlotText(std::size_t used, const ThermalSlot& slot) {
   if (slot.ceiling == 0.0) return PutText(used, "0 0 ", 4);
-  char part[2 * kHundredthsMaxLength + 2];
-  const int xLength = FormatHundredths(slot.x, part);
-  const int yLength = xLength != 0 ? FormatHundredths(slot.y, part + xLength + 1) : 0;
-  if (yLength == 0) {  // beyond the exact formatter: the C library does it
-    char(&text)[128] = Field().thermalText;
-    const int length = std::snprintf(text + used, sizeof text - used, "%.2f %.2f ", slot.x, slot.y);
-    return used + std::min(std::size_t(length), sizeof text - 1 - used);
-  }
-  part[xLength] = ' ';
-  part[xLength + 1 + yLength] = ' ';
-  return PutText(used, part, std::size_t(xLength + yLength + 2));
+  char(&text)[128] = Field().thermalText;
+  const int length =
+      frame::FixedText(text + used, sizeof text - used).Hundredths(slot.x, 0).Text(" ").Hundredths(slot.y, 0).Text(" ").Length();
+  return used + std::min(std::size_t(length), sizeof text - 1 - used);
 }
 
 // Slot i's part of the text, rebuilt only when the slot's bytes or the text

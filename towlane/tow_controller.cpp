@@ -6,7 +6,7 @@
 
 #include "frame/numeric.h"
 #include "frame/services.h"
-#include "towlane/fixed_text.h"
+#include "frame/fixed_text.h"
 #include "towlane/glider_pilot.h"
 #include "towlane/launch_objects.h"
 #include "towlane/launch_site.h"
@@ -50,7 +50,7 @@ bool LandingRollStep(GliderRecord& g, PilotRecord& p) {
   }
   PushState(g);
   char text[kTextBytes] = {};
-  FixedText(text, sizeof text).Text("STOPPED ! ").Hundredths(static_cast<double>(g.speed), 0);
+  frame::FixedText(text, sizeof text).Text("STOPPED ! ").Hundredths(static_cast<double>(g.speed), 0);
   frame::HostShowStatusText(text, kEventSeconds);
   return true;
 }
@@ -198,7 +198,7 @@ void StepTowLink(std::uint8_t attach) {
     s.linkSpeed *= 1.05f;
   }
   frame::HostSetObjectSpeed(&s.userHandle, &s.linkSpeed);
-  FixedText(s.readout, sizeof s.readout)
+  frame::FixedText(s.readout, sizeof s.readout)
       .Text("dist=")
       .Hundredths(static_cast<double>(s.linkDistance), 8)
       .Text(" d_alt=")

@@ -1,11 +1,11 @@
 // Texts with two decimals, written as std::snprintf writes them but without
-// its cost: the tow readout is formatted every frame, and printf's exact
-// decimal expansion was most of the frame.
+// its cost: the tow readout and the thermal text are formatted every frame,
+// and printf's exact decimal expansion was most of their plug-ins' frames.
 #pragma once
 
 #include <cstddef>
 
-namespace towlane {
+namespace frame {
 
 // Appends into a fixed buffer as std::snprintf does: what does not fit is
 // cut, the text always ends in a zero byte (unless the size is 0), and
@@ -26,4 +26,4 @@ class FixedText {
   std::size_t length_ = 0;
 };
 
-}  // namespace towlane
+}  // namespace frame

@@ -1,10 +1,10 @@
-#include "towlane/fixed_text.h"
+#include "frame/fixed_text.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-namespace towlane {
+namespace frame {
 namespace {
 
 constexpr int kMaxWidth = 16;
@@ -90,4 +90,4 @@ FixedText& FixedText::Hundredths(double value, int width) {
   return *this;
 }
 
-}  // namespace towlane
+}  // namespace frame

@@ -1,6 +1,6 @@
-// The two-decimal texts against std::snprintf, byte for byte: a table of the
+// The two-decimal texts against std::snprintf, byte for byte: tables of the
 // values where formatting goes wrong, then millions of random ones.
-#include "towlane/fixed_text.h"
+#include "frame/fixed_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using towlane::FixedText;
+using frame::FixedText;
 
 // Both ways into buffers of `size` filled with the same junk; every byte and
 // the returned length must agree.
@@ -96,6 +96,41 @@ TEST(FixedText, WritesWhatPrintfWritesAtTheHardValues) {
   }
 }
 
+// The characters themselves, where an exact formatter goes wrong first.
+TEST(FixedText, RoundsTheStoredBinaryValueTiesToEven) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {-0.0, "-0.00"},  // the sign of zero is printed
+      {-0.004999, "-0.00"},
+      // Exact ties are the odd eighths; they go to the even hundredth.
+      {0.125, "0.12"},
+      {0.375, "0.38"},
+      {-0.125, "-0.12"},
+      {562949953421311.875, "562949953421311.88"},
+      {562949953421311.625, "562949953421311.62"},
+      // Decimal halves are not halves in binary: the stored value decides.
+      {0.005, "0.01"},  // 0.005000000000000000104...
+      {0.015, "0.01"},  // 0.014999999999999999444...
+      {1.005, "1.00"},  // 1.00499999999999989...
+      {9.995, "9.99"},  // 9.9949999999999992184...
+      {0.9950000000000001, "1.00"},
+      // Carries through the point and into a new digit.
+      {9.999, "10.00"},
+      {-999.999, "-1000.00"},
+      {-std::numeric_limits<double>::denorm_min(), "-0.00"},
+      {4503599627370495.5, "4503599627370495.50"},
+      {9007199254740991.0, "9007199254740991.00"},
+  };
+  for (const auto& c : cases) {
+    char text[64];
+    FixedText(text, sizeof text).Hundredths(c.value, 0);
+    EXPECT_STREQ(text, c.text);
+    EXPECT_TRUE(SameAsPrintf(c.value, 0));
+  }
+}
+
 TEST(FixedText, CutsAndCountsAsSnprintf) {
   struct Case {
     std::size_t size;
@@ -150,6 +185,19 @@ TEST(FixedText, WritesWhatPrintfWritesForMillionsOfRandomValues) {
   }
   for (int i = 0; i < 500000; ++i) {  // exact binary ties
     check(std::ldexp(static_cast<double>(random() % (std::uint64_t{1} << 40) * 2 + 1), -3));
+  }
+  for (int i = 0; i < 500000; ++i) {  // exponents at both ends of the exact range
+    const std::uint64_t r = random();
+    const std::uint64_t exponent = (r & 1) != 0 ? 1071 + (r >> 1) % 6 : 955 + (r >> 1) % 12;
+    check((r & 2) != 0 ? -FromBits((exponent << 52) | (r >> 12)) : FromBits((exponent << 52) | (r >> 12)));
+  }
+  for (int i = 0; i < 500000; ++i) {  // an ulp or two from an eighth of any size below 2^50
+    const double whole = static_cast<double>(random() >> (14 + random() % 50));
+    double value = whole + static_cast<double>(random() % 4 * 2 + 1) / 8.0;
+    const int steps = static_cast<int>(random() % 5) - 2;
+    for (int s = 0; s < steps; ++s) value = std::nextafter(value, 1e300);
+    for (int s = 0; s > steps; --s) value = std::nextafter(value, -1e300);
+    check(value);
   }
 }
 
