@@ -48,11 +48,16 @@ int CallerReference(Host& h) {
   return caller ? caller->referenceNumber : 0;
 }
 
-// Opens a service: host code from here on, counted and checked.
-Host& Enter(int slotNumber, const char* name) {
+[[gnu::noinline, gnu::cold]] void CalledOutsideCallback(Host& h, const char* name) {
+  h.ledger.Breach(std::string(name) + " called outside a callback");
+}
+
+// Opens a service: host code from here on, counted and checked. Inline, its
+// breach out of line: every call of every service passes here.
+inline Host& Enter(int slotNumber, const char* name) {
   Host& h = Host::Current();
   ++h.ledger.serviceCalls[static_cast<std::size_t>(slotNumber)];
-  if (h.Caller() == nullptr) h.ledger.Breach(std::string(name) + " called outside a callback");
+  if (h.Caller() == nullptr) [[unlikely]] CalledOutsideCallback(h, name);
   return h;
 }
 
@@ -62,9 +67,15 @@ Host& Enter(int slotNumber, const char* name) {
   const CallBudget::InService inService_(h.callBudget); \
   (void)h
 
-// One line of the call trace, formatted only while the host traces.
-[[gnu::format(printf, 2, 3)]] void TraceCall(Host& h, const char* format, ...) {
-  if (!h.ledger.tracing) return;
+// One line of the call trace, formatted only while the host traces; its
+// arguments are not even worked out otherwise (texts copied, say).
+#define TRACE_CALL(h, ...) \
+  do {                     \
+    if ((h).ledger.tracing) [[unlikely]] \
+      TraceCall(h, __VA_ARGS__); \
+  } while (false)
+
+[[gnu::format(printf, 2, 3), gnu::noinline]] void TraceCall(Host& h, const char* format, ...) {
   char line[512];
   va_list args;
   va_start(args, format);
@@ -131,7 +142,7 @@ void CheckReference(Host& h, int referenceNumber, const char* service) {
 
 InstanceRecord* FRAME_CALL NewInstanceRecord(int referenceNumber) {
   ENTER(HostNewInstanceRecord);
-  TraceCall(h, "NewInstanceRecord");
+  TRACE_CALL(h, "NewInstanceRecord");
   CheckReference(h, referenceNumber, "HostNewInstanceRecord");
   Plugin* caller = h.Caller();
   return caller ? h.NewInstanceRecord(*caller) : nullptr;
@@ -139,14 +150,14 @@ InstanceRecord* FRAME_CALL NewInstanceRecord(int referenceNumber) {
 
 int FRAME_CALL RegisterType(int registrationHandle, Tag kind, Tag type) {
   ENTER(HostRegisterType);
-  TraceCall(h, "RegisterType %s %s", TextOf(kind).chars, TextOf(type).chars);
+  TRACE_CALL(h, "RegisterType %s %s", TextOf(kind).chars, TextOf(type).chars);
   h.Register(registrationHandle, kind, type);
   return 0;
 }
 
 void* FRAME_CALL AllocateMemory(int size) {
   ENTER(HostAllocateMemory);
-  TraceCall(h, "AllocateMemory %d", size);
+  TRACE_CALL(h, "AllocateMemory %d", size);
   const bool faulted = Faulted(h, FaultSite::kAllocateMemory, "HostAllocateMemory");
   if (size < 0) {
     Refuse(h, "HostAllocateMemory", "with a negative size");
@@ -158,7 +169,7 @@ void* FRAME_CALL AllocateMemory(int size) {
 
 int FRAME_CALL FreeMemory(void* memory) {
   ENTER(HostFreeMemory);
-  TraceCall(h, "FreeMemory%s", memory == nullptr ? " null" : "");
+  TRACE_CALL(h, "FreeMemory%s", memory == nullptr ? " null" : "");
   if (const std::optional<int> owner = h.memory.OwnerOf(memory); owner && *owner != CallerReference(h)) {
     Refuse(h, "HostFreeMemory", "frees memory given to another plug-in");
   }
@@ -201,9 +212,9 @@ int FRAME_CALL SendMessage(const MessageRecord* message) {
     Refuse(h, "HostSendMessage", "with a data kind other than real or cptr");
   }
   if (copy.kind == tag::real) {
-    TraceCall(h, "SendMessage %s real %g", TextOf(copy.sender).chars, gauge.real);
+    TRACE_CALL(h, "SendMessage %s real %g", TextOf(copy.sender).chars, gauge.real);
   } else {
-    TraceCall(h, "SendMessage %s cptr %s", TextOf(copy.sender).chars, gauge.text.c_str());
+    TRACE_CALL(h, "SendMessage %s cptr %s", TextOf(copy.sender).chars, gauge.text.c_str());
   }
   h.ledger.messages.push_back(std::move(gauge));
   return 0;
@@ -295,14 +306,14 @@ int FRAME_CALL DestroyWorldObject(ObjectRecord* record) {
 
 int FRAME_CALL ActivateObject(const ObjectHandle* handle) {
   ENTER(HostActivateObject);
-  TraceCall(h, "ActivateObject");
+  TRACE_CALL(h, "ActivateObject");
   if (world::WorldObject* object = ObjectOf(h, handle, "HostActivateObject")) object->active = true;
   return 0;
 }
 
 int FRAME_CALL SetObjectName(const ObjectHandle* handle, const char* name) {
   ENTER(HostSetObjectName);
-  TraceCall(h, "SetObjectName %s", TextArgument(name, 256).c_str());
+  TRACE_CALL(h, "SetObjectName %s", TextArgument(name, 256).c_str());
   if (world::WorldObject* object = ObjectOf(h, handle, "HostSetObjectName")) object->name = TextArgument(name, 256);
   return 0;
 }
@@ -318,7 +329,7 @@ int FRAME_CALL SetObjectLabels(const ObjectHandle* handle, const char* a, const 
 
 int FRAME_CALL SetObjectOption(const ObjectHandle* handle, int value) {
   ENTER(HostSetObjectOption);
-  TraceCall(h, "SetObjectOption %d", value);
+  TRACE_CALL(h, "SetObjectOption %d", value);
   if (world::WorldObject* object = ObjectOf(h, handle, "HostSetObjectOption")) object->option = value;
   return 0;
 }
@@ -500,7 +511,7 @@ int FRAME_CALL GetWeather(WeatherRecord* out) {
 
 int FRAME_CALL SetWeather(const WeatherRecord* weather) {
   ENTER(HostSetWeather);
-  if (weather != nullptr) TraceCall(h, "SetWeather %d", int(weather->surfaceTemperature));
+  if (weather != nullptr) TRACE_CALL(h, "SetWeather %d", int(weather->surfaceTemperature));
   if (weather == nullptr) return 0;
   h.world.weather = *weather;
   h.world.weatherSet = true;
@@ -515,7 +526,7 @@ CalendarDate FRAME_CALL GetDate() {
 
 int FRAME_CALL SetDate(CalendarDate date) {
   ENTER(HostSetDate);
-  TraceCall(h, "SetDate %d %d %d", int(date.month), int(date.day), int(date.year));
+  TRACE_CALL(h, "SetDate %d %d %d", int(date.month), int(date.day), int(date.year));
   h.world.clock.date = date;
   return 0;
 }
@@ -527,7 +538,7 @@ TimeOfDay FRAME_CALL GetTimeOfDay() {
 
 int FRAME_CALL SetTimeOfDay(TimeOfDay time) {
   ENTER(HostSetTimeOfDay);
-  TraceCall(h, "SetTimeOfDay %d %d %d", int(time.hour), int(time.minute), int(time.second));
+  TRACE_CALL(h, "SetTimeOfDay %d %d %d", int(time.hour), int(time.minute), int(time.second));
   h.world.clock.SetTimeOfDay(time);
   return 0;
 }
@@ -541,7 +552,7 @@ double FRAME_CALL GetFrameTime() {
 
 int FRAME_CALL ShowStatusText(const char* text, int seconds) {
   ENTER(HostShowStatusText);
-  TraceCall(h, "ShowStatusText %d %s", seconds, TextArgument(text, 1024).c_str());
+  TRACE_CALL(h, "ShowStatusText %d %s", seconds, TextArgument(text, 1024).c_str());
   std::string shown = TextArgument(text, 1024);
   h.ledger.statusTexts.push_back(StatusText{h.ledger.frame, h.ledger.simSeconds, shown, seconds});
   h.statusLine.Show(std::move(shown), seconds);
@@ -550,7 +561,7 @@ int FRAME_CALL ShowStatusText(const char* text, int seconds) {
 
 int FRAME_CALL ShowMessage(const char* text) {
   ENTER(HostShowMessage);
-  TraceCall(h, "ShowMessage %s", TextArgument(text).c_str());
+  TRACE_CALL(h, "ShowMessage %s", TextArgument(text).c_str());
   h.lastMessage = TextArgument(text);
   h.ledger.shownMessages.push_back(h.lastMessage);
   return 0;
@@ -566,14 +577,14 @@ int FRAME_CALL GetKeyBinding(Tag command, std::int32_t* key, std::int32_t* modif
 
 int FRAME_CALL AddKeyCommand(Tag command, const char* label, int key, int modifiers) {
   ENTER(HostAddKeyCommand);
-  TraceCall(h, "AddKeyCommand %s %s %d %d", TextOf(command).chars, TextArgument(label, 256).c_str(), key, modifiers);
+  TRACE_CALL(h, "AddKeyCommand %s %s %d %d", TextOf(command).chars, TextArgument(label, 256).c_str(), key, modifiers);
   h.keys.Define(command, TextArgument(label, 256), ui::KeyBinding{key, modifiers}, CallerReference(h));
   return 0;
 }
 
 int FRAME_CALL ReportKeyCommand(Tag command) {
   ENTER(HostReportKeyCommand);
-  TraceCall(h, "ReportKeyCommand %s", TextOf(command).chars);
+  TRACE_CALL(h, "ReportKeyCommand %s", TextOf(command).chars);
   h.ledger.reportedCommands.push_back(command);
   return 0;
 }
@@ -598,13 +609,13 @@ int FRAME_CALL OpenWindow(Tag window, const char* file, InstanceRecord* record) 
     return 0;
   }
   h.windows.Open(ui::OpenWindow{window, name, std::move(*definition), record, CallerReference(h)});
-  TraceCall(h, "OpenWindow %s %s", TextOf(window).chars, name.c_str());
+  TRACE_CALL(h, "OpenWindow %s %s", TextOf(window).chars, name.c_str());
   return 1;
 }
 
 int FRAME_CALL CloseWindow(Tag window) {
   ENTER(HostCloseWindow);
-  TraceCall(h, "CloseWindow %s", TextOf(window).chars);
+  TRACE_CALL(h, "CloseWindow %s", TextOf(window).chars);
   return h.CloseWindow(window, true) ? 1 : 0;
 }
 
@@ -615,26 +626,27 @@ int FRAME_CALL IsWindowOpen(Tag window) {
 
 int FRAME_CALL AddMenu(int zero, Tag bar, Tag menu, const char* title) {
   ENTER(HostAddMenu);
-  TraceCall(h, "AddMenu %s %s %s", TextOf(bar).chars, TextOf(menu).chars, TextArgument(title, 256).c_str());
+  TRACE_CALL(h, "AddMenu %s %s %s", TextOf(bar).chars, TextOf(menu).chars, TextArgument(title, 256).c_str());
   if (zero != 0) Refuse(h, "HostAddMenu", "with a first argument other than 0");
   return h.menus.AddMenu(bar, menu, TextArgument(title, 256), CallerReference(h)) ? 1 : 0;
 }
 
 int FRAME_CALL AddMenuItem(int zero, Tag bar, Tag menu, Tag item, const char* text) {
   ENTER(HostAddMenuItem);
-  TraceCall(h, "AddMenuItem %s %s %s", TextOf(menu).chars, TextOf(item).chars, TextArgument(text, 256).c_str());
+  TRACE_CALL(h, "AddMenuItem %s %s %s", TextOf(menu).chars, TextOf(item).chars, TextArgument(text, 256).c_str());
   if (zero != 0) Refuse(h, "HostAddMenuItem", "with a first argument other than 0");
   return h.menus.AddItem(bar, menu, item, TextArgument(text, 256)) ? 1 : 0;
 }
 
 int FRAME_CALL CheckMenuItem(int zero, Tag bar, Tag menu, Tag item, int marked) {
   ENTER(HostCheckMenuItem);
-  TraceCall(h, "CheckMenuItem %s %s %d", TextOf(menu).chars, TextOf(item).chars, marked);
+  TRACE_CALL(h, "CheckMenuItem %s %s %d", TextOf(menu).chars, TextOf(item).chars, marked);
   if (zero != 0) Refuse(h, "HostCheckMenuItem", "with a first argument other than 0");
   return h.menus.Check(bar, menu, item, marked != 0) ? 1 : 0;
 }
 
 #undef ENTER
+#undef TRACE_CALL
 
 // --- The table ------------------------------------------------------------------------
 
