@@ -88,9 +88,13 @@ void Refuse(Host& h, const char* service, const std::string& why) {
   h.ledger.Breach(CallerName(h) + ": " + service + " " + why);
 }
 
+[[gnu::noinline, gnu::cold]] void RefuseHandle(Host& h, const char* service) {
+  Refuse(h, service, "with a handle that names no object");
+}
+
 world::WorldObject* ObjectOf(Host& h, const ObjectHandle* handle, const char* service) {
   world::WorldObject* object = h.world.objects.Find(handle);
-  if (object == nullptr) Refuse(h, service, "with a handle that names no object");
+  if (object == nullptr) [[unlikely]] RefuseHandle(h, service);
   return object;
 }
 
@@ -197,8 +201,10 @@ int FRAME_CALL SendMessage(const MessageRecord* message) {
   }
   MessageRecord copy;
   std::memcpy(&copy, message, sizeof copy);
-  const bool clear = std::all_of(std::begin(copy.zero12), std::end(copy.zero12), [](auto b) { return b == 0; }) &&
-                     std::all_of(std::begin(copy.zero32), std::end(copy.zero32), [](auto b) { return b == 0; });
+  static constexpr std::uint8_t kZeros[sizeof copy.zero32] = {};
+  static_assert(sizeof copy.zero12 <= sizeof kZeros);
+  const bool clear = std::memcmp(copy.zero12, kZeros, sizeof copy.zero12) == 0 &&
+                     std::memcmp(copy.zero32, kZeros, sizeof copy.zero32) == 0;
   if (!clear) Refuse(h, "HostSendMessage", "with bytes set outside the id, sender, kind and value");
   GaugeMessage gauge{h.ledger.frame, h.ledger.simSeconds, copy.sender, copy.kind, 0.0, {}};
   if (copy.id != tag::setd) {

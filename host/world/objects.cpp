@@ -3,14 +3,6 @@
 #include <utility>
 
 namespace host::world {
-namespace {
-
-// A handle carries the id twice (once inverted) behind a marker, so that a
-// stale or forged handle is told from a living one.
-constexpr std::uint32_t kHandleMarker = 0x4f424a48;  // "OBJH"
-
-}  // namespace
-
 ObjectName& ObjectName::operator=(std::string name) {
   if (table_ != nullptr) {
     table_->Rename(id_, std::move(name));
@@ -91,10 +83,6 @@ frame::ObjectHandle Objects::HandleOf(const WorldObject& object) const {
   return frame::ObjectHandle{{kHandleMarker, object.id, ~object.id}};
 }
 
-WorldObject* Objects::Find(const frame::ObjectHandle* handle) {
-  if (handle == nullptr || handle->words[0] != kHandleMarker || handle->words[2] != ~handle->words[1]) return nullptr;
-  return FindById(handle->words[1]);
-}
 
 WorldObject* Objects::FindByRecord(const frame::ObjectRecord* record) {
   const auto found = byRecord_.find(record);

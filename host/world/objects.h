@@ -82,7 +82,10 @@ class Objects {
 
   frame::ObjectHandle HandleOf(const WorldObject& object) const;
   // Null for a handle that names no living object.
-  WorldObject* Find(const frame::ObjectHandle* handle);
+  WorldObject* Find(const frame::ObjectHandle* handle) {
+    if (handle == nullptr || handle->words[0] != kHandleMarker || handle->words[2] != ~handle->words[1]) return nullptr;
+    return FindById(handle->words[1]);
+  }
   WorldObject* FindByRecord(const frame::ObjectRecord* record);
   WorldObject* FindById(std::uint32_t id) { return id < byId_.size() ? byId_[id] : nullptr; }
   // The living object of that name with the smallest id.
@@ -102,6 +105,10 @@ class Objects {
 
  private:
   friend class ObjectName;
+  // A handle carries the id twice (once inverted) behind a marker, so that a
+  // stale or forged handle is told from a living one.
+  static constexpr std::uint32_t kHandleMarker = 0x4f424a48;  // "OBJH"
+
 
   struct NameHash {
     using is_transparent = void;
