@@ -213,7 +213,8 @@ int FRAME_CALL SendMessage(const MessageRecord* message) {
     gauge.real = copy.value.real;
   } else if (copy.kind == tag::cptr) {
     if (copy.value.text == nullptr) Refuse(h, "HostSendMessage", "with a null text pointer");
-    gauge.text = TextArgument(copy.value.text);
+    gauge.text = h.ledger.SpareText();
+    if (copy.value.text != nullptr) gauge.text.assign(copy.value.text, strnlen(copy.value.text, kMaxTextBytes));
   } else {
     Refuse(h, "HostSendMessage", "with a data kind other than real or cptr");
   }

@@ -509,6 +509,28 @@ TEST_F(Services, MalformedMessagesAreRefused) {
   EXPECT_EQ(host_->ledger.messages[0].real, 2.5);
 }
 
+// A cleared message's text storage carries the next text: each text reads
+// as sent, none of an earlier, longer one left in it.
+TEST_F(Services, MessageTextsReadAsSentAfterTheLedgerIsCleared) {
+  const char* const texts[] = {"1 thermal: 5998.0000 6090.0000 7500", "no thermals", "2 thermals: 1.5 2.5", "", "x"};
+  for (const char* text : texts) {
+    AsPlugin([&] {
+      MessageRecord record{};
+      record.id = tag::setd;
+      record.sender = tag::thra;
+      record.kind = tag::cptr;
+      record.value.text = text;
+      HostSendMessage(&record);
+      HostSendMessage(&record);
+    });
+    ASSERT_EQ(host_->ledger.messages.size(), 2u) << text;
+    EXPECT_EQ(host_->ledger.messages[0].text, text);
+    EXPECT_EQ(host_->ledger.messages[1].text, text);
+    host_->ledger.ClearMessages();
+    EXPECT_TRUE(host_->ledger.messages.empty());
+  }
+}
+
 // What belongs to another plug-in (host memory, a world object, a reference
 // number) is refused.
 TEST_F(Services, AnotherPluginsMemoryObjectsAndNumberAreRefused) {

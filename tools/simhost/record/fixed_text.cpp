@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace simhost::record {
@@ -72,17 +73,24 @@ char* FixedText(char* out, double value, int decimals) {
   // Below 2^73, so any shift past 74 leaves less than half a unit: 0.
   const std::uint64_t units = shift > 127 ? 0 : RoundedShift(Times(mantissa, scale), shift);
 
+  // The units' digits, the point set before the last `decimals` of them:
+  // no division by a count of decimals known only now.
+  char digits[24];
+  const int length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, units).ptr - digits);
+  const int wholeDigits = length > decimals ? length - decimals : 0;
   if (negative) *out++ = '-';
-  const std::uint64_t whole = units / scale;
-  std::uint64_t part = units % scale;
-  out = std::to_chars(out, out + 20, whole).ptr;
+  if (wholeDigits == 0) {
+    *out++ = '0';
+  } else {
+    std::memcpy(out, digits, static_cast<std::size_t>(wholeDigits));
+    out += wholeDigits;
+  }
   if (decimals == 0) return out;
   *out++ = '.';
-  for (int i = decimals - 1; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + part % 10);
-    part /= 10;
-  }
-  return out + decimals;
+  const int fractionDigits = length - wholeDigits;
+  for (int i = fractionDigits; i < decimals; ++i) *out++ = '0';
+  std::memcpy(out, digits + wholeDigits, static_cast<std::size_t>(fractionDigits));
+  return out + fractionDigits;
 }
 
 }  // namespace simhost::record
