@@ -197,10 +197,23 @@ int FRAME_CALL HostComputeOrientation(const Triple* a, Orientation* out, const T
   if (out == nullptr) return 0;
   Orientation result{};
   if (a != nullptr && c != nullptr) {
+    // Plug-ins ask it for the same two points frame after frame; the last
+    // answer stands for the same bits (a pure function of them).
+    static Triple lastA{}, lastC{};
+    static Orientation lastResult{};
+    static bool answered = false;
+    if (answered && std::memcmp(a, &lastA, sizeof lastA) == 0 && std::memcmp(c, &lastC, sizeof lastC) == 0) {
+      *out = lastResult;
+      return 0;
+    }
     const Position from{a->values[0], a->values[1], a->values[2]};
     const Position to{c->values[0], c->values[1], c->values[2]};
     const PolarOffset offset = world::PolarOffsetBetween(from, to);
     result = Orientation{offset.elevation, offset.bearing, 0.0};
+    std::memcpy(&lastA, a, sizeof lastA);
+    std::memcpy(&lastC, c, sizeof lastC);
+    lastResult = result;
+    answered = true;
   }
   *out = result;
   return 0;
