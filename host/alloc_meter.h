@@ -5,8 +5,14 @@
 
 namespace host::meter {
 
+namespace detail {
+// Set around every callback and every service call, so kept inline: a store
+// and a restore, no call.
+inline bool inPluginCode = false;
+}  // namespace detail
+
 // True while plug-in code runs.
-bool InPluginCode();
+inline bool InPluginCode() { return detail::inPluginCode; }
 // Heap allocations counted in plug-in code so far.
 long PluginAllocations();
 void CountAllocation();
@@ -14,8 +20,8 @@ void CountAllocation();
 // The host sets these around callbacks and services.
 class PluginCode {
  public:
-  PluginCode();
-  ~PluginCode();
+  PluginCode() : saved_(detail::inPluginCode) { detail::inPluginCode = true; }
+  ~PluginCode() { detail::inPluginCode = saved_; }
   PluginCode(const PluginCode&) = delete;
   PluginCode& operator=(const PluginCode&) = delete;
 
@@ -25,8 +31,8 @@ class PluginCode {
 
 class HostCode {
  public:
-  HostCode();
-  ~HostCode();
+  HostCode() : saved_(detail::inPluginCode) { detail::inPluginCode = false; }
+  ~HostCode() { detail::inPluginCode = saved_; }
   HostCode(const HostCode&) = delete;
   HostCode& operator=(const HostCode&) = delete;
 

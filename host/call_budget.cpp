@@ -40,13 +40,12 @@ std::int64_t CallBudget::Over(const Mark& start) const {
   return wall;
 }
 
-CallBudget::InService::InService(CallBudget& budget) : budget_(budget) {
-  if (budget_.Enabled() && budget_.serviceDepth_++ == 0) budget_.serviceStart_ = WallNow();
+void CallBudget::EnterService() {
+  if (serviceDepth_++ == 0) serviceStart_ = WallNow();
 }
 
-CallBudget::InService::~InService() {
-  if (budget_.Enabled() && --budget_.serviceDepth_ == 0)
-    budget_.serviceNanoseconds_ += WallNow() - budget_.serviceStart_;
+void CallBudget::LeaveService() {
+  if (--serviceDepth_ == 0) serviceNanoseconds_ += WallNow() - serviceStart_;
 }
 
 namespace {

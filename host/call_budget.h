@@ -38,8 +38,13 @@ class CallBudget {
   // Around every host service; nested ones count once.
   class InService {
    public:
-    explicit InService(CallBudget& budget);
-    ~InService();
+    // Inline: with the budget off, every service pays one predictable branch.
+    explicit InService(CallBudget& budget) : budget_(budget) {
+      if (budget_.Enabled()) budget_.EnterService();
+    }
+    ~InService() {
+      if (budget_.Enabled()) budget_.LeaveService();
+    }
     InService(const InService&) = delete;
     InService& operator=(const InService&) = delete;
 
@@ -50,6 +55,8 @@ class CallBudget {
   std::string BreachText(const char* entry, std::int64_t took) const;
 
  private:
+  void EnterService();
+  void LeaveService();
   static Mark Now();
   static std::int64_t WallNow();
 

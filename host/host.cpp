@@ -9,18 +9,12 @@
 #include "host/services.h"
 
 namespace host {
-namespace {
-
-Host* gCurrent = nullptr;
-
-}  // namespace
-
 Host::Host(const std::string& hostFolder) : folder_(hostFolder) {
-  if (gCurrent != nullptr) throw std::logic_error("only one host may exist at a time");
+  if (current_ != nullptr) throw std::logic_error("only one host may exist at a time");
   previousFolder_ = std::filesystem::current_path();
   std::filesystem::create_directories(hostFolder);
   std::filesystem::current_path(hostFolder);
-  gCurrent = this;
+  current_ = this;
 }
 
 Host::~Host() {
@@ -31,17 +25,12 @@ Host::~Host() {
     Unload();
   } catch (...) {
   }
-  gCurrent = nullptr;
+  current_ = nullptr;
   std::error_code ignored;
   std::filesystem::current_path(previousFolder_, ignored);
 }
 
-Host& Host::Current() {
-  if (gCurrent == nullptr) throw std::logic_error("a host service was called with no host");
-  return *gCurrent;
-}
-
-bool Host::HasCurrent() { return gCurrent != nullptr; }
+void Host::NoCurrentHost() { throw std::logic_error("a host service was called with no host"); }
 
 Host::CallerScope::CallerScope(Host& host, Plugin& plugin, void (*entry)())
     : host_(host), plugin_(plugin), entry_(entry) {

@@ -68,8 +68,12 @@ class Host {
   Host& operator=(const Host&) = delete;
   ~Host();  // unloads what is still loaded
 
-  static Host& Current();
-  static bool HasCurrent();
+  // Inline: every service call asks.
+  static Host& Current() {
+    if (current_ == nullptr) NoCurrentHost();
+    return *current_;
+  }
+  static bool HasCurrent() { return current_ != nullptr; }
 
   // Opens the library and runs its start-up; null with `error` set when the
   // library cannot be opened or lacks an entry point.
@@ -175,6 +179,9 @@ class Host {
   void ExceptionLeft(Plugin& plugin, void (*entry)(), const char* what);
   void ReleaseRecord(frame::InstanceRecord* record);
   void DeliverInterfaceEvent(Plugin& plugin, frame::Tag window, frame::Tag control, frame::Tag event, frame::Tag item);
+
+  [[noreturn]] static void NoCurrentHost();
+  static inline Host* current_ = nullptr;
 
   std::string folder_;
   std::filesystem::path previousFolder_;  // a path already, so going back allocates nothing

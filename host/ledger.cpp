@@ -16,6 +16,23 @@ void Ledger::Note(std::string text) {
   }
 }
 
+void Ledger::ClearMessages() {
+  for (GaugeMessage& message : messages) {
+    if (spareTexts_.size() == kSpareTexts) break;
+    // A text short enough to sit in the string itself has no storage to keep.
+    if (message.text.capacity() > std::string().capacity()) spareTexts_.push_back(std::move(message.text));
+  }
+  messages.clear();
+}
+
+std::string Ledger::SpareText() {
+  if (spareTexts_.empty()) return {};
+  std::string text = std::move(spareTexts_.back());
+  spareTexts_.pop_back();
+  text.clear();
+  return text;
+}
+
 void Ledger::Trace(std::string text) {
   if (tracing) calls.push_back(std::move(text));
 }

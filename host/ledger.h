@@ -66,10 +66,18 @@ class Ledger {
   std::vector<std::string> calls;
   std::array<long, frame::kServiceCount> serviceCalls{};
   std::vector<GaugeMessage> messages;
+  // Empties `messages`, keeping their texts' storage for the next ones, so
+  // that a plug-in sending a text every frame costs the host no allocation.
+  void ClearMessages();
+  // An empty text for a new message, in storage a cleared one left.
+  std::string SpareText();
   std::vector<StatusText> statusTexts;
   std::vector<std::string> shownMessages;
   std::vector<frame::Tag> reportedCommands;  // HostReportKeyCommand
   std::vector<WeatherChange> weatherChanges;
+ private:
+  static constexpr std::size_t kSpareTexts = 16;
+  std::vector<std::string> spareTexts_;
 };
 
 }  // namespace host

@@ -17,8 +17,12 @@ double SoaringPilot::CircuitHeightFeet() const { return PlannedHeight(0, entry_)
 SoaringPilot::Glide SoaringPilot::GlideTo(const frame::Position& from, const frame::Position& to,
                                           double macCready) const {
   const Vec way = FeetBetween(from, to);
-  const double feet = Length(way);
+  return GlideAlong(way.n, way.e, Length(way), macCready);
+}
+
+SoaringPilot::Glide SoaringPilot::GlideAlong(double north, double east, double feet, double macCready) const {
   if (feet < 1.0) return {0.0, 0.0};
+  const Vec way{north, east};
   const double bearing = BearingOf(way);
   const world::Wind wind = world_.AirWind();
   const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(wind, bearing));

@@ -135,19 +135,20 @@ bool SoaringPilot::BestCloud(const world::WorldObject& user, const Instruments& 
   const world::Wind wind = world_.AirWind();
   const double upwindWeight = 0.3 * std::min(1.0, wind.knots / 10.0);
   const double altitude = user.position.altitude;
+  const Vec upwindUnit = Along(wind.fromRadians);
   double best = kInfinity, fallback = kInfinity;
   Thermal fallbackThermal{};
   for (const auto& [id, object] : world_.objects.All()) {
     if (!IsCloud(*object)) continue;
     const Thermal thermal = CloudThermal(*object, in);
-    const Glide there = GlideTo(user.position, thermal.centre, CruiseMacCreadyKnots());
+    const Vec way = FeetBetween(user.position, thermal.centre);
+    const double distance = Length(way);
+    const Glide there = GlideAlong(way.n, way.e, distance, CruiseMacCreadyKnots());
     // Reachable when it gets there high enough to work the thermal: its lift
     // holds only well above the ground.
     if (altitude - there.lossFeet < home_.fieldElevationFeet + kArrivalHeightFeet) continue;
-    const Vec way = FeetBetween(user.position, thermal.centre);
-    const double distance = Length(way);
     // Near, and upwind: a climb there drifts back toward where it started.
-    const double upwind = distance > 0 ? Dot(way, Along(wind.fromRadians)) / distance : 0.0;
+    const double upwind = distance > 0 ? Dot(way, upwindUnit) / distance : 0.0;
     const double score = distance * (1.0 - upwindWeight * upwind);
     // Worth the way when it gets there low enough to climb.
     const bool useful =
@@ -262,11 +263,8 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
   const double dt = in.frameSeconds;
   const double altitude = user.position.altitude;
   // The marks and the cloud may have been placed anew.
-  for (const auto& [id, object] : world_.objects.All()) {
-    if (object->id == circled_.cloudId && IsCloud(*object)) {
-      circled_ = CloudThermal(*object, in);
-      break;
-    }
+  if (const world::WorldObject* cloud = world_.objects.FindById(circled_.cloudId); cloud != nullptr && IsCloud(*cloud)) {
+    circled_ = CloudThermal(*cloud, in);
   }
 
   const auto leave = [&](const char* format, double value) {

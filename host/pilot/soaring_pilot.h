@@ -136,6 +136,8 @@ class SoaringPilot {
   void SetAirbrakeFor(const world::WorldObject& user, double plannedHeight, double ratio, double airspeed);
 
   Glide GlideTo(const frame::Position& from, const frame::Position& to, double macCready) const;
+  // The same along a way of `north` and `east` feet, `feet` long.
+  Glide GlideAlong(double north, double east, double feet, double macCready) const;
   // The heading that makes good `track` over the ground at `airspeed` (m/s).
   double HeadingForTrack(double track, double airspeed) const;
   void SteerHeading(world::WorldObject& user, double heading, double bankLimit, double seconds);

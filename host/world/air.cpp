@@ -12,13 +12,16 @@ Wind WindOf(const frame::WeatherRecord& weather) {
   return {NormalizeRadians(double(weather.windDirection) * kTwoPi / 360.0), knots};
 }
 
-frame::Position Drift(frame::Position position, const Wind& wind, double seconds) {
-  if (wind.knots == 0.0) return position;
+DriftStep DriftOver(const Wind& wind, double seconds) {
+  if (wind.knots == 0.0) return {};
   // The air moves toward where the wind blows to.
   const double arcSeconds = KnotsToFeetPerSecond(wind.knots) * seconds / kFeetPerArcSecond;
-  position.x -= arcSeconds * std::cos(wind.fromRadians);
-  position.y -= arcSeconds * std::sin(wind.fromRadians);
-  return position;
+  return {arcSeconds * std::cos(wind.fromRadians), arcSeconds * std::sin(wind.fromRadians)};
+}
+
+frame::Position Drift(frame::Position position, const Wind& wind, double seconds) {
+  if (wind.knots == 0.0) return position;
+  return Drifted(position, DriftOver(wind, seconds));
 }
 
 double HeadwindKnots(const Wind& wind, double headingRadians) {

@@ -14,6 +14,18 @@ struct Wind {
 // The weather's steady wind; gusts are not flown.
 Wind WindOf(const frame::WeatherRecord& weather);
 
+// How far the air carries anything in `seconds`, in arc-seconds south and
+// west; one for all objects in a frame.
+struct DriftStep {
+  double south = 0.0;
+  double west = 0.0;
+};
+DriftStep DriftOver(const Wind& wind, double seconds);
+inline frame::Position Drifted(frame::Position position, const DriftStep& step) {
+  position.x -= step.south;
+  position.y -= step.west;
+  return position;
+}
 // Where the air carries `position` in `seconds`.
 frame::Position Drift(frame::Position position, const Wind& wind, double seconds);
 

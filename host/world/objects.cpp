@@ -3,14 +3,6 @@
 #include <utility>
 
 namespace host::world {
-namespace {
-
-// A handle carries the id twice (once inverted) behind a marker, so that a
-// stale or forged handle is told from a living one.
-constexpr std::uint32_t kHandleMarker = 0x4f424a48;  // "OBJH"
-
-}  // namespace
-
 ObjectName& ObjectName::operator=(std::string name) {
   if (table_ != nullptr) {
     table_->Rename(id_, std::move(name));
@@ -30,10 +22,11 @@ Objects::Objects() {
 
 WorldObject& Objects::Add(std::unique_ptr<WorldObject> object) {
   const std::uint32_t id = object->id;
+  if (byId_.size() <= id) byId_.resize(std::size_t{id} + 1, nullptr);
   // Ids only grow, so each new object goes last.
   const Table::iterator placed = objects_.emplace_hint(objects_.end(), id, std::move(object));
   WorldObject& added = *placed->second;
-  byId_.emplace(id, placed);
+  byId_[id] = &added;
   byName_[added.name.value_].insert(id);
   added.name.table_ = this;
   added.name.id_ = id;
@@ -55,16 +48,15 @@ WorldObject& Objects::Create(int owner) {
 
 void Objects::Destroy(std::uint32_t id) {
   if (id == kUserId) return;
-  const auto found = byId_.find(id);
-  if (found == byId_.end()) return;
-  const Table::iterator placed = found->second;
+  if (FindById(id) == nullptr) return;
+  const Table::iterator placed = objects_.find(id);
   const WorldObject& object = *placed->second;
   byRecord_.erase(object.record.get());
   Unindex(object);
   if (const auto count = createdBy_.find(object.owner); count != createdBy_.end() && --count->second == 0) {
     createdBy_.erase(count);
   }
-  byId_.erase(found);
+  byId_[id] = nullptr;
   objects_.erase(placed);
 }
 
@@ -91,25 +83,17 @@ frame::ObjectHandle Objects::HandleOf(const WorldObject& object) const {
   return frame::ObjectHandle{{kHandleMarker, object.id, ~object.id}};
 }
 
-WorldObject* Objects::Find(const frame::ObjectHandle* handle) {
-  if (handle == nullptr || handle->words[0] != kHandleMarker || handle->words[2] != ~handle->words[1]) return nullptr;
-  return FindById(handle->words[1]);
-}
 
 WorldObject* Objects::FindByRecord(const frame::ObjectRecord* record) {
   const auto found = byRecord_.find(record);
   return found == byRecord_.end() ? nullptr : found->second;
 }
 
-WorldObject* Objects::FindById(std::uint32_t id) {
-  const auto found = byId_.find(id);
-  return found == byId_.end() ? nullptr : found->second->second.get();
-}
 
 const WorldObject* Objects::FindByName(std::string_view name) const {
   const auto named = byName_.find(name);
   if (named == byName_.end() || named->second.empty()) return nullptr;
-  return byId_.at(*named->second.begin())->second.get();
+  return byId_[*named->second.begin()];
 }
 
 std::size_t Objects::CreatedBy(int owner) const {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "frame/records.h"
 
@@ -81,9 +82,12 @@ class Objects {
 
   frame::ObjectHandle HandleOf(const WorldObject& object) const;
   // Null for a handle that names no living object.
-  WorldObject* Find(const frame::ObjectHandle* handle);
+  WorldObject* Find(const frame::ObjectHandle* handle) {
+    if (handle == nullptr || handle->words[0] != kHandleMarker || handle->words[2] != ~handle->words[1]) return nullptr;
+    return FindById(handle->words[1]);
+  }
   WorldObject* FindByRecord(const frame::ObjectRecord* record);
-  WorldObject* FindById(std::uint32_t id);
+  WorldObject* FindById(std::uint32_t id) { return id < byId_.size() ? byId_[id] : nullptr; }
   // The living object of that name with the smallest id.
   const WorldObject* FindByName(std::string_view name) const;
   WorldObject* FindByName(std::string_view name) {
@@ -101,6 +105,10 @@ class Objects {
 
  private:
   friend class ObjectName;
+  // A handle carries the id twice (once inverted) behind a marker, so that a
+  // stale or forged handle is told from a living one.
+  static constexpr std::uint32_t kHandleMarker = 0x4f424a48;  // "OBJH"
+
 
   struct NameHash {
     using is_transparent = void;
@@ -115,7 +123,10 @@ class Objects {
   void Unindex(const WorldObject& object);
 
   Table objects_;
-  std::unordered_map<std::uint32_t, Table::iterator> byId_;
+  // Indexed by id: plug-ins name an object by handle in nearly every call,
+  // so this is a load, not a hash. Null once destroyed; ids only grow, so it
+  // holds a word for every object ever made.
+  std::vector<WorldObject*> byId_;
   std::unordered_map<const frame::ObjectRecord*, WorldObject*> byRecord_;
   NameIndex byName_;
   std::unordered_map<int, std::size_t> createdBy_;

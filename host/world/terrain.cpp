@@ -20,7 +20,22 @@ std::int32_t ClampedIndex(double value) {
 Terrain::Terrain(double tileArcSeconds)
     : tileArcSeconds_(std::isfinite(tileArcSeconds) && tileArcSeconds > 0.0 ? tileArcSeconds : 60.0) {}
 
-void Terrain::SetTile(TileKey key, Tile tile) { tiles_[key] = tile; }
+void Terrain::SetTile(TileKey key, Tile tile) {
+  tiles_[key] = tile;
+  if (!SameElevation(tile.elevationFeet, defaultTile_.elevationFeet)) uniformElevation_ = false;
+}
+
+void Terrain::SetDefaultTile(Tile tile) {
+  defaultTile_ = tile;
+  CheckUniform();
+}
+
+void Terrain::CheckUniform() {
+  uniformElevation_ = true;
+  for (const auto& [key, tile] : tiles_) {
+    if (!SameElevation(tile.elevationFeet, defaultTile_.elevationFeet)) uniformElevation_ = false;
+  }
+}
 
 TileKey Terrain::KeyAt(double x, double y) const {
   return {ClampedIndex(std::floor(x / tileArcSeconds_)), ClampedIndex(std::floor(y / tileArcSeconds_))};
@@ -33,7 +48,6 @@ const Tile& Terrain::TileAt(TileKey key) const {
 
 const Tile& Terrain::TileAt(double x, double y) const { return TileAt(KeyAt(x, y)); }
 
-double Terrain::ElevationFeet(double x, double y) const { return TileAt(x, y).elevationFeet; }
 
 std::pair<frame::Position, frame::Position> Terrain::Corners(TileKey key) const {
   const double elevation = TileAt(key).elevationFeet;

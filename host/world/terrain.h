@@ -2,6 +2,7 @@
 // an elevation. Tiles never defined read as the default tile.
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <map>
@@ -36,19 +37,30 @@ class Terrain {
   // Undefined tiles give the default tile.
   const Tile& TileAt(TileKey key) const;
   const Tile& TileAt(double x, double y) const;
-  double ElevationFeet(double x, double y) const;
+  // Asked for every object every frame: one value, found without a lookup,
+  // while every tile stands at the same elevation.
+  double ElevationFeet(double x, double y) const {
+    return uniformElevation_ ? defaultTile_.elevationFeet : TileAt(x, y).elevationFeet;
+  }
   // The tile's low and high corners in arc-seconds, at the tile's elevation.
   std::pair<frame::Position, frame::Position> Corners(TileKey key) const;
   // The defined tiles of the 3×3 block centred on `centre`, in row-major order.
   std::vector<TileKey> DefinedAround(TileKey centre) const;
   double TileArcSeconds() const { return tileArcSeconds_; }
   // What undefined tiles read as from now on.
-  void SetDefaultTile(Tile tile) { defaultTile_ = tile; }
+  void SetDefaultTile(Tile tile);
 
  private:
+  // Bit for bit, so that a tile at -0 ft is not taken for one at 0 ft.
+  static bool SameElevation(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  }
+  void CheckUniform();
+
   double tileArcSeconds_;
   Tile defaultTile_{};
   std::map<TileKey, Tile> tiles_;
+  bool uniformElevation_ = true;  // every defined tile at the default tile's elevation
 };
 
 }  // namespace host::world

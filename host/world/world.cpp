@@ -21,7 +21,7 @@ frame::WeatherRecord DefaultWeather() {
 
 void World::Advance(double seconds) {
   if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
-  const Wind wind = AirWind();
+  const DriftStep drift = DriftOver(AirWind(), seconds);
   for (auto& [id, object] : objects.All()) {
     const bool airborne = HeightAboveGroundFeet(*object) > 0.0;
     if (object->isUser && userFlight && !object->speedSet) {
@@ -32,7 +32,7 @@ void World::Advance(double seconds) {
           world::Advance(object->position, object->orientation.heading, object->orientation.pitch, distance);
     }
     object->speedSet = false;
-    if (airborne) object->position = Drift(object->position, wind, seconds);
+    if (airborne) object->position = Drifted(object->position, drift);
     object->position = OnOrAboveGround(*object, object->position);
   }
   clock.Advance(seconds);

@@ -29,7 +29,17 @@ class World {
 
   // The air's movement: the wind of the weather a plug-in set, while the air
   // moves; still air otherwise.
-  Wind AirWind() const { return movingAir && weatherSet ? WindOf(weather) : Wind{}; }
+  // Asked many times a frame by the world and the pilot: worked out again
+  // only when the weather's wind is not the one last asked about.
+  Wind AirWind() const {
+    if (!movingAir || !weatherSet) return Wind{};
+    if (weather.windSpeed != windAsked_.speed || weather.windDirection != windAsked_.direction || !windKnown_) {
+      windAsked_ = {weather.windSpeed, weather.windDirection};
+      wind_ = WindOf(weather);
+      windKnown_ = true;
+    }
+    return wind_;
+  }
 
   double GroundFeet(const frame::Position& where) const { return terrain.ElevationFeet(where.x, where.y); }
   // 0 while the object rests on the ground.
@@ -49,6 +59,15 @@ class World {
   // moves objects only as the plug-ins tell it to.
   std::optional<FlightModel> userFlight;
   bool movingAir = false;
+
+ private:
+  struct WindAsked {
+    std::int32_t speed = 0;
+    std::int32_t direction = 0;
+  };
+  mutable WindAsked windAsked_;
+  mutable Wind wind_;
+  mutable bool windKnown_ = false;
 };
 
 }  // namespace host::world

@@ -20,6 +20,7 @@ using namespace frame;
 using testing_support::WriteFile;
 
 constexpr double kTwoPi = 6.283185307179586;
+constexpr double kHalfPi = kTwoPi / 4.0;
 
 class Services : public testing_support::HostTest {
  protected:
@@ -507,6 +508,58 @@ TEST_F(Services, MalformedMessagesAreRefused) {
   }
   ASSERT_EQ(host_->ledger.messages.size(), 2 * std::size(rows));
   EXPECT_EQ(host_->ledger.messages[0].real, 2.5);
+}
+
+// The orientation from one point to another, asked again and again as the
+// plug-ins do: each answer is that of its own two points, down to the sign of
+// a zero pitch.
+TEST_F(Services, OrientationAnswersEachPairOfPointsAskedInTurn) {
+  struct Ask {
+    Triple to;
+    double heading;
+    bool pitchNegative;
+  };
+  const Triple origin{{0.0, 0.0, 0.0}};
+  const Ask asks[] = {
+      {{{1.0, 0.0, 0.0}}, 0.0, true},  {{{1.0, 0.0, 0.0}}, 0.0, true},    {{{0.0, 1.0, 0.0}}, kHalfPi, true},
+      {{{1.0, 0.0, -0.0}}, 0.0, false}, {{{1.0, 0.0, 0.0}}, 0.0, true}, {{{0.0, 1.0, 0.0}}, kHalfPi, true},
+  };
+  AsPlugin([&] {
+    for (const Ask& ask : asks) {
+      Orientation out{1.0, 1.0, 1.0};
+      HostComputeOrientation(&origin, &out, &ask.to);
+      EXPECT_DOUBLE_EQ(out.heading, ask.heading) << ask.to.values[0] << ", " << ask.to.values[1];
+      EXPECT_EQ(out.pitch, 0.0);
+      EXPECT_EQ(std::signbit(out.pitch), ask.pitchNegative) << ask.to.values[2];
+      EXPECT_EQ(out.bank, 0.0);
+    }
+    Orientation out{1.0, 1.0, 1.0};
+    HostComputeOrientation(nullptr, &out, &asks[0].to);
+    EXPECT_EQ(out.heading, 0.0);
+    EXPECT_EQ(out.pitch, 0.0);
+  });
+}
+
+// A cleared message's text storage carries the next text: each text reads
+// as sent, none of an earlier, longer one left in it.
+TEST_F(Services, MessageTextsReadAsSentAfterTheLedgerIsCleared) {
+  const char* const texts[] = {"1 thermal: 5998.0000 6090.0000 7500", "no thermals", "2 thermals: 1.5 2.5", "", "x"};
+  for (const char* text : texts) {
+    AsPlugin([&] {
+      MessageRecord record{};
+      record.id = tag::setd;
+      record.sender = tag::thra;
+      record.kind = tag::cptr;
+      record.value.text = text;
+      HostSendMessage(&record);
+      HostSendMessage(&record);
+    });
+    ASSERT_EQ(host_->ledger.messages.size(), 2u) << text;
+    EXPECT_EQ(host_->ledger.messages[0].text, text);
+    EXPECT_EQ(host_->ledger.messages[1].text, text);
+    host_->ledger.ClearMessages();
+    EXPECT_TRUE(host_->ledger.messages.empty());
+  }
 }
 
 // What belongs to another plug-in (host memory, a world object, a reference

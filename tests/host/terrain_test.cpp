@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -60,6 +61,31 @@ TEST(TerrainTileAt, DefinedTilesElseTheDefault) {
   EXPECT_EQ(terrain.ElevationFeet(1e6, 1e6), 120.0);
   EXPECT_EQ(terrain.TileAt(TileKey{5, 5}).areaCode, 3);
   EXPECT_EQ(terrain.ElevationFeet(-30.0, 150.0), 850.0);
+}
+
+// The elevation is read without a lookup while all tiles share it: each
+// change of a tile or of the default must still show where the ground differs,
+// down to the sign of a zero.
+TEST(TerrainTileAt, ElevationFollowsEveryChangeOfTheTiles) {
+  Terrain terrain;
+  const auto expectGround = [&](double inside, double outside, const char* after) {
+    EXPECT_EQ(std::signbit(terrain.ElevationFeet(30.0, 30.0)), std::signbit(inside)) << after;
+    EXPECT_EQ(terrain.ElevationFeet(30.0, 30.0), inside) << after;
+    EXPECT_EQ(std::signbit(terrain.ElevationFeet(-30.0, 30.0)), std::signbit(outside)) << after;
+    EXPECT_EQ(terrain.ElevationFeet(-30.0, 30.0), outside) << after;
+  };
+  terrain.SetTile({0, 0}, {61, 0.0f, 0.0});
+  expectGround(0.0, 0.0, "a tile as high as the default");
+  terrain.SetDefaultTile({0, 0.0f, -0.0});
+  expectGround(0.0, -0.0, "a default at -0 ft");
+  terrain.SetDefaultTile({0, 0.0f, 500.0});
+  terrain.SetTile({0, 0}, {61, 0.0f, 500.0});
+  expectGround(500.0, 500.0, "the tile raised to the default");
+  terrain.SetTile({5, 5}, {61, 0.0f, 650.0});
+  expectGround(500.0, 500.0, "another tile higher");
+  EXPECT_EQ(terrain.ElevationFeet(330.0, 330.0), 650.0);
+  terrain.SetDefaultTile({0, 0.0f, 650.0});
+  expectGround(500.0, 650.0, "the default raised to the other tile");
 }
 
 TEST(TerrainCorners, SpanTheTileAtItsElevation) {

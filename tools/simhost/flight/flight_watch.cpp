@@ -121,7 +121,7 @@ void FlightRun::ReadLedger(double now) {
     LineBuffer shown;
     Log(now, "thermals: %s", ThermalsText(thermals_, landmark_, shown));
   }
-  ledger.messages.clear();
+  ledger.ClearMessages();
 }
 
 // The first weather and each change after it, but at most one a second: a

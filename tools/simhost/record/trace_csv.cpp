@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/simhost/record/fixed_text.h"
+
 namespace simhost::record {
 namespace {
 
@@ -55,15 +57,19 @@ class TraceWriter::Block {
       Raw("nan");  // whatever its sign bit says
       return;
     }
-    char* const cellEnd = p_ + kCellMax;
-    std::to_chars_result r = std::to_chars(p_, cellEnd, value, std::chars_format::fixed, decimals);
-    // Only an absurdly large value is too long in fixed notation.
-    if (r.ec != std::errc{}) r = std::to_chars(p_, cellEnd, value, std::chars_format::scientific, decimals);
-    if (*p_ == '-' && IsZero(p_ + 1, r.ptr)) {
-      std::memmove(p_, p_ + 1, static_cast<std::size_t>(r.ptr - p_ - 1));
-      --r.ptr;
+    char* end = FixedText(p_, value, decimals);
+    if (end == nullptr) {
+      char* const cellEnd = p_ + kCellMax;
+      std::to_chars_result r = std::to_chars(p_, cellEnd, value, std::chars_format::fixed, decimals);
+      // Only an absurdly large value is too long in fixed notation.
+      if (r.ec != std::errc{}) r = std::to_chars(p_, cellEnd, value, std::chars_format::scientific, decimals);
+      end = r.ptr;
     }
-    p_ = r.ptr;
+    if (*p_ == '-' && IsZero(p_ + 1, end)) {
+      std::memmove(p_, p_ + 1, static_cast<std::size_t>(end - p_ - 1));
+      --end;
+    }
+    p_ = end;
   }
 
  private:
