@@ -21,19 +21,26 @@ std::size_t FindOpening(std::string_view text, std::size_t from, std::size_t end
   return kNpos;
 }
 
-std::size_t Spread(std::uint64_t key, std::size_t mask) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+// Keys whose high half is also a slot's tag; the low half picks the slot.
+std::uint64_t Mix(std::uint64_t key) {
+  key ^= key >> 33;
+  key *= 0xFF51AFD7ED558CCDULL;
+  return key ^ (key >> 33);
 }
+
+std::uint64_t PieceKey(std::string_view piece) { return Mix(std::hash<std::string_view>{}(piece)); }
+
+std::uint64_t PairKey(std::uint64_t first, std::uint64_t rest) { return Mix((first << 32) | rest); }
+
+std::size_t Spread(std::uint64_t key, std::size_t mask) { return static_cast<std::size_t>(key) & mask; }
 
 }  // namespace
 
 void TagIndex::Build(std::string_view text) {
   text_ = text;
-  pieces_.assign(64, Slot{});
-  piecesUsed_ = 0;
-  pairs_.assign(64, Slot{});
-  pairsUsed_ = 0;
-  ids_ = 0;
+  pieces_ = Table{std::vector<Slot>(64), 0};
+  pairs_ = Table{std::vector<Slot>(64), 0};
+  named_.clear();
 
   std::vector<std::uint32_t> ids;  // of each closing tag's name, in the order found
   std::vector<std::size_t> starts;
@@ -61,7 +68,7 @@ void TagIndex::Build(std::string_view text) {
 
   // Grouped by id, keeping text order within each group: one '>' gives each
   // of its names once, and the '>'s were taken in text order.
-  first_.assign(std::size_t(ids_) + 1, 0);
+  first_.assign(named_.size() + 1, 0);
   for (const std::uint32_t id : ids) ++first_[id + 1];
   for (std::size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
   std::vector<std::uint32_t> fill(first_.begin(), first_.end() - 1);
@@ -88,59 +95,63 @@ std::size_t TagIndex::FindClosingTag(std::string_view name, std::size_t from, st
   return *found;
 }
 
-std::size_t TagIndex::Probe(const std::vector<Slot>& table, std::uint64_t key, std::string_view piece,
-                            bool isPiece) const {
-  const std::size_t mask = table.size() - 1;
+template <typename Equal>
+std::size_t TagIndex::Probe(const Table& table, std::uint64_t key, Equal equal) const {
+  const std::size_t mask = table.slots.size() - 1;
+  const auto tag = static_cast<std::uint32_t>(key >> 32);
   for (std::size_t i = Spread(key, mask);; i = (i + 1) & mask) {
-    const Slot& slot = table[i];
-    if (slot.id == kNone) return i;
-    if (slot.key != key) continue;
-    if (!isPiece || (slot.length == piece.size() && text_.compare(slot.offset, slot.length, piece) == 0)) return i;
+    const Slot& slot = table.slots[i];
+    if (slot.id == kNone || (slot.tag == tag && equal(slot.id))) return i;
   }
 }
 
-void TagIndex::Grow(std::vector<Slot>& table, std::size_t& used) {
-  ++used;
-  if (used * 2 <= table.size()) return;
-  std::vector<Slot> old(table.size() * 2);
-  old.swap(table);
-  const std::size_t mask = table.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.id == kNone) continue;
-    std::size_t i = Spread(slot.key, mask);
-    while (table[i].id != kNone) i = (i + 1) & mask;
-    table[i] = slot;
+std::uint32_t TagIndex::Add(Table& table, std::size_t slot, std::uint64_t key, Named named) {
+  const auto id = static_cast<std::uint32_t>(named_.size());
+  named.key = key;
+  named_.push_back(named);
+  table.slots[slot] = Slot{static_cast<std::uint32_t>(key >> 32), id};
+  if (++table.used * 2 <= table.slots.size()) return id;
+  std::vector<Slot> old(table.slots.size() * 2);
+  old.swap(table.slots);
+  const std::size_t mask = table.slots.size() - 1;
+  for (const Slot& s : old) {
+    if (s.id == kNone) continue;
+    std::size_t i = Spread(named_[s.id].key, mask);
+    while (table.slots[i].id != kNone) i = (i + 1) & mask;
+    table.slots[i] = s;
   }
+  return id;
+}
+
+bool TagIndex::Same(std::uint32_t id, std::string_view piece) const {
+  const Named& n = named_[id];
+  return n.second == piece.size() && text_.compare(n.first, n.second, piece) == 0;
 }
 
 std::uint32_t TagIndex::AddPiece(std::string_view piece) {
-  const std::uint64_t key = std::hash<std::string_view>{}(piece);
-  const std::size_t i = Probe(pieces_, key, piece, true);
-  if (pieces_[i].id != kNone) return pieces_[i].id;
-  pieces_[i] = Slot{key, static_cast<std::size_t>(piece.data() - text_.data()), piece.size(), ids_++};
-  const std::uint32_t id = pieces_[i].id;
-  Grow(pieces_, piecesUsed_);
-  return id;
+  const std::uint64_t key = PieceKey(piece);
+  const std::size_t i = Probe(pieces_, key, [&](std::uint32_t id) { return Same(id, piece); });
+  if (pieces_.slots[i].id != kNone) return pieces_.slots[i].id;
+  return Add(pieces_, i, key, Named{static_cast<std::size_t>(piece.data() - text_.data()), piece.size()});
 }
 
 std::uint32_t TagIndex::PieceId(std::string_view piece) const {
-  if (pieces_.empty()) return kNone;
-  return pieces_[Probe(pieces_, std::hash<std::string_view>{}(piece), piece, true)].id;
+  if (pieces_.slots.empty()) return kNone;
+  return pieces_.slots[Probe(pieces_, PieceKey(piece), [&](std::uint32_t id) { return Same(id, piece); })].id;
 }
 
 std::uint32_t TagIndex::AddPair(std::uint32_t first, std::uint32_t rest) {
-  const std::uint64_t key = (std::uint64_t(first) << 32) | rest;
-  const std::size_t i = Probe(pairs_, key, {}, false);
-  if (pairs_[i].id != kNone) return pairs_[i].id;
-  pairs_[i] = Slot{key, 0, 0, ids_++};
-  const std::uint32_t id = pairs_[i].id;
-  Grow(pairs_, pairsUsed_);
-  return id;
+  const std::uint64_t key = PairKey(first, rest);
+  const auto equal = [&](std::uint32_t id) { return named_[id].first == first && named_[id].second == rest; };
+  const std::size_t i = Probe(pairs_, key, equal);
+  if (pairs_.slots[i].id != kNone) return pairs_.slots[i].id;
+  return Add(pairs_, i, key, Named{first, rest});
 }
 
 std::uint32_t TagIndex::PairId(std::uint32_t first, std::uint32_t rest) const {
-  if (pairs_.empty()) return kNone;
-  return pairs_[Probe(pairs_, (std::uint64_t(first) << 32) | rest, {}, false)].id;
+  if (pairs_.slots.empty()) return kNone;
+  const auto equal = [&](std::uint32_t id) { return named_[id].first == first && named_[id].second == rest; };
+  return pairs_.slots[Probe(pairs_, PairKey(first, rest), equal)].id;
 }
 
 }  // namespace nimbra

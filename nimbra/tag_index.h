@@ -35,26 +35,36 @@ class TagIndex {
   // a run like "</</</...>" costs its length, not its length squared.
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
+  // A hash table of ids: 8 bytes a slot, so that it stays in the cache. A
+  // slot's id leads to what it stands for, to tell equal keys apart.
   struct Slot {
-    std::uint64_t key = 0;  // a piece's hash, or a pair of ids
-    std::size_t offset = 0;  // a piece's text
-    std::size_t length = 0;
+    std::uint32_t tag = 0;  // the key's high bits
     std::uint32_t id = kNone;
+  };
+  struct Table {
+    std::vector<Slot> slots;
+    std::size_t used = 0;
+  };
+  // A piece's text, or a pair's ids, and its key.
+  struct Named {
+    std::size_t first = 0;
+    std::size_t second = 0;
+    std::uint64_t key = 0;
   };
 
   std::uint32_t AddPiece(std::string_view piece);
   std::uint32_t PieceId(std::string_view piece) const;
   std::uint32_t AddPair(std::uint32_t first, std::uint32_t rest);
   std::uint32_t PairId(std::uint32_t first, std::uint32_t rest) const;
-  std::size_t Probe(const std::vector<Slot>& table, std::uint64_t key, std::string_view piece, bool isPiece) const;
-  void Grow(std::vector<Slot>& table, std::size_t& used);
+  bool Same(std::uint32_t id, std::string_view piece) const;
+  template <typename Equal>
+  std::size_t Probe(const Table& table, std::uint64_t key, Equal equal) const;
+  std::uint32_t Add(Table& table, std::size_t slot, std::uint64_t key, Named named);
 
   std::string_view text_;
-  std::vector<Slot> pieces_;
-  std::size_t piecesUsed_ = 0;
-  std::vector<Slot> pairs_;
-  std::size_t pairsUsed_ = 0;
-  std::uint32_t ids_ = 0;
+  Table pieces_;
+  Table pairs_;
+  std::vector<Named> named_;  // by id
   // Closing-tag starts grouped by the id of their name, each group in text
   // order: the group of id i is positions_[first_[i], first_[i + 1]).
   std::vector<std::uint32_t> first_;

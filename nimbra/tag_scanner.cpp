@@ -1,6 +1,13 @@
 #include "nimbra/tag_scanner.h"
 
 namespace nimbra {
+namespace {
+
+bool IsClosingTag(std::string_view at, std::string_view name) {
+  return at.size() >= name.size() + 3 && at[1] == '/' && at.substr(2, name.size()) == name && at[name.size() + 2] == '>';
+}
+
+}  // namespace
 
 TagScanner::TagScanner(std::string_view span)
     : span_(span), own_(std::make_unique<const TagIndex>(span)), index_(own_.get()), offset_(0) {}
@@ -28,10 +35,17 @@ bool TagScanner::Next(std::size_t from, ScannedElement& element) const {
     element.next = close + 1;
     return true;
   }
-  // The name holds no '>' (the start tag ended at the first one).
-  const std::size_t found = index_->FindClosingTag(element.name, offset_ + close, offset_ + span_.size());
-  if (found == std::string_view::npos) return false;
-  const std::size_t closing = found - offset_;
+  // Any closing tag starts at a '<'. When the first one after the start tag
+  // is not the element's own (a container's, or a hostile document's), the
+  // index finds it; the name holds no '>', the start tag ended at the first.
+  const std::size_t first = span_.find('<', close);
+  if (first == std::string_view::npos) return false;
+  std::size_t closing = first;
+  if (!IsClosingTag(span_.substr(first), element.name)) {
+    const std::size_t found = index_->FindClosingTag(element.name, offset_ + first, offset_ + span_.size());
+    if (found == std::string_view::npos) return false;
+    closing = found - offset_;
+  }
   element.content = span_.substr(close + 1, closing - (close + 1));
   const std::size_t closingEnd = closing + element.name.size() + 2;  // its '>'
   const std::size_t following = span_.find('<', closingEnd);
