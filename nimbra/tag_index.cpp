@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace nimbra {
 namespace {
@@ -16,7 +17,11 @@ std::size_t FindOpening(std::string_view text, std::size_t from, std::size_t end
     if (slash == nullptr) return kNpos;
     p = static_cast<std::size_t>(static_cast<const char*>(slash) - text.data());
     if (text[p - 1] == '<') return p - 1;
-    ++p;
+    // Near misses are read a character at a time: a text full of slashes
+    // would otherwise cost a library call for each.
+    for (const std::size_t stop = std::min(end, p + 64); ++p < stop;) {
+      if (text[p] == '/' && text[p - 1] == '<') return p - 1;
+    }
   }
   return kNpos;
 }
@@ -38,32 +43,67 @@ std::size_t Spread(std::uint64_t key, std::size_t mask) { return static_cast<std
 
 void TagIndex::Build(std::string_view text) {
   text_ = text;
-  pieces_ = Table{std::vector<Slot>(64), 0};
-  pairs_ = Table{std::vector<Slot>(64), 0};
+  indexed_ = false;
+}
+
+std::size_t TagIndex::FindClosingTag(std::string_view name, std::size_t from, std::size_t end) {
+  // As the end of a closing tag, each '>' is compared backwards at most as
+  // far as the name's length: no name holds a '>', so neither does a match.
+  const std::size_t length = name.size() + 3;
+  std::size_t at = from;
+  for (int looked = 0; !indexed_ && looked < kNearTags; ++looked) {
+    const std::size_t close = text_.substr(0, end).find('>', at);
+    if (close == kNpos) return kNpos;
+    at = close + 1;
+    if (close + 1 < from + length) continue;  // it would start before `from`
+    const std::size_t start = close + 1 - length;
+    if (text_[start] == '<' && text_[start + 1] == '/' && text_.substr(start + 2, name.size()) == name) return start;
+  }
+  if (!indexed_) Index();
+  return Indexed(name, from, end);
+}
+
+void TagIndex::Index() {
+  indexed_ = true;
+  const std::string_view text = text_;
   named_.clear();
 
-  std::vector<std::uint32_t> ids;  // of each closing tag's name, in the order found
-  std::vector<std::size_t> starts;
-  std::vector<std::size_t> run;  // the "</" before one '>'
+  // First where the closing tags are: every "</" that a '>' follows, and
+  // for each such '>' where its "</" end in that list.
+  std::vector<std::size_t> run;
+  std::vector<std::pair<std::size_t, std::size_t>> groups;  // (end in run, the '>')
   for (std::size_t at = 0;;) {
     const std::size_t opening = FindOpening(text, at, text.size());
     if (opening == kNpos) break;
     const std::size_t end = text.find('>', opening + 2);
     if (end == kNpos) break;  // and no later "</" has a '>' either
-    run.clear();
     for (std::size_t s = opening; s != kNpos; s = FindOpening(text, s + 2, end)) run.push_back(s);
+    groups.emplace_back(run.size(), end);
+    at = end + 1;
+  }
+  // Then their names, in tables large enough from the start.
+  std::size_t size = 64;
+  while (size < 2 * run.size()) size *= 2;
+  pieces_ = Table{std::vector<Slot>(size), 0};
+  pairs_ = Table{std::vector<Slot>(64), 0};
+  std::vector<std::uint32_t> ids;  // of each closing tag's name, in the order named
+  std::vector<std::size_t> starts;
+  ids.reserve(run.size());
+  starts.reserve(run.size());
+  std::size_t groupStart = 0;
+  for (const auto& [groupEnd, end] : groups) {
     // The shortest name first, each longer one a piece and the one after it.
-    std::size_t last = run.back();
+    std::size_t last = run[groupEnd - 1];
     std::uint32_t id = AddPiece(text.substr(last + 2, end - last - 2));
     ids.push_back(id);
     starts.push_back(last);
-    for (std::size_t i = run.size() - 1; i-- > 0;) {
+    for (std::size_t i = groupEnd - 1; i-- > groupStart;) {
       const std::uint32_t piece = AddPiece(text.substr(run[i] + 2, run[i + 1] - run[i] - 2));
       id = AddPair(piece, id);
       ids.push_back(id);
       starts.push_back(run[i]);
     }
-    at = end + 1;
+    groupStart = groupEnd;
   }
 
   // Grouped by id, keeping text order within each group: one '>' gives each
@@ -76,7 +116,7 @@ void TagIndex::Build(std::string_view text) {
   for (std::size_t k = 0; k < ids.size(); ++k) positions_[fill[ids[k]]++] = starts[k];
 }
 
-std::size_t TagIndex::FindClosingTag(std::string_view name, std::size_t from, std::size_t end) const {
+std::size_t TagIndex::Indexed(std::string_view name, std::size_t from, std::size_t end) const {
   if (positions_.empty()) return kNpos;
   // The name's pieces from the last to the first, as the pass paired them.
   std::size_t cut = name.rfind("</");

@@ -1,7 +1,9 @@
 // Every closing tag of a settings document, found in one pass over the text,
 // so that the first "</name>" after a position is found without reading the
 // text in between. Nested elements would otherwise have their content read
-// again for every element that encloses them.
+// again for every element that encloses them. A closing tag within a few
+// '>' of where the search starts is found by looking there, and a document
+// whose closing tags are all found so is never indexed.
 #pragma once
 
 #include <cstddef>
@@ -16,15 +18,16 @@ class TagIndex {
   TagIndex() = default;
   explicit TagIndex(std::string_view text) { Build(text); }
 
-  // Indexes `text`, which must outlive the index. Allocates in proportion to
-  // the number of closing tags.
+  // Takes `text`, which must outlive the index; the first search that looks
+  // further than a few '>' indexes it, allocating in proportion to the
+  // number of closing tags.
   void Build(std::string_view text);
   std::string_view Text() const { return text_; }
 
   // Where the first "</name>" of the text starts among those that start at
   // or after `from` and end at or before `end` (offsets into the text); npos
   // when there is none. `name` holds no '>'.
-  std::size_t FindClosingTag(std::string_view name, std::size_t from, std::size_t end) const;
+  std::size_t FindClosingTag(std::string_view name, std::size_t from, std::size_t end);
 
  private:
   // A closing tag's name holds no '>', so every "</" belongs to the first
@@ -34,6 +37,11 @@ class TagIndex {
   // and a name is its first piece paired with the name that follows it. So
   // a run like "</</</...>" costs its length, not its length squared.
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  // The '>' looked at before the text is indexed.
+  static constexpr int kNearTags = 32;
+
+  void Index();
+  std::size_t Indexed(std::string_view name, std::size_t from, std::size_t end) const;
 
   // A hash table of ids: 8 bytes a slot, so that it stays in the cache. A
   // slot's id leads to what it stands for, to tell equal keys apart.
@@ -62,6 +70,7 @@ class TagIndex {
   std::uint32_t Add(Table& table, std::size_t slot, std::uint64_t key, Named named);
 
   std::string_view text_;
+  bool indexed_ = false;
   Table pieces_;
   Table pairs_;
   std::vector<Named> named_;  // by id

@@ -10,9 +10,9 @@ bool IsClosingTag(std::string_view at, std::string_view name) {
 }  // namespace
 
 TagScanner::TagScanner(std::string_view span)
-    : span_(span), own_(std::make_unique<const TagIndex>(span)), index_(own_.get()), offset_(0) {}
+    : span_(span), own_(std::make_unique<TagIndex>(span)), index_(own_.get()), offset_(0) {}
 
-TagScanner::TagScanner(std::string_view span, const TagIndex& index)
+TagScanner::TagScanner(std::string_view span, TagIndex& index)
     : span_(span), index_(&index), offset_(static_cast<std::size_t>(span.data() - index.Text().data())) {}
 
 bool TagScanner::Next(std::size_t from, ScannedElement& element) const {

@@ -25,7 +25,7 @@ class TagScanner {
   explicit TagScanner(std::string_view span);
   // Shares `index`, whose text holds the span: the scanners of nested levels
   // then find their closing tags without reading the span's text again.
-  TagScanner(std::string_view span, const TagIndex& index);
+  TagScanner(std::string_view span, TagIndex& index);
   TagScanner(const TagScanner&) = delete;
   TagScanner& operator=(const TagScanner&) = delete;
 
@@ -35,8 +35,8 @@ class TagScanner {
 
  private:
   std::string_view span_;
-  std::unique_ptr<const TagIndex> own_;
-  const TagIndex* index_;
+  std::unique_ptr<TagIndex> own_;
+  TagIndex* index_;
   std::size_t offset_;  // of the span in the index's text
 };
 

@@ -248,12 +248,14 @@ class Documents {
       const std::string content = depth > 0 && Below(2) == 0 ? Elements(depth - 1) : std::to_string(Below(100));
       text += "<" + name + attributes + ">" + content + "</" + name + ">";
       if (Below(4) == 0) text += Below(2) == 0 ? "\n  " : " x ";
+      if (Below(8) == 0) text += std::string(40, '>');  // past the '>' the reader looks at before indexing
     }
     return text;
   }
 
   std::string Mutated(std::string text, std::size_t mutations) {
-    static const char* const kInserts[] = {"<", ">", "/", " ", "</", "/>", "<A>", "</A>", "PARAMS", "WEATHER", "A"};
+    static const char* const kInserts[] = {"<",      ">",       "/", " ", "</", "/>", "<A>", "</A>",
+                                           "PARAMS", "WEATHER", "A", ">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>"};
     for (std::size_t m = 0; m < mutations; ++m) {
       const std::size_t at = Below(text.size() + 1);
       switch (Below(5)) {

@@ -77,6 +77,7 @@ const LookupCase kLookups[] = {
     {"a name may hold \"</\"", "<PARAMS><A</B>1</A</B><B>2</B></PARAMS>", "PARAMS:A</B", true, 1},
     {"... and its last piece's closing tag closes nothing", "<PARAMS><A</B>1</B></PARAMS>", "PARAMS:A</B", false,
      kFallback},
+    {"a closing tag needs its '<'", "<PARAMS><A><B>1</B>x/A><C>2</C></A></PARAMS>", "PARAMS:A:C", true, 2},
     {"a closing tag past the enclosing element's closes nothing", "<PARAMS><A><B>1</A></B></PARAMS>", "PARAMS:A:B",
      false, kFallback},
     {"a '<' with no '>' ends the level", "<PARAMS><A>1</A><B<C>2</C></PARAMS>", "PARAMS:C", false, kFallback},

@@ -28,7 +28,7 @@ struct Span {
 
 // The elements of one level, walked with nimbra's own scanner: its views
 // point into the text, so they give the offsets.
-std::vector<Element> Level(const nimbra::TagIndex& index, Span span) {
+std::vector<Element> Level(nimbra::TagIndex& index, Span span) {
   const std::string_view text = index.Text();
   const nimbra::TagScanner scanner(text.substr(span.start, span.end - span.start), index);
   const auto offset = [&](std::string_view view) { return static_cast<std::size_t>(view.data() - text.data()); };
@@ -80,7 +80,7 @@ std::string WithWeatherSetting(std::string_view text, std::string_view path, std
     if (colon == std::string_view::npos) break;
     at = colon + 1;
   }
-  const nimbra::TagIndex index(text);
+  nimbra::TagIndex index(text);
   Span span{0, text.size()};
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
     std::optional<Element> container;
