@@ -18,11 +18,13 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "nimbra/element_tree.h"
 #include "nimbra/markup_parser.h"
 #include "nimbra/settings_document.h"
+#include "nimbra/tag_scanner.h"
 
 namespace {
 
@@ -322,6 +324,22 @@ TEST(SettingsReader, AgreesWithAPlainReadingOnRandomAndMutatedDocuments) {
     nimbra::MarkupParser parser(recorder);
     parser.Parse(text.data(), text.size());
     ASSERT_EQ(recorder.notes, expected) << "seed " << kSeed << ", document " << round << ": " << Shown(text);
+
+    // A scanner on its own, indexing the text itself, cuts the first level
+    // as the plain reading does.
+    const nimbra::TagScanner scanner(text);
+    nimbra::ScannedElement scanned;
+    Element plain;
+    std::size_t at = 0;
+    for (bool more = true; more;) {
+      more = NextElement(text, at, plain);
+      ASSERT_EQ(scanner.Next(at, scanned), more) << "seed " << kSeed << ", document " << round << ": " << Shown(text);
+      if (!more) break;
+      ASSERT_EQ(std::tie(scanned.name, scanned.attributes, scanned.content, scanned.next),
+                std::tie(plain.name, plain.attributes, plain.content, plain.next))
+          << "seed " << kSeed << ", document " << round << ": " << Shown(text);
+      at = plain.next;
+    }
 
     const Tree tree(expected);
     nimbra::SettingsDocument document;
