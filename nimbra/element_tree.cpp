@@ -16,7 +16,7 @@ const ElementNode* FirstChildNamed(const ElementNode& node, std::string_view nam
 }  // namespace
 
 ElementNode* ElementTree::NewNode() {
-  return new (memory_.allocate(sizeof(ElementNode), alignof(ElementNode))) ElementNode(&memory_);
+  return new (memory_.allocate(sizeof(ElementNode), alignof(ElementNode))) ElementNode();
 }
 
 std::string_view ElementTree::Keep(std::string_view text) {
@@ -47,8 +47,7 @@ const LeafText* ElementTree::FindLeaf(std::string_view keyPath) const {
     if (colon == std::string_view::npos) break;
     start = colon + 1;
   }
-  const auto found = node->leaves.find(leaf);
-  return found == node->leaves.end() ? nullptr : &found->second;
+  return node->leaves.find(leaf);
 }
 
 void ElementTree::ContainerStart(std::string_view name, std::string_view attributes) {
@@ -63,15 +62,15 @@ void ElementTree::ContainerStart(std::string_view name, std::string_view attribu
   node->name = Keep(name);
   node->attributes = Keep(attributes);
   node->parent = cursor_;
-  cursor_->children.push_back(node);
+  cursor_->children.Add(memory_, node);
   cursor_ = node;
 }
 
 void ElementTree::Leaf(std::string_view name, std::string_view value, std::string_view attributes) {
   if (cursor_ == nullptr) return;
-  auto leaf = cursor_->leaves.find(name);
-  if (leaf == cursor_->leaves.end()) leaf = cursor_->leaves.emplace(Keep(name), LeafText{}).first;
-  leaf->second = LeafText{Keep(value), Keep(attributes)};
+  LeafText* leaf = cursor_->leaves.Find(name);
+  if (leaf == nullptr) leaf = &cursor_->leaves.Add(memory_, Keep(name));
+  *leaf = LeafText{Keep(value), Keep(attributes)};
 }
 
 void ElementTree::ContainerEnd(std::string_view, std::string_view) {

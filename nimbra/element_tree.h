@@ -3,31 +3,11 @@
 
 #include <memory_resource>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
+#include "nimbra/element_node.h"
 #include "nimbra/markup_parser.h"
 
 namespace nimbra {
-
-// The tree's texts are its own copies, kept until the tree is cleared.
-struct LeafText {
-  std::string_view value;  // unchanged, white space included
-  std::string_view attributes;
-};
-
-// One container element. Nodes, their maps and their texts live in the
-// tree's memory, taken in large blocks and given back all at once.
-struct ElementNode {
-  explicit ElementNode(std::pmr::memory_resource* memory) : leaves(memory), children(memory) {}
-
-  std::string_view name;
-  std::string_view attributes;  // kept, never interpreted
-  // Compared exactly; a later leaf of the same name replaces the earlier one.
-  std::pmr::unordered_map<std::string_view, LeafText> leaves;
-  std::pmr::vector<ElementNode*> children;  // document order, duplicates allowed
-  ElementNode* parent = nullptr;            // used while building
-};
 
 class ElementTree final : public MarkupHandler {
  public:
