@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -16,21 +17,17 @@ T* Allocate(std::pmr::memory_resource& memory, std::size_t count) {
 
 }  // namespace
 
-std::size_t LeafMap::Slot(std::string_view name, std::size_t hash) const {
+std::size_t LeafMap::Probe(std::string_view name, std::size_t hash) const {
   const std::size_t mask = capacity_ - 1;
   std::size_t i = hash & mask;
-  while (slots_[i] != 0) {
-    const Entry& entry = entries_[slots_[i] - 1];
-    if (entry.hash == hash && entry.name == name) break;
-    i = (i + 1) & mask;
-  }
+  while (slots_[i].entry != nullptr && (slots_[i].hash != hash || slots_[i].entry->name != name)) i = (i + 1) & mask;
   return i;
 }
 
 const LeafText* LeafMap::find(std::string_view name) const {
   if (size_ == 0) return nullptr;
-  const std::size_t slot = slots_[Slot(name, std::hash<std::string_view>{}(name))];
-  return slot == 0 ? nullptr : &entries_[slot - 1].text;
+  const Entry* entry = slots_[Probe(name, std::hash<std::string_view>{}(name))].entry;
+  return entry == nullptr ? nullptr : &entry->text;
 }
 
 const LeafText& LeafMap::at(std::string_view name) const {
@@ -43,22 +40,27 @@ LeafText* LeafMap::Find(std::string_view name) { return const_cast<LeafText*>(st
 
 LeafText& LeafMap::Add(std::pmr::memory_resource& memory, std::string_view name) {
   if ((size_ + 1) * 2 > capacity_) {
-    // The old arrays stay in the tree's memory until it is cleared: growing
-    // by doubling, they add up to less than the new ones.
-    const std::size_t capacity = std::max<std::size_t>(8, capacity_ * 2);
-    Entry* entries = Allocate<Entry>(memory, capacity / 2);
-    std::copy(entries_, entries_ + size_, entries);
-    entries_ = entries;
-    slots_ = Allocate<std::size_t>(memory, capacity);
-    std::fill(slots_, slots_ + capacity, std::size_t{0});
-    capacity_ = capacity;
-    for (std::size_t e = 0; e < size_; ++e) slots_[Slot(entries_[e].name, entries_[e].hash)] = e + 1;
+    // The old table stays in the tree's memory until it is cleared: growing
+    // by doubling, the old ones add up to less than the new one.
+    const Slot* old = slots_;
+    const std::size_t oldCapacity = capacity_;
+    capacity_ = std::max<std::size_t>(8, capacity_ * 2);
+    slots_ = Allocate<Slot>(memory, capacity_);
+    std::fill(slots_, slots_ + capacity_, Slot{});
+    // The names are distinct: each goes to the first free slot of its hash.
+    const std::size_t mask = capacity_ - 1;
+    for (std::size_t i = 0; i < oldCapacity; ++i) {
+      if (old[i].entry == nullptr) continue;
+      std::size_t j = old[i].hash & mask;
+      while (slots_[j].entry != nullptr) j = (j + 1) & mask;
+      slots_[j] = old[i];
+    }
   }
   const std::size_t hash = std::hash<std::string_view>{}(name);
-  const std::size_t slot = Slot(name, hash);
-  entries_[size_] = Entry{name, LeafText{}, hash};
-  slots_[slot] = ++size_;
-  return entries_[size_ - 1].text;
+  Entry* entry = new (memory.allocate(sizeof(Entry), alignof(Entry))) Entry{name, LeafText{}};
+  slots_[Probe(name, hash)] = Slot{hash, entry};
+  ++size_;
+  return entry->text;
 }
 
 void NodeList::Add(std::pmr::memory_resource& memory, ElementNode* node) {

@@ -32,15 +32,18 @@ class LeafMap {
   struct Entry {
     std::string_view name;
     LeafText text;
+  };
+  // The hash beside the entry, so that a probe reads no entry of another.
+  struct Slot {
     std::size_t hash = 0;
+    Entry* entry = nullptr;  // null when free
   };
 
-  std::size_t Slot(std::string_view name, std::size_t hash) const;
+  std::size_t Probe(std::string_view name, std::size_t hash) const;
 
-  Entry* entries_ = nullptr;  // in the order added
-  std::size_t* slots_ = nullptr;  // an entry's place plus one, 0 when free
+  Slot* slots_ = nullptr;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;  // slots; twice the entries there is room for
+  std::size_t capacity_ = 0;  // slots, at least twice the entries
 };
 
 struct ElementNode;
