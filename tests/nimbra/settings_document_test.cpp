@@ -80,6 +80,8 @@ const LookupCase kLookups[] = {
     {"a closing tag needs its '<'", "<PARAMS><A><B>1</B>x/A><C>2</C></A></PARAMS>", "PARAMS:A:C", true, 2},
     {"a closing tag past the enclosing element's closes nothing", "<PARAMS><A><B>1</A></B></PARAMS>", "PARAMS:A:B",
      false, kFallback},
+    {"a closing tag is looked for within the enclosing element only",
+     "<PARAMS><P><P>" + std::string(40, '>') + "<x/></P></PARAMS>", "PARAMS:P:P:x", false, kFallback},
     {"a '<' with no '>' ends the level", "<PARAMS><A>1</A><B<C>2</C></PARAMS>", "PARAMS:C", false, kFallback},
     {"a key path without ':' names no container", "<PARAMS><A>1</A></PARAMS>", "PARAMS", false, kFallback},
     {"a path that goes on past a leaf", "<PARAMS><A>1</A></PARAMS>", "PARAMS:A:B", false, kFallback},
