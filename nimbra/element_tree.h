@@ -16,7 +16,7 @@ class ElementTree final : public MarkupHandler {
   ElementTree& operator=(const ElementTree&) = delete;
 
   // Back to an unnamed, empty root with no container open; every node and
-  // text of the tree is gone.
+  // text of the tree is gone, the old root's too (Root() gives the new one).
   void Clear();
   const ElementNode& Root() const { return *root_; }
 
