@@ -30,8 +30,8 @@ class MarkupParser {
 
   explicit MarkupParser(MarkupHandler& handler) : handler_(&handler) {}
 
-  // Indexes the text's closing tags first (allocating in proportion to
-  // them), so that no level reads its content again to find one.
+  // The levels share one index of the text's closing tags, so that no level
+  // reads its content again to find one.
   void Parse(const char* text, std::size_t length);
 
  private:
