@@ -81,10 +81,9 @@ void TagIndex::Index() {
     groups.emplace_back(run.size(), end);
     at = end + 1;
   }
-  // Then their names, in tables large enough from the start.
-  std::size_t size = 64;
-  while (size < 2 * run.size()) size *= 2;
-  pieces_ = Table{std::vector<Slot>(size), 0};
+  // Then their names. The tables grow with the names that differ, so that
+  // a document of few names, however long, searches a table in the cache.
+  pieces_ = Table{std::vector<Slot>(64), 0};
   pairs_ = Table{std::vector<Slot>(64), 0};
   std::vector<std::uint32_t> ids;  // of each closing tag's name, in the order named
   std::vector<std::size_t> starts;
