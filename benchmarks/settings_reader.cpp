@@ -1,7 +1,8 @@
 // The weather settings reader on documents of about 1 MB, against pugixml
 // parsing the same bytes: a flat one (many leaves in one container), a deep
-// one (blocks nested to the reader's depth bound, repeated), the slowest
-// document found for this reader, and two that stop it early.
+// one (blocks nested to the reader's depth bound, repeated), containers
+// nested around a body of '>', two that stop it early, and one full of the
+// characters a closing tag begins with.
 #include <benchmark/benchmark.h>
 
 #include "benchmarks/checked_run.h"
@@ -48,9 +49,9 @@ std::string Deep() {
   return d + "</PARAMS>";
 }
 
-// The slowest found: containers nested to the depth bound around one body
-// of '>' only. Every level looks for its closing tag through the whole body
-// again, one '>' at a time.
+// Containers nested to the depth bound around one body of '>' only. Every
+// level's closing tag lies past the body: read level by level, the body would
+// be read again for each; the closing-tag index reads it once.
 std::string NestedBrackets() {
   const int depth = nimbra::MarkupParser::kMaxLevels - 1;
   std::string open, close;
@@ -77,6 +78,15 @@ std::string UnclosedBrackets() {
   std::string d = "<PARAMS>";
   while (d.size() < kBytes) d += "<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<";
   return d + "</PARAMS>";
+}
+
+// Slashes and opening brackets, never one after the other: no closing tag in
+// the body, while it is full of the characters one begins with. The closing
+// tags are a few '>' away, so the text need not be indexed at all.
+std::string Slashes() {
+  std::string d = "<PARAMS><A>";
+  while (d.size() < kBytes) d += "/x<x/";
+  return d + "</A></PARAMS>";
 }
 
 void Reader(benchmark::State& state, std::string (*make)()) {
@@ -113,6 +123,7 @@ void Register() {
       {"adversarial_nested_brackets", NestedBrackets},
       {"unclosed_start_tags", UnclosedStartTags},
       {"unclosed_brackets", UnclosedBrackets},
+      {"slashes", Slashes},
   };
   for (const auto& d : documents) {
     benchmark::RegisterBenchmark((std::string("reader/") + d.name).c_str(), Reader, d.make)->Unit(benchmark::kMillisecond);

@@ -1,23 +1,34 @@
 #include "nimbra/element_tree.h"
 
+#include <cstring>
+#include <new>
+
 namespace nimbra {
 namespace {
 
 const ElementNode* FirstChildNamed(const ElementNode& node, std::string_view name) {
-  for (const auto& child : node.children) {
-    if (child->name == name) return child.get();
+  for (const ElementNode* child : node.children) {
+    if (child->name == name) return child;
   }
   return nullptr;
 }
 
 }  // namespace
 
+ElementNode* ElementTree::NewNode() {
+  return new (memory_.allocate(sizeof(ElementNode), alignof(ElementNode))) ElementNode();
+}
+
+std::string_view ElementTree::Keep(std::string_view text) {
+  if (text.empty()) return {};
+  char* kept = static_cast<char*>(memory_.allocate(text.size(), 1));
+  std::memcpy(kept, text.data(), text.size());
+  return {kept, text.size()};
+}
+
 void ElementTree::Clear() {
-  root_.name.clear();
-  root_.attributes.clear();
-  root_.leaves.clear();
-  root_.children.clear();
-  root_.parent = nullptr;
+  memory_.release();
+  root_ = NewNode();
   cursor_ = nullptr;
 }
 
@@ -31,36 +42,35 @@ const LeafText* ElementTree::FindLeaf(std::string_view keyPath) const {
   for (std::size_t start = 0;;) {
     const std::size_t colon = containers.find(':', start);
     const std::string_view name = containers.substr(start, colon - start);
-    node = node == nullptr ? (root_.name == name ? &root_ : nullptr) : FirstChildNamed(*node, name);
+    node = node == nullptr ? (root_->name == name ? root_ : nullptr) : FirstChildNamed(*node, name);
     if (node == nullptr) return nullptr;
     if (colon == std::string_view::npos) break;
     start = colon + 1;
   }
-  const auto found = node->leaves.find(leaf);
-  return found == node->leaves.end() ? nullptr : &found->second;
+  return node->leaves.find(leaf);
 }
 
 void ElementTree::ContainerStart(std::string_view name, std::string_view attributes) {
   if (cursor_ == nullptr) {
-    root_.name = name;
-    root_.attributes = attributes;
-    root_.parent = nullptr;
-    cursor_ = &root_;
+    root_->name = Keep(name);
+    root_->attributes = Keep(attributes);
+    root_->parent = nullptr;
+    cursor_ = root_;
     return;
   }
-  auto node = std::make_unique<ElementNode>();
-  node->name = name;
-  node->attributes = attributes;
+  ElementNode* node = NewNode();
+  node->name = Keep(name);
+  node->attributes = Keep(attributes);
   node->parent = cursor_;
-  cursor_->children.push_back(std::move(node));
-  cursor_ = cursor_->children.back().get();
+  cursor_->children.Add(memory_, node);
+  cursor_ = node;
 }
 
 void ElementTree::Leaf(std::string_view name, std::string_view value, std::string_view attributes) {
   if (cursor_ == nullptr) return;
-  LeafText& leaf = cursor_->leaves[std::string(name)];
-  leaf.value = value;
-  leaf.attributes = attributes;
+  LeafText* leaf = cursor_->leaves.Find(name);
+  if (leaf == nullptr) leaf = &cursor_->leaves.Add(memory_, Keep(name));
+  *leaf = LeafText{Keep(value), Keep(attributes)};
 }
 
 void ElementTree::ContainerEnd(std::string_view, std::string_view) {

@@ -1,41 +1,24 @@
 // The tree a settings document's containers build, and key-path lookup in it.
 #pragma once
 
-#include <functional>
-#include <map>
-#include <memory>
-#include <string>
+#include <memory_resource>
 #include <string_view>
-#include <vector>
 
+#include "nimbra/element_node.h"
 #include "nimbra/markup_parser.h"
 
 namespace nimbra {
 
-struct LeafText {
-  std::string value;  // unchanged, white space included
-  std::string attributes;
-};
-
-// One container element.
-struct ElementNode {
-  std::string name;
-  std::string attributes;  // kept, never interpreted
-  // Compared exactly; a later leaf of the same name replaces the earlier one.
-  std::map<std::string, LeafText, std::less<>> leaves;
-  std::vector<std::unique_ptr<ElementNode>> children;  // document order, duplicates allowed
-  ElementNode* parent = nullptr;                       // used while building
-};
-
 class ElementTree final : public MarkupHandler {
  public:
-  ElementTree() = default;
+  ElementTree() : root_(NewNode()) {}
   ElementTree(const ElementTree&) = delete;
   ElementTree& operator=(const ElementTree&) = delete;
 
-  // Back to an unnamed, empty root with no container open.
+  // Back to an unnamed, empty root with no container open; every node and
+  // text of the tree is gone, the old root's too (Root() gives the new one).
   void Clear();
-  const ElementNode& Root() const { return root_; }
+  const ElementNode& Root() const { return *root_; }
 
   // "PARAMS:WEATHER:VISIBILITY": the first name is the root's, each further
   // container name picks the first child of that name, the last name is the
@@ -51,7 +34,12 @@ class ElementTree final : public MarkupHandler {
   void ContainerEnd(std::string_view name, std::string_view attributes) override;
 
  private:
-  ElementNode root_;
+  ElementNode* NewNode();
+  std::string_view Keep(std::string_view text);
+
+  // Nodes are never destroyed one by one: all they hold is in this memory.
+  std::pmr::monotonic_buffer_resource memory_;
+  ElementNode* root_;
   ElementNode* cursor_ = nullptr;  // the open container
 };
 

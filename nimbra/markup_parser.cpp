@@ -6,6 +6,7 @@ namespace nimbra {
 
 void MarkupParser::Parse(const char* text, std::size_t length) {
   text_ = std::string_view(text, length);
+  index_.Build(text_);
   ParseLevel(text_, 1);
 }
 
@@ -15,7 +16,7 @@ void MarkupParser::Parse(const char* text, std::size_t length) {
 // element is read like any other, and its level goes on after it.
 void MarkupParser::ParseLevel(std::string_view span, int level) {
   if (level > kMaxLevels) return;
-  const TagScanner scanner(span);
+  const TagScanner scanner(span, index_);
   ScannedElement element;
   // Each element ends after its start tag, so the position always advances.
   for (std::size_t position = 0; scanner.Next(position, element); position = element.next) {

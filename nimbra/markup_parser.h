@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "nimbra/tag_index.h"
+
 namespace nimbra {
 
 // Notified in document order. The views point into the parsed text and are
@@ -28,12 +30,15 @@ class MarkupParser {
 
   explicit MarkupParser(MarkupHandler& handler) : handler_(&handler) {}
 
+  // The levels share one index of the text's closing tags, so that no level
+  // reads its content again to find one.
   void Parse(const char* text, std::size_t length);
 
  private:
   void ParseLevel(std::string_view span, int level);
 
   std::string_view text_;
+  TagIndex index_;
   MarkupHandler* handler_;
 };
 

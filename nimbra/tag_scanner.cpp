@@ -1,6 +1,19 @@
 #include "nimbra/tag_scanner.h"
 
 namespace nimbra {
+namespace {
+
+bool IsClosingTag(std::string_view at, std::string_view name) {
+  return at.size() >= name.size() + 3 && at[1] == '/' && at.substr(2, name.size()) == name && at[name.size() + 2] == '>';
+}
+
+}  // namespace
+
+TagScanner::TagScanner(std::string_view span)
+    : span_(span), own_(std::make_unique<TagIndex>(span)), index_(own_.get()), offset_(0) {}
+
+TagScanner::TagScanner(std::string_view span, TagIndex& index)
+    : span_(span), index_(&index), offset_(static_cast<std::size_t>(span.data() - index.Text().data())) {}
 
 bool TagScanner::Next(std::size_t from, ScannedElement& element) const {
   const std::size_t open = span_.find('<', from);
@@ -22,30 +35,22 @@ bool TagScanner::Next(std::size_t from, ScannedElement& element) const {
     element.next = close + 1;
     return true;
   }
-  const std::size_t closing = FindClosingTag(close, element.name);
-  if (closing == std::string_view::npos) return false;
+  // Any closing tag starts at a '<'. When the first one after the start tag
+  // is not the element's own (a container's, or a hostile document's), the
+  // index finds it; the name holds no '>', the start tag ended at the first.
+  const std::size_t first = span_.find('<', close);
+  if (first == std::string_view::npos) return false;
+  std::size_t closing = first;
+  if (!IsClosingTag(span_.substr(first), element.name)) {
+    const std::size_t found = index_->FindClosingTag(element.name, offset_ + first, offset_ + span_.size());
+    if (found == std::string_view::npos) return false;
+    closing = found - offset_;
+  }
   element.content = span_.substr(close + 1, closing - (close + 1));
   const std::size_t closingEnd = closing + element.name.size() + 2;  // its '>'
   const std::size_t following = span_.find('<', closingEnd);
   element.next = following == std::string_view::npos ? closingEnd : following;
   return true;
-}
-
-// The first "</name>" that starts at or after `from`. A name holds no '>'
-// (the start tag ended at the first one), so a match ends at a '>' and a
-// comparison run backwards from a '>' stops at the latest on the previous
-// '>': every character is compared a bounded number of times, and a hostile
-// document cannot make the search quadratic.
-std::size_t TagScanner::FindClosingTag(std::size_t from, std::string_view name) const {
-  const std::size_t length = name.size() + 3;
-  for (std::size_t end = span_.find('>', from); end != std::string_view::npos; end = span_.find('>', end + 1)) {
-    if (end + 1 < from + length) continue;  // it would start before `from`
-    const std::size_t start = end + 1 - length;
-    std::size_t i = name.size();
-    while (i > 0 && span_[start + 1 + i] == name[i - 1]) --i;
-    if (i == 0 && span_[start + 1] == '/' && span_[start] == '<') return start;
-  }
-  return std::string_view::npos;
 }
 
 }  // namespace nimbra

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
+
+#include "nimbra/tag_index.h"
 
 namespace nimbra {
 
@@ -18,16 +21,23 @@ struct ScannedElement {
 
 class TagScanner {
  public:
-  explicit TagScanner(std::string_view span) : span_(span) {}
+  // Indexes the span's closing tags itself.
+  explicit TagScanner(std::string_view span);
+  // Shares `index`, whose text holds the span: the scanners of nested levels
+  // then find their closing tags without reading the span's text again.
+  TagScanner(std::string_view span, TagIndex& index);
+  TagScanner(const TagScanner&) = delete;
+  TagScanner& operator=(const TagScanner&) = delete;
 
   // The next complete element at or after `from`. False when a '<' starts
   // no complete element: no '>' after it, or no closing tag for it.
   bool Next(std::size_t from, ScannedElement& element) const;
 
  private:
-  std::size_t FindClosingTag(std::size_t from, std::string_view name) const;
-
   std::string_view span_;
+  std::unique_ptr<TagIndex> own_;
+  TagIndex* index_;
+  std::size_t offset_;  // of the span in the index's text
 };
 
 }  // namespace nimbra

@@ -3,18 +3,20 @@
 #include <optional>
 #include <vector>
 
+#include "nimbra/tag_index.h"
+#include "nimbra/tag_scanner.h"
+
 namespace simhost::settings {
 namespace {
 
-// Offsets into the text of one element, cut as nimbra's reader cuts it: the
-// name ends at the first space, the element at the first closing tag of its
-// name; an element holding a '<' is a container.
+// Offsets into the text of one element, as nimbra's scanner cuts it; an
+// element holding a '<' is a container.
 struct Element {
   std::string_view name;
   std::size_t start = 0;  // its '<'
   std::size_t contentStart = 0;
   std::size_t contentEnd = 0;
-  std::size_t end = 0;  // just after it
+  std::size_t end = 0;  // just after a self-closing one
   bool selfClosing = false;
   bool container = false;
 };
@@ -24,38 +26,27 @@ struct Span {
   std::size_t end = 0;
 };
 
-std::optional<Element> NextElement(std::string_view text, std::size_t from, Span span) {
-  const std::size_t open = text.find('<', from);
-  if (open == std::string_view::npos || open >= span.end) return std::nullopt;
-  const std::size_t close = text.find('>', open);
-  if (close == std::string_view::npos || close >= span.end) return std::nullopt;
-  Element e;
-  e.start = open;
-  e.selfClosing = close > open + 1 && text[close - 1] == '/';
-  const std::size_t nameEnd = e.selfClosing ? close - 1 : close;
-  const std::size_t space = text.find(' ', open + 1);
-  e.name = text.substr(open + 1, (space < nameEnd ? space : nameEnd) - open - 1);
-  e.contentStart = close + 1;
-  if (e.selfClosing) {
-    e.contentEnd = e.end = close + 1;
-    return e;
-  }
-  const std::string closing = "</" + std::string(e.name) + ">";
-  const std::size_t at = text.find(closing, close + 1);
-  if (at == std::string_view::npos || at + closing.size() > span.end) return std::nullopt;
-  e.contentEnd = at;
-  e.end = at + closing.size();
-  e.container = text.substr(e.contentStart, e.contentEnd - e.contentStart).find('<') != std::string_view::npos;
-  return e;
-}
-
-// The elements of one level, as nimbra's reader walks them.
-std::vector<Element> Level(std::string_view text, Span span) {
+// The elements of one level, walked with nimbra's own scanner: its views
+// point into the text, so they give the offsets.
+std::vector<Element> Level(nimbra::TagIndex& index, Span span) {
+  const std::string_view text = index.Text();
+  const nimbra::TagScanner scanner(text.substr(span.start, span.end - span.start), index);
+  const auto offset = [&](std::string_view view) { return static_cast<std::size_t>(view.data() - text.data()); };
   std::vector<Element> elements;
-  std::size_t at = span.start;
-  while (const std::optional<Element> e = NextElement(text, at, span)) {
-    elements.push_back(*e);
-    at = e->end;
+  nimbra::ScannedElement scanned;
+  for (std::size_t at = 0; scanner.Next(at, scanned); at = scanned.next) {
+    Element e;
+    e.name = scanned.name;
+    e.start = offset(scanned.name) - 1;
+    e.selfClosing = scanned.selfClosing;
+    if (e.selfClosing) {
+      e.contentStart = e.contentEnd = e.end = span.start + scanned.next;
+    } else {
+      e.contentStart = offset(scanned.content);
+      e.contentEnd = e.contentStart + scanned.content.size();
+      e.container = scanned.content.find('<') != std::string_view::npos;
+    }
+    elements.push_back(e);
   }
   return elements;
 }
@@ -89,10 +80,11 @@ std::string WithWeatherSetting(std::string_view text, std::string_view path, std
     if (colon == std::string_view::npos) break;
     at = colon + 1;
   }
+  nimbra::TagIndex index(text);
   Span span{0, text.size()};
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
     std::optional<Element> container;
-    for (const Element& e : Level(text, span)) {
+    for (const Element& e : Level(index, span)) {
       if (e.container && e.name == names[i]) {
         container = e;
         break;
@@ -111,7 +103,7 @@ std::string WithWeatherSetting(std::string_view text, std::string_view path, std
   }
   // A later leaf of the same name is the one read.
   std::optional<Element> leaf;
-  for (const Element& e : Level(text, span)) {
+  for (const Element& e : Level(index, span)) {
     if (!e.container && e.name == names.back()) leaf = e;
   }
   const std::string element =

@@ -1,0 +1,196 @@
+#include "nimbra/tag_index.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+namespace nimbra {
+namespace {
+
+constexpr std::size_t kNpos = std::string_view::npos;
+
+// The first "</" starting in [from, end - 1).
+std::size_t FindOpening(std::string_view text, std::size_t from, std::size_t end) {
+  for (std::size_t p = from + 1; p < end;) {
+    const void* slash = std::memchr(text.data() + p, '/', end - p);
+    if (slash == nullptr) return kNpos;
+    p = static_cast<std::size_t>(static_cast<const char*>(slash) - text.data());
+    if (text[p - 1] == '<') return p - 1;
+    // Near misses are read a character at a time: a text full of slashes
+    // would otherwise cost a library call for each.
+    for (const std::size_t stop = std::min(end, p + 64); ++p < stop;) {
+      if (text[p] == '/' && text[p - 1] == '<') return p - 1;
+    }
+  }
+  return kNpos;
+}
+
+// Keys whose high half is also a slot's tag; the low half picks the slot.
+std::uint64_t Mix(std::uint64_t key) {
+  key ^= key >> 33;
+  key *= 0xFF51AFD7ED558CCDULL;
+  return key ^ (key >> 33);
+}
+
+std::uint64_t PieceKey(std::string_view piece) { return Mix(std::hash<std::string_view>{}(piece)); }
+
+std::uint64_t PairKey(std::uint64_t first, std::uint64_t rest) { return Mix((first << 32) | rest); }
+
+std::size_t Spread(std::uint64_t key, std::size_t mask) { return static_cast<std::size_t>(key) & mask; }
+
+}  // namespace
+
+void TagIndex::Build(std::string_view text) {
+  text_ = text;
+  indexed_ = false;
+}
+
+std::size_t TagIndex::FindClosingTag(std::string_view name, std::size_t from, std::size_t end) {
+  // As the end of a closing tag, each '>' is compared backwards at most as
+  // far as the name's length: no name holds a '>', so neither does a match.
+  const std::size_t length = name.size() + 3;
+  std::size_t at = from;
+  for (int looked = 0; !indexed_ && looked < kNearTags; ++looked) {
+    const std::size_t close = text_.substr(0, end).find('>', at);
+    if (close == kNpos) return kNpos;
+    at = close + 1;
+    if (close + 1 < from + length) continue;  // it would start before `from`
+    const std::size_t start = close + 1 - length;
+    if (text_[start] == '<' && text_[start + 1] == '/' && text_.substr(start + 2, name.size()) == name) return start;
+  }
+  if (!indexed_) Index();
+  return Indexed(name, from, end);
+}
+
+void TagIndex::Index() {
+  indexed_ = true;
+  const std::string_view text = text_;
+  named_.clear();
+
+  // First where the closing tags are: every "</" that a '>' follows, and
+  // for each such '>' where its "</" end in that list.
+  std::vector<std::size_t> run;
+  std::vector<std::pair<std::size_t, std::size_t>> groups;  // (end in run, the '>')
+  for (std::size_t at = 0;;) {
+    const std::size_t opening = FindOpening(text, at, text.size());
+    if (opening == kNpos) break;
+    const std::size_t end = text.find('>', opening + 2);
+    if (end == kNpos) break;  // and no later "</" has a '>' either
+    for (std::size_t s = opening; s != kNpos; s = FindOpening(text, s + 2, end)) run.push_back(s);
+    groups.emplace_back(run.size(), end);
+    at = end + 1;
+  }
+  // Then their names. The tables grow with the names that differ, so that
+  // a document of few names, however long, searches a table in the cache.
+  pieces_ = Table{std::vector<Slot>(64), 0};
+  pairs_ = Table{std::vector<Slot>(64), 0};
+  std::vector<std::uint32_t> ids;  // of each closing tag's name, in the order named
+  std::vector<std::size_t> starts;
+  ids.reserve(run.size());
+  starts.reserve(run.size());
+  std::size_t groupStart = 0;
+  for (const auto& [groupEnd, end] : groups) {
+    // The shortest name first, each longer one a piece and the one after it.
+    std::size_t last = run[groupEnd - 1];
+    std::uint32_t id = AddPiece(text.substr(last + 2, end - last - 2));
+    ids.push_back(id);
+    starts.push_back(last);
+    for (std::size_t i = groupEnd - 1; i-- > groupStart;) {
+      const std::uint32_t piece = AddPiece(text.substr(run[i] + 2, run[i + 1] - run[i] - 2));
+      id = AddPair(piece, id);
+      ids.push_back(id);
+      starts.push_back(run[i]);
+    }
+    groupStart = groupEnd;
+  }
+
+  // Grouped by id, keeping text order within each group: one '>' gives each
+  // of its names once, and the '>'s were taken in text order.
+  first_.assign(named_.size() + 1, 0);
+  for (const std::uint32_t id : ids) ++first_[id + 1];
+  for (std::size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
+  std::vector<std::uint32_t> fill(first_.begin(), first_.end() - 1);
+  positions_.resize(ids.size());
+  for (std::size_t k = 0; k < ids.size(); ++k) positions_[fill[ids[k]]++] = starts[k];
+}
+
+std::size_t TagIndex::Indexed(std::string_view name, std::size_t from, std::size_t end) const {
+  if (positions_.empty()) return kNpos;
+  // The name's pieces from the last to the first, as the pass paired them.
+  std::size_t cut = name.rfind("</");
+  std::uint32_t id = PieceId(name.substr(cut == kNpos ? 0 : cut + 2));
+  while (id != kNone && cut != kNpos) {
+    const std::size_t pieceEnd = cut;
+    cut = pieceEnd < 2 ? kNpos : name.rfind("</", pieceEnd - 2);
+    const std::size_t pieceStart = cut == kNpos ? 0 : cut + 2;
+    const std::uint32_t piece = PieceId(name.substr(pieceStart, pieceEnd - pieceStart));
+    id = piece == kNone ? kNone : PairId(piece, id);
+  }
+  if (id == kNone) return kNpos;
+  const auto group = positions_.begin();
+  const auto found = std::lower_bound(group + first_[id], group + first_[id + 1], from);
+  if (found == group + first_[id + 1] || *found + name.size() + 3 > end) return kNpos;
+  return *found;
+}
+
+template <typename Equal>
+std::size_t TagIndex::Probe(const Table& table, std::uint64_t key, Equal equal) const {
+  const std::size_t mask = table.slots.size() - 1;
+  const auto tag = static_cast<std::uint32_t>(key >> 32);
+  for (std::size_t i = Spread(key, mask);; i = (i + 1) & mask) {
+    const Slot& slot = table.slots[i];
+    if (slot.id == kNone || (slot.tag == tag && equal(slot.id))) return i;
+  }
+}
+
+std::uint32_t TagIndex::Add(Table& table, std::size_t slot, std::uint64_t key, Named named) {
+  const auto id = static_cast<std::uint32_t>(named_.size());
+  named.key = key;
+  named_.push_back(named);
+  table.slots[slot] = Slot{static_cast<std::uint32_t>(key >> 32), id};
+  if (++table.used * 2 <= table.slots.size()) return id;
+  std::vector<Slot> old(table.slots.size() * 2);
+  old.swap(table.slots);
+  const std::size_t mask = table.slots.size() - 1;
+  for (const Slot& s : old) {
+    if (s.id == kNone) continue;
+    std::size_t i = Spread(named_[s.id].key, mask);
+    while (table.slots[i].id != kNone) i = (i + 1) & mask;
+    table.slots[i] = s;
+  }
+  return id;
+}
+
+bool TagIndex::Same(std::uint32_t id, std::string_view piece) const {
+  const Named& n = named_[id];
+  return n.second == piece.size() && text_.compare(n.first, n.second, piece) == 0;
+}
+
+std::uint32_t TagIndex::AddPiece(std::string_view piece) {
+  const std::uint64_t key = PieceKey(piece);
+  const std::size_t i = Probe(pieces_, key, [&](std::uint32_t id) { return Same(id, piece); });
+  if (pieces_.slots[i].id != kNone) return pieces_.slots[i].id;
+  return Add(pieces_, i, key, Named{static_cast<std::size_t>(piece.data() - text_.data()), piece.size()});
+}
+
+std::uint32_t TagIndex::PieceId(std::string_view piece) const {
+  if (pieces_.slots.empty()) return kNone;
+  return pieces_.slots[Probe(pieces_, PieceKey(piece), [&](std::uint32_t id) { return Same(id, piece); })].id;
+}
+
+std::uint32_t TagIndex::AddPair(std::uint32_t first, std::uint32_t rest) {
+  const std::uint64_t key = PairKey(first, rest);
+  const auto equal = [&](std::uint32_t id) { return named_[id].first == first && named_[id].second == rest; };
+  const std::size_t i = Probe(pairs_, key, equal);
+  if (pairs_.slots[i].id != kNone) return pairs_.slots[i].id;
+  return Add(pairs_, i, key, Named{first, rest});
+}
+
+std::uint32_t TagIndex::PairId(std::uint32_t first, std::uint32_t rest) const {
+  if (pairs_.slots.empty()) return kNone;
+  const auto equal = [&](std::uint32_t id) { return named_[id].first == first && named_[id].second == rest; };
+  return pairs_.slots[Probe(pairs_, PairKey(first, rest), equal)].id;
+}
+
+}  // namespace nimbra

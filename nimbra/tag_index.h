@@ -1,0 +1,83 @@
+// Every closing tag of a settings document, found in one pass over the text,
+// so that the first "</name>" after a position is found without reading the
+// text in between. Nested elements would otherwise have their content read
+// again for every element that encloses them. A closing tag within a few
+// '>' of where the search starts is found by looking there, and a document
+// whose closing tags are all found so is never indexed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace nimbra {
+
+class TagIndex {
+ public:
+  TagIndex() = default;
+  explicit TagIndex(std::string_view text) { Build(text); }
+
+  // Takes `text`, which must outlive the index; the first search that looks
+  // further than a few '>' indexes it, allocating in proportion to the
+  // number of closing tags.
+  void Build(std::string_view text);
+  std::string_view Text() const { return text_; }
+
+  // Where the first "</name>" of the text starts among those that start at
+  // or after `from` and end at or before `end` (offsets into the text); npos
+  // when there is none. `name` holds no '>'.
+  std::size_t FindClosingTag(std::string_view name, std::size_t from, std::size_t end);
+
+ private:
+  // A closing tag's name holds no '>', so every "</" belongs to the first
+  // '>' after it, and the names ending at one '>' are the text after each
+  // "</" before it. Each name is split at its own "</" into pieces: a piece
+  // is a stretch of text between two "</" (or up to the '>'), hashed once,
+  // and a name is its first piece paired with the name that follows it. So
+  // a run like "</</</...>" costs its length, not its length squared.
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  // The '>' looked at before the text is indexed.
+  static constexpr int kNearTags = 32;
+
+  void Index();
+  std::size_t Indexed(std::string_view name, std::size_t from, std::size_t end) const;
+
+  // A hash table of ids: 8 bytes a slot, so that it stays in the cache. A
+  // slot's id leads to what it stands for, to tell equal keys apart.
+  struct Slot {
+    std::uint32_t tag = 0;  // the key's high bits
+    std::uint32_t id = kNone;
+  };
+  struct Table {
+    std::vector<Slot> slots;
+    std::size_t used = 0;
+  };
+  // A piece's text, or a pair's ids, and its key.
+  struct Named {
+    std::size_t first = 0;
+    std::size_t second = 0;
+    std::uint64_t key = 0;
+  };
+
+  std::uint32_t AddPiece(std::string_view piece);
+  std::uint32_t PieceId(std::string_view piece) const;
+  std::uint32_t AddPair(std::uint32_t first, std::uint32_t rest);
+  std::uint32_t PairId(std::uint32_t first, std::uint32_t rest) const;
+  bool Same(std::uint32_t id, std::string_view piece) const;
+  template <typename Equal>
+  std::size_t Probe(const Table& table, std::uint64_t key, Equal equal) const;
+  std::uint32_t Add(Table& table, std::size_t slot, std::uint64_t key, Named named);
+
+  std::string_view text_;
+  bool indexed_ = false;
+  Table pieces_;
+  Table pairs_;
+  std::vector<Named> named_;  // by id
+  // Closing-tag starts grouped by the id of their name, each group in text
+  // order: the group of id i is positions_[first_[i], first_[i + 1]).
+  std::vector<std::uint32_t> first_;
+  std::vector<std::size_t> positions_;
+};
+
+}  // namespace nimbra
