@@ -53,6 +53,14 @@ class MarkerScene {
            host_->ledger.breaches.empty();
   }
 
+  // What the last start made and what the host noted, for a start that failed.
+  std::string Outcome() const {
+    std::string text = std::to_string(host_->world.objects.CreatedCount()) + " objects";
+    if (!host_->ledger.notes.empty()) text += "; note: " + host_->ledger.notes.front();
+    if (!host_->ledger.breaches.empty()) text += "; breach: " + host_->ledger.breaches.front();
+    return text;
+  }
+
   // Three thermals around the user, so that every marker is placed each frame.
   bool FormThermals() {
     Frame();
@@ -133,7 +141,9 @@ void StartWithMarkers(benchmark::State& state) {
     const bool started = scene.Start(state.range(0));
     const auto stop = std::chrono::steady_clock::now();
     if (!started) {
-      Fail(state, "thermara did not make 3 markers a name");
+      static std::string why;
+      why = "thermara did not make 3 markers a name: " + scene.Outcome();
+      Fail(state, why.c_str());
       return;
     }
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
