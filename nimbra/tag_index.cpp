@@ -209,8 +209,9 @@ std::uint32_t TagIndex::Add(Table& table, std::size_t slot, std::uint64_t key, N
 }
 
 bool TagIndex::Same(std::uint32_t id, std::string_view piece) const {
+  // Pieces are short: compared in place, not by a library call.
   const Named& n = named_[id];
-  return n.second == piece.size() && text_.compare(n.first, n.second, piece) == 0;
+  return n.second == piece.size() && std::equal(piece.begin(), piece.end(), text_.begin() + n.first);
 }
 
 std::uint32_t TagIndex::AddPiece(std::string_view piece) {
