@@ -28,8 +28,8 @@ class MarkupParser {
   // documents are three levels deep.
   static constexpr int kMaxLevels = 64;
 
-  // `forwardBudget` as the index takes it; 0 has every closing tag beyond
-  // a few '>' found by the index.
+  // `forwardBudget` as the index takes it; 0 has the index find every
+  // closing tag that does not follow its start tag's content directly.
   explicit MarkupParser(MarkupHandler& handler, std::size_t forwardBudget = TagIndex::kForwardBudget)
       : handler_(&handler), forwardBudget_(forwardBudget) {}
 
