@@ -81,8 +81,9 @@ std::string UnclosedBrackets() {
 }
 
 // Slashes and opening brackets, never one after the other: no closing tag in
-// the body, while it is full of the characters one begins with. The closing
-// tags are a few '>' away, so the text need not be indexed at all.
+// the body, while it is full of the characters one begins with. The names
+// closed are rare in the body, so the forward searches find their closing
+// tags and the text is never indexed.
 std::string Slashes() {
   std::string d = "<PARAMS><A>";
   while (d.size() < kBytes) d += "/x<x/";

@@ -1,8 +1,8 @@
 #include "nimbra/element_node.h"
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
+#include <cstdint>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -13,6 +13,16 @@ namespace {
 template <typename T>
 T* Allocate(std::pmr::memory_resource& memory, std::size_t count) {
   return static_cast<T*>(memory.allocate(count * sizeof(T), alignof(T)));
+}
+
+// FNV-1a, as leaf names are short, then mixed: names that differ only in
+// their last characters would otherwise crowd neighbouring slots.
+std::size_t Hash(std::string_view name) {
+  std::uint64_t hash = 0xCBF29CE484222325ULL;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDULL;
+  return static_cast<std::size_t>(hash ^ (hash >> 33));
 }
 
 }  // namespace
@@ -26,7 +36,7 @@ std::size_t LeafMap::Probe(std::string_view name, std::size_t hash) const {
 
 const LeafText* LeafMap::find(std::string_view name) const {
   if (size_ == 0) return nullptr;
-  const Entry* entry = slots_[Probe(name, std::hash<std::string_view>{}(name))].entry;
+  const Entry* entry = slots_[Probe(name, Hash(name))].entry;
   return entry == nullptr ? nullptr : &entry->text;
 }
 
@@ -36,31 +46,42 @@ const LeafText& LeafMap::at(std::string_view name) const {
   return *text;
 }
 
-LeafText* LeafMap::Find(std::string_view name) { return const_cast<LeafText*>(std::as_const(*this).find(name)); }
-
-LeafText& LeafMap::Add(std::pmr::memory_resource& memory, std::string_view name) {
-  if ((size_ + 1) * 2 > capacity_) {
-    // The old table stays in the tree's memory until it is cleared: growing
-    // by doubling, the old ones add up to less than the new one.
-    const Slot* old = slots_;
-    const std::size_t oldCapacity = capacity_;
-    capacity_ = std::max<std::size_t>(8, capacity_ * 2);
-    slots_ = Allocate<Slot>(memory, capacity_);
-    std::fill(slots_, slots_ + capacity_, Slot{});
-    // The names are distinct: each goes to the first free slot of its hash.
-    const std::size_t mask = capacity_ - 1;
-    for (std::size_t i = 0; i < oldCapacity; ++i) {
-      if (old[i].entry == nullptr) continue;
-      std::size_t j = old[i].hash & mask;
-      while (slots_[j].entry != nullptr) j = (j + 1) & mask;
-      slots_[j] = old[i];
+void LeafMap::Assign(std::pmr::memory_resource& memory, Entry* first, std::size_t count) {
+  *this = LeafMap();
+  if (count == 0) return;
+  capacity_ = 8;
+  while (capacity_ < count * 2) capacity_ *= 2;
+  slots_ = Allocate<Slot>(memory, capacity_);
+  std::uninitialized_fill(slots_, slots_ + capacity_, Slot{});
+  // A large table is read far out of the cache: each leaf's slot is fetched
+  // a few leaves ahead, while the leaves before it are placed.
+  constexpr std::size_t kAhead = 8;
+  std::size_t ahead[kAhead];
+  const std::size_t mask = capacity_ - 1;
+  Entry* fetched = first;
+  const auto fetch = [&](std::size_t i) {
+    ahead[i % kAhead] = Hash(fetched->name);
+    __builtin_prefetch(slots_ + (ahead[i % kAhead] & mask), 1);
+    fetched = fetched->next;
+  };
+  for (std::size_t i = 0; i < count && i < kAhead; ++i) fetch(i);
+  Entry* leaf = first;
+  for (std::size_t i = 0; i < count; ++i) {
+    Entry* const following = leaf->next;
+    const std::size_t hash = ahead[i % kAhead];
+    if (i + kAhead < count) fetch(i + kAhead);
+    Slot& slot = slots_[Probe(leaf->name, hash)];
+    if (slot.entry != nullptr) {
+      slot.entry->text = leaf->text;
+    } else {
+      slot = Slot{hash, leaf};
+      (last_ == nullptr ? first_ : last_->next) = leaf;
+      last_ = leaf;
+      ++size_;
     }
+    leaf = following;
   }
-  const std::size_t hash = std::hash<std::string_view>{}(name);
-  Entry* entry = new (memory.allocate(sizeof(Entry), alignof(Entry))) Entry{name, LeafText{}};
-  slots_[Probe(name, hash)] = Slot{hash, entry};
-  ++size_;
-  return entry->text;
+  last_->next = nullptr;
 }
 
 void NodeList::Add(std::pmr::memory_resource& memory, ElementNode* node) {

@@ -9,30 +9,38 @@
 
 namespace nimbra {
 
-// The tree's texts are its own copies, kept until the tree is cleared.
+// The tree's texts are its own copies, or views into a text that outlasts
+// it, kept until the tree is cleared.
 struct LeafText {
   std::string_view value;  // unchanged, white space included
   std::string_view attributes;
 };
 
-// Leaf name to text, names compared exactly, in a table of open addressing.
+// Leaf name to text, names compared exactly, in a table of open addressing
+// made once for all of a container's leaves, so that no table is outgrown.
 class LeafMap {
  public:
+  struct Entry {
+    std::string_view name;
+    LeafText text;
+    Entry* next = nullptr;  // the following leaf
+  };
+
   // Null when absent.
   const LeafText* find(std::string_view name) const;
   // Throws std::out_of_range when absent.
   const LeafText& at(std::string_view name) const;
   std::size_t size() const { return size_; }
+  // One entry a name, linked in the order the names first came.
+  Entry* First() const { return first_; }
+  Entry* Last() const { return last_; }
 
-  LeafText* Find(std::string_view name);
-  // Adds `name`, absent so far and kept as long as the map.
-  LeafText& Add(std::pmr::memory_resource& memory, std::string_view name);
+  // Takes the `count` leaves linked from `first`, in document order, their
+  // names kept as long as the map; a later leaf of a name replaces the
+  // earlier one, which leaves the chain.
+  void Assign(std::pmr::memory_resource& memory, Entry* first, std::size_t count);
 
  private:
-  struct Entry {
-    std::string_view name;
-    LeafText text;
-  };
   // The hash beside the entry, so that a probe reads no entry of another.
   struct Slot {
     std::size_t hash = 0;
@@ -42,6 +50,8 @@ class LeafMap {
   std::size_t Probe(std::string_view name, std::size_t hash) const;
 
   Slot* slots_ = nullptr;
+  Entry* first_ = nullptr;
+  Entry* last_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;  // slots, at least twice the entries
 };
@@ -67,9 +77,9 @@ class NodeList {
 
 struct ElementNode {
   std::string_view name;
-  std::string_view attributes;  // kept, never interpreted
-  LeafMap leaves;               // a later leaf of the same name replaces the earlier one
-  NodeList children;            // duplicates allowed
+  std::string_view attributes;    // kept, never interpreted
+  LeafMap leaves;                 // a later leaf of the same name replaces the earlier one
+  NodeList children;              // duplicates allowed
   ElementNode* parent = nullptr;  // used while building
 };
 

@@ -1,6 +1,7 @@
 #include "nimbra/element_tree.h"
 
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace nimbra {
@@ -21,13 +22,21 @@ ElementNode* ElementTree::NewNode() {
 
 std::string_view ElementTree::Keep(std::string_view text) {
   if (text.empty()) return {};
+  // Compared as addresses: a text inside the lasting one is its own view.
+  const std::less_equal<const char*> atOrBefore;
+  if (atOrBefore(lasting_.data(), text.data()) &&
+      atOrBefore(text.data() + text.size(), lasting_.data() + lasting_.size())) {
+    return text;
+  }
   char* kept = static_cast<char*>(memory_.allocate(text.size(), 1));
   std::memcpy(kept, text.data(), text.size());
   return {kept, text.size()};
 }
 
-void ElementTree::Clear() {
+void ElementTree::Clear(std::string_view lasting) {
   memory_.release();
+  lasting_ = lasting;
+  open_.clear();
   root_ = NewNode();
   cursor_ = nullptr;
 }
@@ -55,6 +64,8 @@ void ElementTree::ContainerStart(std::string_view name, std::string_view attribu
     root_->name = Keep(name);
     root_->attributes = Keep(attributes);
     root_->parent = nullptr;
+    // Reopened, the root's table is made again with the leaves to come.
+    open_.push_back(Open{root_->leaves.First(), root_->leaves.Last(), root_->leaves.size()});
     cursor_ = root_;
     return;
   }
@@ -63,18 +74,28 @@ void ElementTree::ContainerStart(std::string_view name, std::string_view attribu
   node->attributes = Keep(attributes);
   node->parent = cursor_;
   cursor_->children.Add(memory_, node);
+  open_.push_back(Open{});
   cursor_ = node;
 }
 
 void ElementTree::Leaf(std::string_view name, std::string_view value, std::string_view attributes) {
   if (cursor_ == nullptr) return;
-  LeafText* leaf = cursor_->leaves.Find(name);
-  if (leaf == nullptr) leaf = &cursor_->leaves.Add(memory_, Keep(name));
-  *leaf = LeafText{Keep(value), Keep(attributes)};
+  auto* leaf = new (memory_.allocate(sizeof(LeafMap::Entry), alignof(LeafMap::Entry)))
+      LeafMap::Entry{Keep(name), LeafText{Keep(value), Keep(attributes)}, nullptr};
+  Open& open = open_.back();
+  (open.last == nullptr ? open.first : open.last->next) = leaf;
+  open.last = leaf;
+  ++open.count;
 }
 
 void ElementTree::ContainerEnd(std::string_view, std::string_view) {
-  if (cursor_ != nullptr) cursor_ = cursor_->parent;
+  if (cursor_ != nullptr) cursor_ = Close(*cursor_);
+}
+
+ElementNode* ElementTree::Close(ElementNode& node) {
+  node.leaves.Assign(memory_, open_.back().first, open_.back().count);
+  open_.pop_back();
+  return node.parent;
 }
 
 }  // namespace nimbra

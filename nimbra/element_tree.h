@@ -3,6 +3,7 @@
 
 #include <memory_resource>
 #include <string_view>
+#include <vector>
 
 #include "nimbra/element_node.h"
 #include "nimbra/markup_parser.h"
@@ -17,7 +18,9 @@ class ElementTree final : public MarkupHandler {
 
   // Back to an unnamed, empty root with no container open; every node and
   // text of the tree is gone, the old root's too (Root() gives the new one).
-  void Clear();
+  // Texts that lie in `lasting`, which must then outlive the tree or the
+  // next Clear, are kept as views into it instead of copies.
+  void Clear(std::string_view lasting = {});
   const ElementNode& Root() const { return *root_; }
 
   // "PARAMS:WEATHER:VISIBILITY": the first name is the root's, each further
@@ -36,11 +39,21 @@ class ElementTree final : public MarkupHandler {
  private:
   ElementNode* NewNode();
   std::string_view Keep(std::string_view text);
+  ElementNode* Close(ElementNode& node);
 
   // Nodes are never destroyed one by one: all they hold is in this memory.
   std::pmr::monotonic_buffer_resource memory_;
   ElementNode* root_;
   ElementNode* cursor_ = nullptr;  // the open container
+  std::string_view lasting_;
+  // The leaves of each open container, the outermost first, until it
+  // closes and makes its table of them.
+  struct Open {
+    LeafMap::Entry* first = nullptr;
+    LeafMap::Entry* last = nullptr;
+    std::size_t count = 0;
+  };
+  std::vector<Open> open_;
 };
 
 }  // namespace nimbra

@@ -6,7 +6,7 @@ namespace nimbra {
 
 void MarkupParser::Parse(const char* text, std::size_t length) {
   text_ = std::string_view(text, length);
-  index_.Build(text_);
+  index_.Build(text_, forwardBudget_);
   ParseLevel(text_, 1);
 }
 

@@ -28,7 +28,10 @@ class MarkupParser {
   // documents are three levels deep.
   static constexpr int kMaxLevels = 64;
 
-  explicit MarkupParser(MarkupHandler& handler) : handler_(&handler) {}
+  // `forwardBudget` as the index takes it; 0 has the index find every
+  // closing tag that does not follow its start tag's content directly.
+  explicit MarkupParser(MarkupHandler& handler, std::size_t forwardBudget = TagIndex::kForwardBudget)
+      : handler_(&handler), forwardBudget_(forwardBudget) {}
 
   // The levels share one index of the text's closing tags, so that no level
   // reads its content again to find one.
@@ -40,6 +43,7 @@ class MarkupParser {
   std::string_view text_;
   TagIndex index_;
   MarkupHandler* handler_;
+  std::size_t forwardBudget_;
 };
 
 }  // namespace nimbra

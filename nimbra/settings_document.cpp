@@ -37,7 +37,7 @@ void SettingsDocument::Load(const std::string& path) {
 
 void SettingsDocument::LoadText(std::string text) {
   text_ = std::move(text);
-  tree_.Clear();
+  tree_.Clear(text_);
   if (!text_.empty()) parser_.Parse(text_.data(), text_.size());
 }
 

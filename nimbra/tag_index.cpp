@@ -33,7 +33,12 @@ std::uint64_t Mix(std::uint64_t key) {
   return key ^ (key >> 33);
 }
 
-std::uint64_t PieceKey(std::string_view piece) { return Mix(std::hash<std::string_view>{}(piece)); }
+// FNV-1a: names are short.
+std::uint64_t PieceKey(std::string_view piece) {
+  std::uint64_t hash = 0xCBF29CE484222325ULL;
+  for (const char c : piece) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+  return Mix(hash);
+}
 
 std::uint64_t PairKey(std::uint64_t first, std::uint64_t rest) { return Mix((first << 32) | rest); }
 
@@ -41,26 +46,57 @@ std::size_t Spread(std::uint64_t key, std::size_t mask) { return static_cast<std
 
 }  // namespace
 
-void TagIndex::Build(std::string_view text) {
+void TagIndex::Build(std::string_view text, std::size_t forwardBudget) {
   text_ = text;
   indexed_ = false;
+  budget_ = forwardBudget * text.size();
 }
 
 std::size_t TagIndex::FindClosingTag(std::string_view name, std::size_t from, std::size_t end) {
-  // As the end of a closing tag, each '>' is compared backwards at most as
-  // far as the name's length: no name holds a '>', so neither does a match.
-  const std::size_t length = name.size() + 3;
-  std::size_t at = from;
-  for (int looked = 0; !indexed_ && looked < kNearTags; ++looked) {
-    const std::size_t close = text_.substr(0, end).find('>', at);
-    if (close == kNpos) return kNpos;
-    at = close + 1;
-    if (close + 1 < from + length) continue;  // it would start before `from`
-    const std::size_t start = close + 1 - length;
-    if (text_[start] == '<' && text_[start + 1] == '/' && text_.substr(start + 2, name.size()) == name) return start;
+  if (!indexed_) {
+    const std::size_t found = Forward(name, from, end);
+    if (found != kUnsure) return found;
+    Index();
   }
-  if (!indexed_) Index();
   return Indexed(name, from, end);
+}
+
+std::size_t TagIndex::Forward(std::string_view name, std::size_t from, std::size_t end) {
+  const std::size_t length = name.size() + 3;
+  if (end < from + length) return kNpos;
+  // Candidates are found by the name's first character (the '>' for an
+  // empty name), rarer in most texts than the '<' of every tag. Each costs
+  // the budget the text skipped to reach it and the name's length, so that
+  // the searches stay linear whatever the text and the names.
+  const char* text = text_.data();
+  const char key = name.empty() ? '>' : name.front();
+  const std::size_t last = end - length;  // where the last match could start
+  std::size_t budget = budget_;
+  for (std::size_t at = from;;) {
+    const std::size_t left = last - at + 1;
+    const std::size_t look = std::min(left, budget);
+    const void* hit = look == 0 ? nullptr : std::memchr(text + at + 2, key, look);
+    if (hit == nullptr) {
+      budget_ = look == left ? budget - look : 0;
+      return look == left ? kNpos : kUnsure;
+    }
+    const auto start = static_cast<std::size_t>(static_cast<const char*>(hit) - text) - 2;
+    const std::size_t cost = start - at + 1 + name.size() + kCandidateCost;
+    if (cost > budget) break;
+    budget -= cost;
+    if (text[start] == '<' && text[start + 1] == '/' && text_.compare(start + 2, name.size(), name) == 0 &&
+        text[start + 2 + name.size()] == '>') {
+      budget_ = budget;
+      return start;
+    }
+    if (start == last) {
+      budget_ = budget;
+      return kNpos;
+    }
+    at = start + 1;
+  }
+  budget_ = 0;
+  return kUnsure;
 }
 
 void TagIndex::Index() {
@@ -111,11 +147,12 @@ void TagIndex::Index() {
   for (const std::uint32_t id : ids) ++first_[id + 1];
   for (std::size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
   std::vector<std::uint32_t> fill(first_.begin(), first_.end() - 1);
+  next_ = fill;
   positions_.resize(ids.size());
   for (std::size_t k = 0; k < ids.size(); ++k) positions_[fill[ids[k]]++] = starts[k];
 }
 
-std::size_t TagIndex::Indexed(std::string_view name, std::size_t from, std::size_t end) const {
+std::size_t TagIndex::Indexed(std::string_view name, std::size_t from, std::size_t end) {
   if (positions_.empty()) return kNpos;
   // The name's pieces from the last to the first, as the pass paired them.
   std::size_t cut = name.rfind("</");
@@ -128,9 +165,18 @@ std::size_t TagIndex::Indexed(std::string_view name, std::size_t from, std::size
     id = piece == kNone ? kNone : PairId(piece, id);
   }
   if (id == kNone) return kNpos;
+  // Searches of one name mostly come in text order: the one after the last
+  // found is tried before searching the whole group.
   const auto group = positions_.begin();
-  const auto found = std::lower_bound(group + first_[id], group + first_[id + 1], from);
-  if (found == group + first_[id + 1] || *found + name.size() + 3 > end) return kNpos;
+  const auto begin = group + first_[id];
+  const auto stop = group + first_[id + 1];
+  auto found = group + next_[id];
+  if (found == stop || *found < from || (found != begin && *(found - 1) >= from)) {
+    found = std::lower_bound(begin, stop, from);
+  }
+  if (found == stop) return kNpos;
+  next_[id] = static_cast<std::uint32_t>(found - group + 1);
+  if (*found + name.size() + 3 > end) return kNpos;
   return *found;
 }
 
@@ -163,8 +209,9 @@ std::uint32_t TagIndex::Add(Table& table, std::size_t slot, std::uint64_t key, N
 }
 
 bool TagIndex::Same(std::uint32_t id, std::string_view piece) const {
+  // Pieces are short: compared in place, not by a library call.
   const Named& n = named_[id];
-  return n.second == piece.size() && text_.compare(n.first, n.second, piece) == 0;
+  return n.second == piece.size() && std::equal(piece.begin(), piece.end(), text_.begin() + n.first);
 }
 
 std::uint32_t TagIndex::AddPiece(std::string_view piece) {

@@ -1,9 +1,10 @@
 // Every closing tag of a settings document, found in one pass over the text,
 // so that the first "</name>" after a position is found without reading the
 // text in between. Nested elements would otherwise have their content read
-// again for every element that encloses them. A closing tag within a few
-// '>' of where the search starts is found by looking there, and a document
-// whose closing tags are all found so is never indexed.
+// again for every element that encloses them. Until the forward searches
+// have read a few times the text's length, a closing tag is found by
+// reading forwards, and a document whose closing tags are all found so is
+// never indexed.
 #pragma once
 
 #include <cstddef>
@@ -15,13 +16,17 @@ namespace nimbra {
 
 class TagIndex {
  public:
+  // The text is read forwards for the name until the searches have read
+  // this many times its length in all; only then is it indexed.
+  static constexpr std::size_t kForwardBudget = 2;
+
   TagIndex() = default;
   explicit TagIndex(std::string_view text) { Build(text); }
 
-  // Takes `text`, which must outlive the index; the first search that looks
-  // further than a few '>' indexes it, allocating in proportion to the
+  // Takes `text`, which must outlive the index; the first search that has
+  // spent the forward budget indexes it, allocating in proportion to the
   // number of closing tags.
-  void Build(std::string_view text);
+  void Build(std::string_view text, std::size_t forwardBudget = kForwardBudget);
   std::string_view Text() const { return text_; }
 
   // Where the first "</name>" of the text starts among those that start at
@@ -37,11 +42,15 @@ class TagIndex {
   // and a name is its first piece paired with the name that follows it. So
   // a run like "</</</...>" costs its length, not its length squared.
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
-  // The '>' looked at before the text is indexed.
-  static constexpr int kNearTags = 32;
+  // What a candidate for a forward match costs the budget besides the text
+  // read to reach it and its name: a call to find the next.
+  static constexpr std::size_t kCandidateCost = 16;
+  // Forward's answer when its budget ran out before it could tell.
+  static constexpr std::size_t kUnsure = std::string_view::npos - 1;
 
+  std::size_t Forward(std::string_view name, std::size_t from, std::size_t end);
   void Index();
-  std::size_t Indexed(std::string_view name, std::size_t from, std::size_t end) const;
+  std::size_t Indexed(std::string_view name, std::size_t from, std::size_t end);
 
   // A hash table of ids: 8 bytes a slot, so that it stays in the cache. A
   // slot's id leads to what it stands for, to tell equal keys apart.
@@ -71,6 +80,7 @@ class TagIndex {
 
   std::string_view text_;
   bool indexed_ = false;
+  std::size_t budget_ = 0;  // bytes the forward searches may still read
   Table pieces_;
   Table pairs_;
   std::vector<Named> named_;  // by id
@@ -78,6 +88,7 @@ class TagIndex {
   // order: the group of id i is positions_[first_[i], first_[i + 1]).
   std::vector<std::uint32_t> first_;
   std::vector<std::size_t> positions_;
+  std::vector<std::uint32_t> next_;  // by id: in positions_, the one after the last found
 };
 
 }  // namespace nimbra

@@ -154,14 +154,20 @@ class Recorder final : public nimbra::MarkupHandler {
 
 // --- documents -----------------------------------------------------------
 
-const char* const kNames[] = {"PARAMS", "WEATHER", "VISIBILITY", "TIME_HOUR", "A", "AA", "B", "BA", "A\tB", "A/B",
-                              "A<B",    "",        "/A",         "A/",        "<A", "A B", "x=1"};
+const char* const kNames[] = {"PARAMS", "WEATHER", "VISIBILITY", "TIME_HOUR", "A",  "AA", "B",   "BA", "A\tB",
+                              "A/B",    "A<B",     "",           "/A",        "A/", "<A", "A B", "x=1"};
 
-const char* const kKeyPaths[] = {
-    "PARAMS:TIME_HOUR",          "PARAMS:METEO_TIMER_SEC",      "PARAMS:WEATHER:VISIBILITY",
-    "PARAMS:WEATHER:ALTIMETER",  "PARAMS:WEATHER:SURFACE_TEMP", "PARAMS:WEATHER:DEW_POINT_TEMP",
-    "PARAMS:WEATHER:LAYER_ACTIVE", "PARAMS:WEATHER:LAYER_TYPE", "PARAMS:WEATHER:LAYER_ALT",
-    "PARAMS:WEATHER:LAYER_HEIGHT", "PARAMS:WEATHER:WIND_FLUCTUATES"};
+const char* const kKeyPaths[] = {"PARAMS:TIME_HOUR",
+                                 "PARAMS:METEO_TIMER_SEC",
+                                 "PARAMS:WEATHER:VISIBILITY",
+                                 "PARAMS:WEATHER:ALTIMETER",
+                                 "PARAMS:WEATHER:SURFACE_TEMP",
+                                 "PARAMS:WEATHER:DEW_POINT_TEMP",
+                                 "PARAMS:WEATHER:LAYER_ACTIVE",
+                                 "PARAMS:WEATHER:LAYER_TYPE",
+                                 "PARAMS:WEATHER:LAYER_ALT",
+                                 "PARAMS:WEATHER:LAYER_HEIGHT",
+                                 "PARAMS:WEATHER:WIND_FLUCTUATES"};
 
 class Documents {
  public:
@@ -229,8 +235,9 @@ class Documents {
   const char* Name() { return kNames[Below(std::size(kNames))]; }
 
   std::string Soup() {
-    static const char* const kTokens[] = {"<", ">", "/", " ", "</", "/>", "A", "B", "AA", "PARAMS", "WEATHER",
-                                          "\t", "\n", "1", "2.5", "<A>", "</A>", "<B>", "</B>", "<>", "</>"};
+    static const char* const kTokens[] = {"<",   ">",   "/",      " ",       "</",   "/>", "A",
+                                          "B",   "AA",  "PARAMS", "WEATHER", "\t",   "\n", "1",
+                                          "2.5", "<A>", "</A>",   "<B>",     "</B>", "<>", "</>"};
     std::string text;
     for (std::size_t n = Below(40); n-- > 0;) text += kTokens[Below(std::size(kTokens))];
     return text;
@@ -256,8 +263,9 @@ class Documents {
   }
 
   std::string Mutated(std::string text, std::size_t mutations) {
-    static const char* const kInserts[] = {"<",      ">",       "/", " ", "</", "/>", "<A>", "</A>",
-                                           "PARAMS", "WEATHER", "A", ">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>"};
+    static const char* const kInserts[] = {"<",      ">",       "/",   " ",
+                                           "</",     "/>",      "<A>", "</A>",
+                                           "PARAMS", "WEATHER", "A",   ">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>"};
     for (std::size_t m = 0; m < mutations; ++m) {
       const std::size_t at = Below(text.size() + 1);
       switch (Below(5)) {
@@ -320,25 +328,35 @@ TEST(SettingsReader, AgreesWithAPlainReadingOnRandomAndMutatedDocuments) {
     const std::string text = documents.Make(round);
     Notes expected;
     ReadLevel(text, 1, expected);
-    Recorder recorder;
-    nimbra::MarkupParser parser(recorder);
-    parser.Parse(text.data(), text.size());
-    ASSERT_EQ(recorder.notes, expected) << "seed " << kSeed << ", document " << round << ": " << Shown(text);
+    // Searching forwards, and with every far closing tag found by the index.
+    for (const std::size_t budget : {nimbra::TagIndex::kForwardBudget, std::size_t{0}}) {
+      Recorder recorder;
+      nimbra::MarkupParser parser(recorder, budget);
+      parser.Parse(text.data(), text.size());
+      ASSERT_EQ(recorder.notes, expected)
+          << "seed " << kSeed << ", document " << round << ", budget " << budget << ": " << Shown(text);
+    }
 
-    // A scanner on its own, indexing the text itself, cuts the first level
-    // as the plain reading does.
-    const nimbra::TagScanner scanner(text);
-    nimbra::ScannedElement scanned;
-    Element plain;
-    std::size_t at = 0;
-    for (bool more = true; more;) {
-      more = NextElement(text, at, plain);
-      ASSERT_EQ(scanner.Next(at, scanned), more) << "seed " << kSeed << ", document " << round << ": " << Shown(text);
-      if (!more) break;
-      ASSERT_EQ(std::tie(scanned.name, scanned.attributes, scanned.content, scanned.next),
-                std::tie(plain.name, plain.attributes, plain.content, plain.next))
-          << "seed " << kSeed << ", document " << round << ": " << Shown(text);
-      at = plain.next;
+    // A scanner on its own cuts the first level as the plain reading does,
+    // with every far closing tag found by the index, and by a forward search
+    // that is never cut short.
+    for (const std::size_t budget : {std::size_t{0}, text.size() + 8}) {
+      nimbra::TagIndex index;
+      index.Build(text, budget);
+      const nimbra::TagScanner scanner(text, index);
+      nimbra::ScannedElement scanned;
+      Element plain;
+      std::size_t at = 0;
+      for (bool more = true; more;) {
+        more = NextElement(text, at, plain);
+        ASSERT_EQ(scanner.Next(at, scanned), more)
+            << "seed " << kSeed << ", document " << round << ", budget " << budget << ": " << Shown(text);
+        if (!more) break;
+        ASSERT_EQ(std::tie(scanned.name, scanned.attributes, scanned.content, scanned.next),
+                  std::tie(plain.name, plain.attributes, plain.content, plain.next))
+            << "seed " << kSeed << ", document " << round << ", budget " << budget << ": " << Shown(text);
+        at = plain.next;
+      }
     }
 
     const Tree tree(expected);
