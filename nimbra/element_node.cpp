@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <utility>
 
 namespace nimbra {
@@ -38,12 +37,6 @@ const LeafText* LeafMap::find(std::string_view name) const {
   if (size_ == 0) return nullptr;
   const Entry* entry = slots_[Probe(name, Hash(name))].entry;
   return entry == nullptr ? nullptr : &entry->text;
-}
-
-const LeafText& LeafMap::at(std::string_view name) const {
-  const LeafText* text = find(name);
-  if (text == nullptr) throw std::out_of_range("no such leaf");
-  return *text;
 }
 
 void LeafMap::Assign(std::pmr::memory_resource& memory, Entry* first, std::size_t count) {

@@ -28,8 +28,6 @@ class LeafMap {
 
   // Null when absent.
   const LeafText* find(std::string_view name) const;
-  // Throws std::out_of_range when absent.
-  const LeafText& at(std::string_view name) const;
   std::size_t size() const { return size_; }
   // One entry a name, linked in the order the names first came.
   Entry* First() const { return first_; }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "nimbra/markup_parser.h"
 #include "nimbra/weather_settings.h"
@@ -22,6 +23,14 @@ using nimbra::SettingsDocument;
 
 constexpr std::int32_t kHeld = -1;      // what the out value holds before a lookup
 constexpr std::int32_t kFallback = -2;  // the default a lookup is given
+
+// The node's leaf of that name; a failure, and empty texts, when it has none.
+const nimbra::LeafText& LeafOf(const nimbra::ElementNode& node, std::string_view name) {
+  static const nimbra::LeafText kAbsent;
+  const nimbra::LeafText* leaf = node.leaves.find(name);
+  if (leaf == nullptr) ADD_FAILURE() << "no leaf " << name;
+  return leaf != nullptr ? *leaf : kAbsent;
+}
 
 struct LookupCase {
   const char* what;
@@ -123,9 +132,9 @@ TEST(SettingsDocument, TreeKeepsNamesAttributesAndValueTextAsWritten) {
   const nimbra::ElementNode& weather = *root.children[0];
   EXPECT_EQ(weather.attributes, "id=1");
   EXPECT_EQ(weather.parent, &root);
-  EXPECT_EQ(weather.leaves.at("VISIBILITY").value, " 45 ");
-  EXPECT_EQ(weather.leaves.at("E").value, "");
-  EXPECT_EQ(weather.leaves.at("E").attributes, "x");
+  EXPECT_EQ(LeafOf(weather, "VISIBILITY").value, " 45 ");
+  EXPECT_EQ(LeafOf(weather, "E").value, "");
+  EXPECT_EQ(LeafOf(weather, "E").attributes, "x");
 }
 
 TEST(SettingsDocument, LoadingAgainStartsFromAnEmptyTree) {
@@ -171,7 +180,7 @@ TEST_F(SettingsFile, AnEmptyFileClearsTheTree) {
 TEST_F(SettingsFile, LineEndsReadAsInTextMode) {
   SettingsDocument document;
   document.Load(File("<PARAMS>\r\n<A>1\r\n2\r</A>\r\n</PARAMS>\r\n"));
-  EXPECT_EQ(document.Tree().Root().leaves.at("A").value, "1\n2\r");
+  EXPECT_EQ(LeafOf(document.Tree().Root(), "A").value, "1\n2\r");
 }
 
 // The file the main job's host folder ships holds every key, at its default.
