@@ -1,9 +1,13 @@
 // Texts with two decimals, written as std::snprintf writes them but without
 // its cost: the tow readout and the thermal text are formatted every frame,
 // and printf's exact decimal expansion was most of their plug-ins' frames.
+// Inline, so that only the plug-ins that write such texts carry it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 namespace frame {
 
@@ -25,5 +29,90 @@ class FixedText {
   std::size_t size_;
   std::size_t length_ = 0;
 };
+
+namespace fixed_text {
+
+inline constexpr int kMaxWidth = 16;
+
+// The hundredths in |value|, rounded to nearest with ties to even on the
+// exact binary value, as printf rounds; false for values of 2^52 or more and
+// for NaN and infinities, which printf itself writes.
+inline bool ExactHundredths(double value, std::uint64_t& hundredths, bool& negative) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  negative = (bits >> 63) != 0;
+  const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  if (exponent == 0x7ff) return false;
+  int shift = 1074;  // |value| is mantissa / 2^shift
+  if (exponent != 0) {
+    mantissa |= std::uint64_t{1} << 52;
+    shift = 1075 - exponent;
+  }
+  if (shift <= 0) return false;
+  const std::uint64_t scaled = mantissa * 100;  // below 2^60
+  if (shift > 60) {                             // below half a hundredth
+    hundredths = 0;
+    return true;
+  }
+  hundredths = scaled >> shift;
+  const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (hundredths & 1) != 0)) ++hundredths;
+  return true;
+}
+
+}  // namespace fixed_text
+
+inline FixedText::FixedText(char* out, std::size_t size) : out_(out), size_(size) {
+  if (size_ != 0) out_[0] = '\0';
+}
+
+inline void FixedText::Append(const char* text, std::size_t count) {
+  if (size_ != 0 && length_ < size_ - 1) {
+    const std::size_t room = size_ - 1 - length_;
+    const std::size_t n = count < room ? count : room;
+    std::memcpy(out_ + length_, text, n);
+    out_[length_ + n] = '\0';
+  }
+  length_ += count;
+}
+
+inline FixedText& FixedText::Text(const char* text) {
+  Append(text, std::strlen(text));
+  return *this;
+}
+
+inline FixedText& FixedText::Hundredths(double value, int width) {
+  std::uint64_t hundredths = 0;
+  bool negative = false;
+  // A width printf would read as left-justified, or one past the buffer
+  // below, is left to printf too.
+  if (width < 0 || width > fixed_text::kMaxWidth || !fixed_text::ExactHundredths(value, hundredths, negative)) {
+    char text[400];  // the largest double has 309 digits
+    const int n = std::snprintf(text, sizeof text, "%0*.2f", width, value);
+    Append(text, n < 0 ? 0 : static_cast<std::size_t>(n));
+    return *this;
+  }
+  char digits[24];  // backwards: the hundredths, the tenths, then the whole part
+  std::size_t count = 0;
+  digits[count++] = static_cast<char>('0' + hundredths % 10);
+  digits[count++] = static_cast<char>('0' + hundredths / 10 % 10);
+  std::uint64_t whole = hundredths / 100;
+  do {
+    digits[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  char text[fixed_text::kMaxWidth + sizeof digits + 2];
+  std::size_t n = 0;
+  if (negative) text[n++] = '-';
+  for (std::size_t length = n + count + 1; length < static_cast<std::size_t>(width); ++length) text[n++] = '0';
+  while (count > 2) text[n++] = digits[--count];
+  text[n++] = '.';
+  text[n++] = digits[1];
+  text[n++] = digits[0];
+  Append(text, n);
+  return *this;
+}
 
 }  // namespace frame
