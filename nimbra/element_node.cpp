@@ -10,8 +10,8 @@ namespace nimbra {
 namespace {
 
 template <typename T>
-T* Allocate(std::pmr::memory_resource& memory, std::size_t count) {
-  return static_cast<T*>(memory.allocate(count * sizeof(T), alignof(T)));
+T* Allocate(Arena& memory, std::size_t count) {
+  return static_cast<T*>(memory.Allocate(count * sizeof(T), alignof(T)));
 }
 
 // FNV-1a, as leaf names are short, then mixed: names that differ only in
@@ -39,7 +39,7 @@ const LeafText* LeafMap::find(std::string_view name) const {
   return entry == nullptr ? nullptr : &entry->text;
 }
 
-void LeafMap::Assign(std::pmr::memory_resource& memory, Entry* first, std::size_t count) {
+void LeafMap::Assign(Arena& memory, Entry* first, std::size_t count) {
   *this = LeafMap();
   if (count == 0) return;
   capacity_ = 8;
@@ -77,7 +77,7 @@ void LeafMap::Assign(std::pmr::memory_resource& memory, Entry* first, std::size_
   last_->next = nullptr;
 }
 
-void NodeList::Add(std::pmr::memory_resource& memory, ElementNode* node) {
+void NodeList::Add(Arena& memory, ElementNode* node) {
   if (size_ == capacity_) {
     const std::size_t capacity = std::max<std::size_t>(2, capacity_ * 2);
     ElementNode** items = Allocate<ElementNode*>(memory, capacity);

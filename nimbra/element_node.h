@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstddef>
-#include <memory_resource>
 #include <string_view>
+
+#include "nimbra/arena.h"
 
 namespace nimbra {
 
@@ -36,7 +37,7 @@ class LeafMap {
   // Takes the `count` leaves linked from `first`, in document order, their
   // names kept as long as the map; a later leaf of a name replaces the
   // earlier one, which leaves the chain.
-  void Assign(std::pmr::memory_resource& memory, Entry* first, std::size_t count);
+  void Assign(Arena& memory, Entry* first, std::size_t count);
 
  private:
   // The hash beside the entry, so that a probe reads no entry of another.
@@ -65,7 +66,7 @@ class NodeList {
   ElementNode* const* begin() const { return items_; }
   ElementNode* const* end() const { return items_ + size_; }
 
-  void Add(std::pmr::memory_resource& memory, ElementNode* node);
+  void Add(Arena& memory, ElementNode* node);
 
  private:
   ElementNode** items_ = nullptr;

@@ -17,7 +17,7 @@ const ElementNode* FirstChildNamed(const ElementNode& node, std::string_view nam
 }  // namespace
 
 ElementNode* ElementTree::NewNode() {
-  return new (memory_.allocate(sizeof(ElementNode), alignof(ElementNode))) ElementNode();
+  return new (memory_.Allocate(sizeof(ElementNode), alignof(ElementNode))) ElementNode();
 }
 
 std::string_view ElementTree::Keep(std::string_view text) {
@@ -28,13 +28,13 @@ std::string_view ElementTree::Keep(std::string_view text) {
       atOrBefore(text.data() + text.size(), lasting_.data() + lasting_.size())) {
     return text;
   }
-  char* kept = static_cast<char*>(memory_.allocate(text.size(), 1));
+  char* kept = static_cast<char*>(memory_.Allocate(text.size(), 1));
   std::memcpy(kept, text.data(), text.size());
   return {kept, text.size()};
 }
 
 void ElementTree::Clear(std::string_view lasting) {
-  memory_.release();
+  memory_.Release();
   lasting_ = lasting;
   open_.clear();
   root_ = NewNode();
@@ -80,7 +80,7 @@ void ElementTree::ContainerStart(std::string_view name, std::string_view attribu
 
 void ElementTree::Leaf(std::string_view name, std::string_view value, std::string_view attributes) {
   if (cursor_ == nullptr) return;
-  auto* leaf = new (memory_.allocate(sizeof(LeafMap::Entry), alignof(LeafMap::Entry)))
+  auto* leaf = new (memory_.Allocate(sizeof(LeafMap::Entry), alignof(LeafMap::Entry)))
       LeafMap::Entry{Keep(name), LeafText{Keep(value), Keep(attributes)}, nullptr};
   Open& open = open_.back();
   (open.last == nullptr ? open.first : open.last->next) = leaf;

@@ -1,10 +1,10 @@
 // The tree a settings document's containers build, and key-path lookup in it.
 #pragma once
 
-#include <memory_resource>
 #include <string_view>
 #include <vector>
 
+#include "nimbra/arena.h"
 #include "nimbra/element_node.h"
 #include "nimbra/markup_parser.h"
 
@@ -42,7 +42,7 @@ class ElementTree final : public MarkupHandler {
   ElementNode* Close(ElementNode& node);
 
   // Nodes are never destroyed one by one: all they hold is in this memory.
-  std::pmr::monotonic_buffer_resource memory_;
+  Arena memory_;
   ElementNode* root_;
   ElementNode* cursor_ = nullptr;  // the open container
   std::string_view lasting_;
