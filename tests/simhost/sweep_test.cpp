@@ -161,9 +161,10 @@ TEST_F(Sweep, MistakesAreRefusedBeforeAnythingFlies) {
 // A SIGTERM stops the sweep as it stops a run: no more runs start, the one
 // flying is stopped and writes what it flew, and the table is written with
 // the runs that never flew as rows without a status. (timeout signals the
-// sweep alone: its group would be told twice.)
+// sweep alone: its group would be told twice.) Each run is long enough that
+// no machine flies the last before the signal.
 TEST_F(Sweep, StoppedItWritesTheTableOfWhatFlew) {
-  const Outcome o = Simhost("sweep '" GLIDING_SCENARIO "' --seeds 6 -j2 -q -o stopped",
+  const Outcome o = Simhost("sweep '" GLIDING_SCENARIO "' --seeds 6 -j2 -d 10h -q -o stopped",
                             "timeout --foreground --preserve-status -s TERM 1");
   EXPECT_EQ(o.status, 128 + 15) << o.err;
   const std::string csv = Slurp(Path() / "stopped" / "sweep.csv");
