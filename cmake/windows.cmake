@@ -9,7 +9,15 @@ if(NOT GLIDING_MINGW_CXX)
     "to build without the Windows plug-ins.")
 endif()
 
-set(GLIDING_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows-i686)
+# Several builds may check one cross-build (CI makes it once with the
+# windows-i686 preset): each still brings it up to date before its tests.
+set(GLIDING_WINDOWS_BUILD "" CACHE PATH
+  "A plug-ins-only Windows build folder to build and check instead of <build>/windows-i686")
+if(GLIDING_WINDOWS_BUILD)
+  set(GLIDING_WINDOWS_DIR ${GLIDING_WINDOWS_BUILD})
+else()
+  set(GLIDING_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows-i686)
+endif()
 include(ExternalProject)
 ExternalProject_Add(windows_plugins
   SOURCE_DIR ${PROJECT_SOURCE_DIR}

@@ -3,7 +3,8 @@
 # every command (the package step, cmake, ctest, simhost) is a stub that logs
 # its call and fails at the call the test names. For every step, the script
 # fails and no step after it runs; with no failing step, it passes having run
-# them all.
+# them all. One core, so that the steps that run lines side by side run them
+# in turn and stop at the failing one too.
 set -euo pipefail
 script=$1
 scratch=$(mktemp -d)
@@ -32,7 +33,7 @@ done
 run() {
   : >"$scratch/calls"
   local status=0
-  CALLS="$scratch/calls" FAIL_AT=$1 PATH="$scratch/bin:$PATH" bash "$scratch/tree/.ci/run" \
+  CALLS="$scratch/calls" FAIL_AT=$1 GLIDING_CI_CORES=1 PATH="$scratch/bin:$PATH" bash "$scratch/tree/.ci/run" \
     >"$scratch/out" 2>&1 || status=$?
   echo "$status $(wc -l <"$scratch/calls")"
 }

@@ -5,6 +5,13 @@
 # each leaves its input in WORK/findings/. With MERGE, the kept corpus is
 # first replaced by a minimised merge of itself and what this run found.
 cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
+# CI shares a fixed time for fuzzing among the targets and its cores.
+if(DEFINED ENV{GLIDING_FUZZ_SECONDS})
+  if(NOT "$ENV{GLIDING_FUZZ_SECONDS}" MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "GLIDING_FUZZ_SECONDS wants a whole number of seconds, not '$ENV{GLIDING_FUZZ_SECONDS}'")
+  endif()
+  set(SECONDS $ENV{GLIDING_FUZZ_SECONDS})
+endif()
 set(findings ${WORK}/findings)
 file(REMOVE_RECURSE ${WORK}/corpus ${findings} ${WORK}/merged)
 file(MAKE_DIRECTORY ${WORK}/corpus ${findings} ${WORK}/merged ${CORPUS})
