@@ -51,6 +51,20 @@ class Findings {
   std::map<std::string, Finding> found_;
 };
 
+// A folder's files with the run's identity blanked out, since every run
+// has its own; the rest must match byte for byte.
+std::map<std::string, std::string> Files(const fs::path& folder) {
+  std::map<std::string, std::string> files = testing_support::Fingerprint(folder);
+  for (auto& [name, content] : files) {
+    for (const std::string prefix : {"\"run_id\": \"", "RUNID:", "# run id "}) {
+      for (std::size_t at = content.find(prefix); at != std::string::npos; at = content.find(prefix, at + 1)) {
+        content.replace(at + prefix.size(), std::min<std::size_t>(16, content.size() - at - prefix.size()), "<run>");
+      }
+    }
+  }
+  return files;
+}
+
 class SimhostFaults : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,10 +77,10 @@ class SimhostFaults : public ::testing::Test {
     // An earlier, shorter flight's output is there when the faulted one starts.
     const ForkedRun earlier = Fly(previous_, "10", [] {});
     ASSERT_EQ(earlier.status, 1) << earlier.err;
-    previousFiles_ = testing_support::Fingerprint(previous_);
+    previousFiles_ = Files(previous_);
     reference_ = Fly("20", [] {});
     ASSERT_EQ(reference_.status, 1) << "the fault-free flight\n" << reference_.err;
-    referenceFiles_ = testing_support::Fingerprint(out_);
+    referenceFiles_ = Files(out_);
     ASSERT_NE(referenceFiles_, previousFiles_);
   }
 
@@ -90,7 +104,7 @@ class SimhostFaults : public ::testing::Test {
   void Judge(const ForkedRun& run, const std::string& site, const std::regex& message,
              std::vector<std::string>* absorbed = nullptr) {
     if (absorbed != nullptr && run.signal == 0 && run.status == reference_.status && run.err == reference_.err &&
-        run.out == reference_.out && testing_support::Fingerprint(out_) == referenceFiles_) {
+        run.out == reference_.out && Files(out_) == referenceFiles_) {
       absorbed->push_back(
           site + (std::getenv("SIMHOST_FAULT_AT") ? ", failed at\n" + testing_support::Symbolised(run.where) : ""));
       return;
@@ -104,7 +118,7 @@ class SimhostFaults : public ::testing::Test {
       findings_.Add("exit status " + std::to_string(run.status) + ", not 2: " + run.err, site, run.where);
     if (!std::regex_match(run.err, message))
       findings_.Add("the message does not name the failure:\n" + run.err, site, run.where);
-    for (const auto& [name, content] : testing_support::Fingerprint(out_)) {
+    for (const auto& [name, content] : Files(out_)) {
       if (name.ends_with(".part")) {
         findings_.Add("left the partial file " + name, site, run.where);
         continue;

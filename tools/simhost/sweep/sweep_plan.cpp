@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
+
+#include "host/files/input_file.h"
+#include "tools/simhost/sweep/json_depth.h"
+#include "tools/simhost/sweep/setting_check.h"
 
 namespace simhost::sweep {
 namespace {
@@ -51,8 +54,14 @@ Plan MakePlan(Plan plan) {
   for (const Axis& axis : plan.axes) {
     if (!keys.insert(axis.key).second) throw SweepError("--set " + axis.key + ": given twice");
   }
-  std::size_t count = static_cast<std::size_t>(plan.seeds);
-  for (const Axis& axis : plan.axes) count *= axis.values.size();
+  if (plan.seeds < 1 || plan.seeds > kMostSeeds)
+    throw SweepError("seeds must be 1 to " + std::to_string(kMostSeeds) + ", not " + std::to_string(plan.seeds));
+  // Checked as it grows, so that it can never wrap.
+  std::uint64_t count = static_cast<std::uint64_t>(plan.seeds);
+  for (const Axis& axis : plan.axes) {
+    count *= std::max<std::uint64_t>(axis.values.size(), 1);
+    if (count > kMostRuns) throw SweepError("more than " + std::to_string(kMostRuns) + " runs in the grid");
+  }
   plan.runs.clear();
   plan.runs.reserve(count);
   // Counting through the grid with the last axis and the seed turning fastest.
@@ -109,10 +118,15 @@ void WritePlan(const Plan& plan, std::ostream& out) {
 }
 
 Plan ReadPlan(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SweepError(file.string() + ": cannot be read; is this a sweep's folder?");
+  const host::files::InputFile read = host::files::ReadInputFile(file);
+  if (!read.text) {
+    throw SweepError(file.string() + ": " + (read.problem == "does not exist" ? "cannot be read" : read.problem) +
+                     "; is this a sweep's folder?");
+  }
+  // A plan nests four deep: its object, the settings, each one, its values.
+  if (JsonDepth(*read.text) > 4) throw SweepError(file.string() + ": not a sweep's plan: nested too deep");
   try {
-    const json j = json::parse(in);
+    const json j = json::parse(*read.text);
     Plan plan;
     plan.program = j.at("program").get<std::string>();
     plan.scenario = j.at("scenario").get<std::string>();
@@ -122,11 +136,13 @@ Plan ReadPlan(const std::filesystem::path& file) {
     plan.durationSeconds = j.at("duration_s").is_null() ? -1.0 : j.at("duration_s").get<double>();
     for (const json& axis : j.at("settings")) {
       plan.axes.push_back({axis.at("key").get<std::string>(), axis.at("values").get<std::vector<std::string>>()});
-      if (plan.axes.back().values.empty()) throw SweepError(file.string() + ": a setting without values");
+      if (plan.axes.back().values.empty()) throw SweepError("a setting without values");
+      for (const std::string& value : plan.axes.back().values) CheckSetting(plan.axes.back().key, value);
     }
-    if (plan.seeds < 1) throw SweepError(file.string() + ": seeds must be 1 or more");
     return MakePlan(std::move(plan));
   } catch (const json::exception& e) {
+    throw SweepError(file.string() + ": not a sweep's plan: " + e.what());
+  } catch (const SweepError& e) {
     throw SweepError(file.string() + ": not a sweep's plan: " + e.what());
   }
 }

@@ -1,10 +1,14 @@
 #include "tools/simhost/sweep/sweep_table.h"
 
-#include <fstream>
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
-#include <sstream>
+#include <string_view>
+#include <system_error>
+
+#include "host/files/input_file.h"
+#include "tools/simhost/sweep/json_depth.h"
 
 namespace simhost::sweep {
 namespace {
@@ -22,7 +26,7 @@ void Flatten(const json& j, const std::string& prefix, std::map<std::string, Fig
       Flatten(v, key + ".", out);
       continue;
     }
-    if (v.is_array()) continue;
+    if (v.is_array() || key == "run_id") continue;  // the run's identity is no figure
     if (v.is_number()) {
       f.kind = Figure::Kind::kNumber;
       f.number = v.get<double>();
@@ -38,17 +42,63 @@ void Flatten(const json& j, const std::string& prefix, std::map<std::string, Fig
   }
 }
 
-std::optional<int> ReadStatus(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  int status = 0;
-  if (in >> status) return status;
-  return std::nullopt;
+namespace fs = std::filesystem;
+
+bool Exists(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() != fs::file_type::not_found;
+}
+
+// The file, when it is one to read: it must lie in `folder` once links are
+// followed (compared by device and inode). Throws the reason as text.
+void CheckInside(const fs::path& file, const fs::path& folder) {
+  std::error_code error;
+  const fs::path real = fs::canonical(file, error);
+  if (error) throw std::string(error.message());
+  for (fs::path at = real.parent_path();; at = at.parent_path()) {
+    if (fs::equivalent(at, folder, error)) return;
+    if (!at.has_relative_path()) break;
+  }
+  throw std::string("leads out of the sweep's folder");
+}
+
+// The text of a file of the run, or nothing when there is none; throws the
+// reason as text for one that is there but may not be read.
+std::optional<std::string> ReadRunFile(const fs::path& file, const fs::path& folder, std::size_t limit) {
+  if (!Exists(file)) return std::nullopt;
+  CheckInside(file, folder);
+  host::files::InputFile read = host::files::ReadInputFile(file, limit);
+  if (!read.text) throw read.problem;
+  return std::move(read.text);
+}
+
+// A status as the sweep or the jobs file writes it: an exit status and a line end.
+std::optional<int> StatusOf(const std::string& text) {
+  int status = -1;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, status);
+  const bool lineEnd = at == end || (at + 1 == end && *at == '\n');
+  if (error != std::errc() || !lineEnd || status < 0 || status > 255) return std::nullopt;
+  return status;
+}
+
+// A CSV field as a spreadsheet takes it: quoted where it must be, and a text
+// that it would run as a formula (=, +, -, @, a tab or a CR first) led by a
+// quote mark, as the injection guidance has it. Numbers are left as they are.
+bool IsNumber(const std::string& text) {
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc() && at == end;
 }
 
 std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string field = text;
+  if (!IsNumber(field) && !field.empty() && std::string_view("=+-@\t\r").find(field[0]) != std::string_view::npos)
+    field.insert(0, 1, '\'');
+  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
   std::string quoted = "\"";
-  for (char c : text) {
+  for (char c : field) {
     if (c == '"') quoted += '"';
     quoted += c;
   }
@@ -78,17 +128,43 @@ bool Table::AllSucceeded() const {
   return true;
 }
 
+std::string HowItEnded(const Row& row) {
+  if (row.status == 0) return "";
+  if (row.status == 1) return "exit 1, short of what the scenario expects";
+  if (row.status) return "exit " + std::to_string(*row.status);
+  if (row.summarised) return "flown after the sweep ended (it left no exit status)";
+  if (row.logged) return "stopped when the sweep ended (it left no exit status)";
+  return "not flown";
+}
+
 Table Collect(const Plan& plan) {
   Table table;
   std::set<std::string> keys;
   for (const Run& run : plan.runs) {
     Row row;
     row.run = &run;
-    row.status = ReadStatus(RunStatus(plan, run));
-    std::ifstream in(RunFolder(plan, run) / "summary.json", std::ios::binary);
-    if (in) {
-      const json summary = json::parse(in, nullptr, false);
-      if (summary.is_object()) Flatten(summary, "", row.figures);
+    row.logged = Exists(RunLog(plan, run));
+    const fs::path statusFile = RunStatus(plan, run);
+    const fs::path summaryFile = RunFolder(plan, run) / "summary.json";
+    try {
+      if (const std::optional<std::string> text = ReadRunFile(statusFile, plan.folder, 64)) {
+        row.status = StatusOf(*text);
+        if (!row.status) throw std::string("is no exit status");
+      }
+    } catch (const std::string& why) {
+      row.refused = statusFile.filename().string() + ": " + why;
+    }
+    try {
+      if (const std::optional<std::string> text = ReadRunFile(summaryFile, plan.folder, kMostSummaryBytes)) {
+        if (JsonDepth(*text) > kMostDepth)
+          throw std::string("nested deeper than " + std::to_string(kMostDepth) + " levels");
+        const json summary = json::parse(*text, nullptr, false);
+        if (!summary.is_object()) throw std::string("is not a flight's summary");
+        Flatten(summary, "", row.figures);
+        row.summarised = true;
+      }
+    } catch (const std::string& why) {
+      row.refused += (row.refused.empty() ? "" : "; ") + run.name + "/summary.json: " + why;
     }
     for (const auto& [key, figure] : row.figures) keys.insert(key);
     table.rows.push_back(std::move(row));
