@@ -8,7 +8,6 @@
 
 #include "host/files/input_file.h"
 #include "tools/simhost/sweep/json_depth.h"
-#include "tools/simhost/sweep/setting_check.h"
 
 namespace simhost::sweep {
 namespace {
@@ -27,6 +26,11 @@ std::string NumberText(double value) {
   char text[64];
   const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
   return std::string(text, end.ptr);
+}
+
+void CheckPlain(const char* what, const std::string& text) {
+  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    throw SweepError(std::string(what) + " with a control character");
 }
 
 }  // namespace
@@ -137,7 +141,9 @@ Plan ReadPlan(const std::filesystem::path& file) {
     for (const json& axis : j.at("settings")) {
       plan.axes.push_back({axis.at("key").get<std::string>(), axis.at("values").get<std::vector<std::string>>()});
       if (plan.axes.back().values.empty()) throw SweepError("a setting without values");
-      for (const std::string& value : plan.axes.back().values) CheckSetting(plan.axes.back().key, value);
+      // They become the table's columns and cells, and lines on the terminal.
+      for (const std::string& value : plan.axes.back().values) CheckPlain("a value", value);
+      CheckPlain("a key", plan.axes.back().key);
     }
     return MakePlan(std::move(plan));
   } catch (const json::exception& e) {
