@@ -196,13 +196,13 @@ int Sweep(const SweepOptions& options, const char* argv0) {
     } else {
       output::WriteOutputFile(options.jobsFile, [&](std::ostream& s) { WriteJobsFile(plan, s); });
     }
-    if (!options.quiet) {
-      // Beside the jobs, not among them, when they go to standard output.
-      const std::string from = jobsOut ? "" : " < " + options.jobsFile;
-      std::fprintf(jobsOut ? stderr : stdout,
-                   "%zu runs in %s; fly them with GNU parallel (parallel%s), then: simhost sweep --collect %s\n",
-                   plan.runs.size(), jobsOut ? "standard output" : options.jobsFile.c_str(), from.c_str(),
-                   plan.folder.string().c_str());
+    if (!options.quiet && jobsOut) {
+      // Beside the jobs, not among them.
+      std::fprintf(stderr, "%zu runs written to standard output for GNU parallel (... --jobs-file - | parallel); "
+                   "then: simhost sweep --collect %s\n", plan.runs.size(), plan.folder.string().c_str());
+    } else if (!options.quiet) {
+      std::printf("%zu runs in %s; fly them with GNU parallel (parallel < %s), then: simhost sweep --collect %s\n",
+                  plan.runs.size(), options.jobsFile.c_str(), options.jobsFile.c_str(), plan.folder.string().c_str());
     }
     return 0;
   }

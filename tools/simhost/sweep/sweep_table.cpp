@@ -132,8 +132,14 @@ std::string HowItEnded(const Row& row) {
   if (row.status == 0) return "";
   if (row.status == 1) return "exit 1, short of what the scenario expects";
   if (row.status) return "exit " + std::to_string(*row.status);
-  if (row.summarised) return "flown after the sweep ended (it left no exit status)";
-  if (row.logged) return "stopped when the sweep ended (it left no exit status)";
+  // Its status is the sweep's to write, so a run with none outlived its sweep.
+  if (row.summarised) {
+    const auto interrupted = row.figures.find("interrupted");
+    const bool stopped = interrupted != row.figures.end() && interrupted->second.text == "true";
+    return stopped ? "stopped when the sweep ended, what it flew written (no exit status)"
+                   : "flown to its end after the sweep ended (no exit status)";
+  }
+  if (row.logged) return "ended with the sweep, writing nothing (no exit status)";
   return "not flown";
 }
 
