@@ -17,6 +17,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/simhost/forked_simhost.h"
@@ -233,6 +234,110 @@ TEST_P(AllocationFaults, AFailedOneFailsTheRunCleanly) {
     for (const std::string& a : absorbed) std::printf("absorbed: %s\n", a.c_str());
   }
 }
+
+// The same for a sweep's two commands that fly nothing: writing the runs as
+// a jobs file (with the plan and the folder's markers), and collecting what
+// a jobs file's runs left into the table and the plot. Each into a folder
+// that an earlier sweep left, as a user runs them again.
+class SweepFaults : public ::testing::TestWithParam<injected::Mode> {
+ protected:
+  void SetUp() override {
+    fs::create_directories(streams_);
+    const std::string session = testing_support::Slurp(GLIDING_SCENARIO);
+    std::ofstream(scenario_) << std::regex_replace(session, std::regex("\nfolder = \"[^\"]*\""),
+                                                   "\nfolder = \"" SIMHOST_SESSION_DIR "\"");
+    // The jobs: an earlier sweep of one seed, then this one of two.
+    ASSERT_EQ(Run(JobsArguments(1), earlierJobs_).status, 0);
+    jobsBefore_ = Files(earlierJobs_);
+    // The runs a jobs file flew, as they leave their files: an earlier
+    // collection of them, then the runs flown again with other figures.
+    ASSERT_EQ(Run(JobsArguments(2), earlierTable_).status, 0);
+    LeaveRuns(earlierTable_, 1.5);
+    ASSERT_EQ(Run({"sweep", "--collect", earlierTable_.string(), "-q"}, earlierTable_).status, 0);
+    LeaveRuns(earlierTable_, 2.5);
+    tableBefore_ = Files(earlierTable_);
+  }
+
+  std::vector<std::string> JobsArguments(int seeds) const {
+    return {"sweep", scenario_.string(), "--seeds", std::to_string(seeds), "-d", "5", "-q",
+            "-o", out_.string(), "--jobs-file", (out_ / "jobs.txt").string()};
+  }
+  static void LeaveRuns(const fs::path& folder, double figure) {
+    for (const char* run : {"000", "001"}) {
+      fs::create_directories(folder / "runs" / run);
+      std::ofstream(folder / "runs" / (std::string(run) + ".status")) << "0\n";
+      std::ofstream(folder / "runs" / run / "summary.json")
+          << "{\"average_climb_fpm\": " << figure << ", \"scenario\": \"a\"}\n";
+    }
+  }
+  // Runs simhost into the output folder, copied from `earlier` first.
+  ForkedRun Run(const std::vector<std::string>& arguments, const fs::path& earlier,
+                const std::function<void()>& fail = [] {}) const {
+    fs::remove_all(out_);
+    if (fs::exists(earlier)) fs::copy(earlier, out_, fs::copy_options::recursive);
+    const ForkedRun run = testing_support::RunForked(arguments, fail, streams_.string());
+    if (!fs::exists(earlier)) fs::copy(out_, earlier, fs::copy_options::recursive);
+    return run;
+  }
+
+  // Every write and close of every file the command writes, then a sample
+  // of its allocations; judged as the flights' faults are.
+  void Walk(const std::vector<std::string>& arguments, const fs::path& earlier,
+            const std::map<std::string, std::string>& before) {
+    const ForkedRun reference = Run(arguments, earlier);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    const std::map<std::string, std::string> written = Files(out_);
+    ASSERT_FALSE(reference.files.empty());
+    Findings findings;
+    const auto judge = [&](const ForkedRun& run, const std::string& site, const std::regex& message, bool absorbable) {
+      const std::map<std::string, std::string> left = Files(out_);
+      if (absorbable && run.signal == 0 && run.status == 0 && run.err == reference.err && left == written) return;
+      if (run.signal != 0) return findings.Add(std::string("ended by signal ") + strsignal(run.signal), site, run.where);
+      if (run.status != 2) findings.Add("exit status " + std::to_string(run.status) + ", not 2: " + run.err, site, run.where);
+      if (!std::regex_match(run.err, message)) findings.Add("the message does not name the failure:\n" + run.err, site, run.where);
+      for (const auto& [name, content] : left) {
+        if (name.ends_with(".part")) findings.Add("left the partial file " + name, site, run.where);
+        const auto now = written.find(name), then = before.find(name);
+        if ((now == written.end() || now->second != content) && (then == before.end() || then->second != content))
+          findings.Add(name + " is neither this command's file nor the earlier one's", site, run.where);
+      }
+    };
+    for (const injected::FileCounts& file : reference.files) {
+      const std::string final = FinalOf(file.partial).string();
+      for (const auto& [kind, count, error] : {std::tuple{injected::FileCall::kWrite, file.writes, ENOSPC},
+                                              std::tuple{injected::FileCall::kClose, file.closes, EIO}}) {
+        for (long n = 1; n <= count; ++n) {
+          const ForkedRun run = Run(arguments, earlier, [&] { injected::FailFile(file.partial, kind, n, error); });
+          judge(run, "call " + std::to_string(n) + " of " + final,
+                Literal("simhost: " + final + ": " + std::strerror(error) + "\n"), false);
+        }
+      }
+    }
+    const std::regex outOfMemory("simhost: (out of memory|.*: Cannot allocate memory)\n");
+    for (long n : AllocationsToFail(reference.allocations, 200, 1.05)) {
+      const ForkedRun run = Run(arguments, earlier, [&] { injected::FailAllocation(n, GetParam()); });
+      judge(run, "allocation " + std::to_string(n), outOfMemory, true);
+    }
+    findings.Report();
+  }
+
+  testing_support::ScratchFolder scratch_;
+  const fs::path streams_ = scratch_.Path() / "streams";
+  const fs::path scenario_ = scratch_.Path() / "session.toml";
+  const fs::path out_ = scratch_.Path() / "out";
+  const fs::path earlierJobs_ = scratch_.Path() / "earlier-jobs";
+  const fs::path earlierTable_ = scratch_.Path() / "earlier-table";
+  std::map<std::string, std::string> jobsBefore_, tableBefore_;
+};
+
+TEST_P(SweepFaults, WritingTheJobsFileFailsCleanly) { Walk(JobsArguments(2), earlierJobs_, jobsBefore_); }
+
+TEST_P(SweepFaults, CollectingFailsCleanly) {
+  Walk({"sweep", "--collect", out_.string(), "-q"}, earlierTable_, tableBefore_);
+}
+
+INSTANTIATE_TEST_SUITE_P(SimhostFaults, SweepFaults, ::testing::Values(injected::Mode::kOnce, injected::Mode::kFromThenOn),
+                         [](const auto& p) { return p.param == injected::Mode::kOnce ? "Once" : "FromThenOn"; });
 
 INSTANTIATE_TEST_SUITE_P(SimhostFaults, AllocationFaults,
                          ::testing::Values(injected::Mode::kOnce, injected::Mode::kFromThenOn),

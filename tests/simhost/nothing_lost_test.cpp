@@ -208,7 +208,7 @@ TEST_F(NothingLost, EveryMistakeIsRefusedOrSurvivedWithTheUsersFilesIntact) {
             "\"settings\": [{\"key\": \"a\", " + manyValues + "}, {\"key\": \"b\", " + manyValues + "}]"),
        "sweep --collect forged-grid", 2, "not a sweep's plan: more than 100000 runs in the grid\n$"},
       {"a plan nested deep", plan("deep-plan", "\"seeds\": 2", "\"seeds\": 2, \"x\": " + deep(50000)),
-       "sweep --collect deep-plan", 2, "not a sweep's plan: nested too deep\n$"},
+       "sweep --collect deep-plan", 2, "not a sweep's plan: nested deeper than 4 levels\n$"},
       // Bounded collection: a run's files; the row is left out, the table written.
       {"a summary nested 50,000 deep", spoil("deep50k", [&](const fs::path& runs) {
          std::ofstream(runs / "001" / "summary.json", std::ios::trunc) << deep(50000);

@@ -1,44 +1,49 @@
 #include "tools/simhost/sweep/sweep_table.h"
 
 #include <charconv>
-#include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
 #include <string_view>
 #include <system_error>
 
 #include "host/files/input_file.h"
-#include "tools/simhost/sweep/json_depth.h"
+#include "tools/simhost/sweep/json_text.h"
 
 namespace simhost::sweep {
 namespace {
 
-using nlohmann::json;
-
 // The scalars of the summary, nested objects' keys joined with '.'; lists
-// (each climb, each cruise, the notes) are left to the run's own summary.
-void Flatten(const json& j, const std::string& prefix, std::map<std::string, Figure>& out) {
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string key = prefix + it.key();
-    const json& v = it.value();
+// (each climb, each cruise, the notes) are left to the run's own summary,
+// and the run's identity is no figure.
+void Flatten(const JsonNode& j, const std::string& prefix, std::map<std::string, Figure>& out) {
+  for (std::size_t i = 0; i < j.keys.size(); ++i) {
+    const std::string key = prefix + j.keys[i];
+    const JsonNode& v = j.items[i];
     Figure f;
-    if (v.is_object()) {
-      Flatten(v, key + ".", out);
-      continue;
+    switch (v.kind) {
+      case JsonNode::Kind::kObject:
+        Flatten(v, key + ".", out);
+        continue;
+      case JsonNode::Kind::kArray:
+        continue;
+      case JsonNode::Kind::kInteger:
+      case JsonNode::Kind::kFloat:
+        f.kind = Figure::Kind::kNumber;
+        f.number = v.number;
+        f.text = v.text;  // the summary's own digits
+        break;
+      case JsonNode::Kind::kBool:
+        f.kind = Figure::Kind::kBool;
+        f.text = v.flag ? "true" : "false";
+        break;
+      case JsonNode::Kind::kString:
+        f.kind = Figure::Kind::kText;
+        f.text = v.text;
+        break;
+      case JsonNode::Kind::kNull:
+        break;
     }
-    if (v.is_array() || key == "run_id") continue;  // the run's identity is no figure
-    if (v.is_number()) {
-      f.kind = Figure::Kind::kNumber;
-      f.number = v.get<double>();
-      f.text = v.dump();
-    } else if (v.is_boolean()) {
-      f.kind = Figure::Kind::kBool;
-      f.text = v.get<bool>() ? "true" : "false";
-    } else if (v.is_string()) {
-      f.kind = Figure::Kind::kText;
-      f.text = v.get<std::string>();
-    }
-    out[key] = std::move(f);
+    if (key != "run_id") out[key] = std::move(f);
   }
 }
 
@@ -105,18 +110,17 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
-json FigureJson(const Figure& f) {
+std::string FigureJson(const Figure& f) {
   switch (f.kind) {
     case Figure::Kind::kNumber:
-      return json::parse(f.text);  // the summary's own digits
     case Figure::Kind::kBool:
-      return f.text == "true";
-    case Figure::Kind::kText:
       return f.text;
+    case Figure::Kind::kText:
+      return JsonQuoted(f.text);
     case Figure::Kind::kNull:
       break;
   }
-  return nullptr;
+  return "null";
 }
 
 }  // namespace
@@ -162,11 +166,11 @@ Table Collect(const Plan& plan) {
     }
     try {
       if (const std::optional<std::string> text = ReadRunFile(summaryFile, plan.folder, kMostSummaryBytes)) {
-        if (JsonDepth(*text) > kMostDepth)
-          throw std::string("nested deeper than " + std::to_string(kMostDepth) + " levels");
-        const json summary = json::parse(*text, nullptr, false);
-        if (!summary.is_object()) throw std::string("is not a flight's summary");
-        Flatten(summary, "", row.figures);
+        std::string problem;
+        const std::optional<JsonNode> summary = ReadJson(*text, kMostDepth, problem);
+        if (!summary) throw problem.starts_with("nested") ? problem : "is not JSON: " + problem;
+        if (summary->kind != JsonNode::Kind::kObject) throw std::string("is not a flight's summary");
+        Flatten(*summary, "", row.figures);
         row.summarised = true;
       }
     } catch (const std::string& why) {
@@ -200,24 +204,28 @@ void WriteCsv(const Plan& plan, const Table& table, std::ostream& out) {
 }
 
 void WriteJson(const Plan& plan, const Table& table, std::ostream& out) {
-  json runs = json::array();
-  for (const Row& row : table.rows) {
-    json r;
-    r["run"] = row.run->name;
-    json& settings = r["settings"] = json::object();
-    for (const auto& [key, value] : row.run->settings) settings[key] = value;
-    r["seed"] = row.run->seed;
-    r["calendar_time"] = row.run->calendarSeconds;
-    r["exit_status"] = row.status ? json(*row.status) : json(nullptr);
-    json& figures = r["figures"] = json::object();
-    for (const auto& [key, figure] : row.figures) figures[key] = FigureJson(figure);
-    runs.push_back(std::move(r));
+  out << "{\n  \"runs\": [";
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const Row& row = table.rows[r];
+    out << (r == 0 ? "\n" : ",\n") << "    {\n      \"calendar_time\": " << row.run->calendarSeconds
+        << ",\n      \"exit_status\": " << (row.status ? std::to_string(*row.status) : "null")
+        << ",\n      \"figures\": {";
+    bool first = true;
+    for (const auto& [key, figure] : row.figures) {
+      out << (first ? "\n" : ",\n") << "        " << JsonQuoted(key) << ": " << FigureJson(figure);
+      first = false;
+    }
+    out << (first ? "}" : "\n      }") << ",\n      \"run\": " << JsonQuoted(row.run->name)
+        << ",\n      \"seed\": " << row.run->seed << ",\n      \"settings\": {";
+    first = true;
+    for (const auto& [key, value] : row.run->settings) {
+      out << (first ? "\n" : ",\n") << "        " << JsonQuoted(key) << ": " << JsonQuoted(value);
+      first = false;
+    }
+    out << (first ? "}" : "\n      }") << "\n    }";
   }
-  json j;
-  j["scenario"] = plan.scenario.filename().string();
-  j["seeds"] = plan.seeds;
-  j["runs"] = std::move(runs);
-  out << j.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
+  out << (table.rows.empty() ? "]" : "\n  ]") << ",\n  \"scenario\": " << JsonQuoted(plan.scenario.filename().string())
+      << ",\n  \"seeds\": " << plan.seeds << "\n}\n";
 }
 
 }  // namespace simhost::sweep
