@@ -17,7 +17,6 @@
 #include <map>
 #include <regex>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "tests/simhost/forked_simhost.h"
@@ -259,8 +258,9 @@ class SweepFaults : public ::testing::TestWithParam<injected::Mode> {
   }
 
   std::vector<std::string> JobsArguments(int seeds) const {
-    return {"sweep", scenario_.string(), "--seeds", std::to_string(seeds), "-d", "5", "-q",
-            "-o", out_.string(), "--jobs-file", (out_ / "jobs.txt").string()};
+    std::vector<std::string> arguments{"sweep", scenario_.string(), "--seeds", std::to_string(seeds), "-d", "5"};
+    arguments.insert(arguments.end(), {"-q", "-o", out_.string(), "--jobs-file", (out_ / "jobs.txt").string()});
+    return arguments;
   }
   static void LeaveRuns(const fs::path& folder, double figure) {
     for (const char* run : {"000", "001"}) {
@@ -271,8 +271,9 @@ class SweepFaults : public ::testing::TestWithParam<injected::Mode> {
     }
   }
   // Runs simhost into the output folder, copied from `earlier` first.
-  ForkedRun Run(const std::vector<std::string>& arguments, const fs::path& earlier,
-                const std::function<void()>& fail = [] {}) const {
+  ForkedRun Run(
+      const std::vector<std::string>& arguments, const fs::path& earlier,
+      const std::function<void()>& fail = [] {}) const {
     fs::remove_all(out_);
     if (fs::exists(earlier)) fs::copy(earlier, out_, fs::copy_options::recursive);
     const ForkedRun run = testing_support::RunForked(arguments, fail, streams_.string());
@@ -292,9 +293,12 @@ class SweepFaults : public ::testing::TestWithParam<injected::Mode> {
     const auto judge = [&](const ForkedRun& run, const std::string& site, const std::regex& message, bool absorbable) {
       const std::map<std::string, std::string> left = Files(out_);
       if (absorbable && run.signal == 0 && run.status == 0 && run.err == reference.err && left == written) return;
-      if (run.signal != 0) return findings.Add(std::string("ended by signal ") + strsignal(run.signal), site, run.where);
-      if (run.status != 2) findings.Add("exit status " + std::to_string(run.status) + ", not 2: " + run.err, site, run.where);
-      if (!std::regex_match(run.err, message)) findings.Add("the message does not name the failure:\n" + run.err, site, run.where);
+      if (run.signal != 0)
+        return findings.Add(std::string("ended by signal ") + strsignal(run.signal), site, run.where);
+      if (run.status != 2)
+        findings.Add("exit status " + std::to_string(run.status) + ", not 2: " + run.err, site, run.where);
+      if (!std::regex_match(run.err, message))
+        findings.Add("the message does not name the failure:\n" + run.err, site, run.where);
       for (const auto& [name, content] : left) {
         if (name.ends_with(".part")) findings.Add("left the partial file " + name, site, run.where);
         const auto now = written.find(name), then = before.find(name);
@@ -304,12 +308,18 @@ class SweepFaults : public ::testing::TestWithParam<injected::Mode> {
     };
     for (const injected::FileCounts& file : reference.files) {
       const std::string final = FinalOf(file.partial).string();
-      for (const auto& [kind, count, error] : {std::tuple{injected::FileCall::kWrite, file.writes, ENOSPC},
-                                              std::tuple{injected::FileCall::kClose, file.closes, EIO}}) {
-        for (long n = 1; n <= count; ++n) {
-          const ForkedRun run = Run(arguments, earlier, [&] { injected::FailFile(file.partial, kind, n, error); });
+      struct Call {
+        injected::FileCall kind;
+        long count;
+        int error;
+      };
+      for (const Call call : {Call{injected::FileCall::kWrite, file.writes, ENOSPC},
+                              Call{injected::FileCall::kClose, file.closes, EIO}}) {
+        for (long n = 1; n <= call.count; ++n) {
+          const ForkedRun run =
+              Run(arguments, earlier, [&] { injected::FailFile(file.partial, call.kind, n, call.error); });
           judge(run, "call " + std::to_string(n) + " of " + final,
-                Literal("simhost: " + final + ": " + std::strerror(error) + "\n"), false);
+                Literal("simhost: " + final + ": " + std::strerror(call.error) + "\n"), false);
         }
       }
     }
@@ -336,7 +346,8 @@ TEST_P(SweepFaults, CollectingFailsCleanly) {
   Walk({"sweep", "--collect", out_.string(), "-q"}, earlierTable_, tableBefore_);
 }
 
-INSTANTIATE_TEST_SUITE_P(SimhostFaults, SweepFaults, ::testing::Values(injected::Mode::kOnce, injected::Mode::kFromThenOn),
+INSTANTIATE_TEST_SUITE_P(SimhostFaults, SweepFaults,
+                         ::testing::Values(injected::Mode::kOnce, injected::Mode::kFromThenOn),
                          [](const auto& p) { return p.param == injected::Mode::kOnce ? "Once" : "FromThenOn"; });
 
 INSTANTIATE_TEST_SUITE_P(SimhostFaults, AllocationFaults,

@@ -6,11 +6,10 @@
 // files are checksummed: none may change, nothing may be left half written,
 // and each case runs under a time limit, a refusal in under a second.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -67,7 +66,8 @@ class NothingLost : public ::testing::Test, protected testing_support::SimhostRu
   std::map<std::string, std::string> Decoys() const {
     std::map<std::string, std::string> all;
     for (const char* root : {"addon", "outside", "flight/.chart.svg.part"}) {
-      for (const auto& [name, content] : testing_support::Fingerprint(Path() / root)) all[root + ("/" + name)] = content;
+      for (const auto& [name, content] : testing_support::Fingerprint(Path() / root))
+        all[root + ("/" + name)] = content;
     }
     for (const char* file : {"notes.txt", "mine.toml", "flight/.map.svg.part"}) all[file] = Slurp(Path() / file);
     for (const char* special : {"null", "full", "fifo", "to-null", "link-to-notes"}) {
@@ -80,7 +80,8 @@ class NothingLost : public ::testing::Test, protected testing_support::SimhostRu
   std::vector<std::string> LeftPartials() const {
     std::vector<std::string> left;
     for (const std::string& name : testing_support::PartialFiles(Path())) {
-      if (!name.starts_with("flight/.map.svg.part") && !name.starts_with("flight/.chart.svg.part")) left.push_back(name);
+      if (!name.starts_with("flight/.map.svg.part") && !name.starts_with("flight/.chart.svg.part"))
+        left.push_back(name);
     }
     return left;
   }
@@ -170,26 +171,67 @@ TEST_F(NothingLost, EveryMistakeIsRefusedOrSurvivedWithTheUsersFilesIntact) {
        },
        "sweep --collect held-collect", 2, "^simhost: \\S*/held-collect is in use by another simhost"},
       // Nothing replaced that simhost did not make.
-      {"the jobs file as a null device", {}, "sweep mine.toml -o sj --jobs-file " + null, 2,
-       "^simhost: --jobs-file " + null + ": is a device" + jobsRefusal, "", "sj"},
-      {"the jobs file as a full device", {}, "sweep mine.toml -o sj --jobs-file " + full, 2,
-       "^simhost: --jobs-file " + full + ": is a device" + jobsRefusal, "", "sj"},
-      {"the jobs file as a link to a device", {}, "sweep mine.toml -o sj --jobs-file to-null", 2,
-       "^simhost: --jobs-file to-null: is a link" + jobsRefusal, "", "sj"},
-      {"the jobs file as a FIFO", {}, "sweep mine.toml -o sj --jobs-file fifo", 2,
-       "^simhost: --jobs-file fifo: is a FIFO" + jobsRefusal, "", "sj"},
-      {"the jobs file as a link", {}, "sweep mine.toml -o sj --jobs-file link-to-notes", 2,
-       "^simhost: --jobs-file link-to-notes: is a link" + jobsRefusal, "", "sj"},
-      {"the jobs file as a folder", {}, "sweep mine.toml -o sj --jobs-file a-folder", 2,
-       "^simhost: --jobs-file a-folder: is a folder" + jobsRefusal, "", "sj"},
-      {"the jobs file as the scenario read", {}, "sweep mine.toml -o sj --jobs-file ./mine.toml", 2,
-       "^simhost: --jobs-file ./mine.toml: is the scenario this sweep reads\n$", "", "sj"},
-      {"the jobs file as a file of the user's", {}, "sweep mine.toml -o sj --jobs-file notes.txt", 2,
-       "^simhost: --jobs-file notes.txt: is not a jobs file simhost wrote; move it away or choose another name\n$", "",
+      {"the jobs file as a null device",
+       {},
+       "sweep mine.toml -o sj --jobs-file " + null,
+       2,
+       "^simhost: --jobs-file " + null + ": is a device" + jobsRefusal,
+       "",
+       "sj"},
+      {"the jobs file as a full device",
+       {},
+       "sweep mine.toml -o sj --jobs-file " + full,
+       2,
+       "^simhost: --jobs-file " + full + ": is a device" + jobsRefusal,
+       "",
+       "sj"},
+      {"the jobs file as a link to a device",
+       {},
+       "sweep mine.toml -o sj --jobs-file to-null",
+       2,
+       "^simhost: --jobs-file to-null: is a link" + jobsRefusal,
+       "",
+       "sj"},
+      {"the jobs file as a FIFO",
+       {},
+       "sweep mine.toml -o sj --jobs-file fifo",
+       2,
+       "^simhost: --jobs-file fifo: is a FIFO" + jobsRefusal,
+       "",
+       "sj"},
+      {"the jobs file as a link",
+       {},
+       "sweep mine.toml -o sj --jobs-file link-to-notes",
+       2,
+       "^simhost: --jobs-file link-to-notes: is a link" + jobsRefusal,
+       "",
+       "sj"},
+      {"the jobs file as a folder",
+       {},
+       "sweep mine.toml -o sj --jobs-file a-folder",
+       2,
+       "^simhost: --jobs-file a-folder: is a folder" + jobsRefusal,
+       "",
+       "sj"},
+      {"the jobs file as the scenario read",
+       {},
+       "sweep mine.toml -o sj --jobs-file ./mine.toml",
+       2,
+       "^simhost: --jobs-file ./mine.toml: is the scenario this sweep reads\n$",
+       "",
+       "sj"},
+      {"the jobs file as a file of the user's",
+       {},
+       "sweep mine.toml -o sj --jobs-file notes.txt",
+       2,
+       "^simhost: --jobs-file notes.txt: is not a jobs file simhost wrote; move it away or choose another name\n$",
+       "",
        "sj"},
       // Folders compared as the system sees them.
-      {canMount ? "the host folder bind-mounted as the output" : "(no bind mount here: the plain host folder)", {},
-       canMount ? "run mine.toml -d 3 -o view" : "run mine.toml -d 3 -o addon", 2,
+      {canMount ? "the host folder bind-mounted as the output" : "(no bind mount here: the plain host folder)",
+       {},
+       canMount ? "run mine.toml -d 3 -o view" : "run mine.toml -d 3 -o addon",
+       2,
        "^simhost: the output folder \\S*/(view|addon) is the host folder; choose another output folder\n$",
        canMount ? "unshare -rm sh -c 'mount --bind addon view && exec \"$0\" \"$@\"'" : ""},
       // Bounded collection: the plan.
@@ -198,11 +240,13 @@ TEST_F(NothingLost, EveryMistakeIsRefusedOrSurvivedWithTheUsersFilesIntact) {
          fs::create_directory(Path() / "fifo-plan");
          ::mkfifo((Path() / "fifo-plan" / "sweep-plan.json").c_str(), 0644);
        },
-       "sweep --collect fifo-plan", 2, "^simhost: fifo-plan/sweep-plan.json: is a FIFO; is this a sweep's folder\\?\n$"},
+       "sweep --collect fifo-plan", 2,
+       "^simhost: fifo-plan/sweep-plan.json: is a FIFO; is this a sweep's folder\\?\n$"},
       {"a plan of 2x10^7 seeds", plan("forged-seeds", "\"seeds\": 2", "\"seeds\": 20000000"),
        "sweep --collect forged-seeds", 2, "not a sweep's plan: seeds must be 1 to 10000, not 20000000\n$"},
-      {"a plan of more seeds than a number holds", plan("wrapped-seeds", "\"seeds\": 2", "\"seeds\": 99999999999999999999"),
-       "sweep --collect wrapped-seeds", 2, "^simhost: \\S*/sweep-plan.json: not a sweep's plan: "},
+      {"a plan of more seeds than a number holds",
+       plan("wrapped-seeds", "\"seeds\": 2", "\"seeds\": 99999999999999999999"), "sweep --collect wrapped-seeds", 2,
+       "^simhost: \\S*/sweep-plan.json: not a sweep's plan: "},
       {"a plan of two million runs",
        plan("forged-grid", "\"settings\": \\[\\]",
             "\"settings\": [{\"key\": \"a\", " + manyValues + "}, {\"key\": \"b\", " + manyValues + "}]"),
@@ -210,36 +254,47 @@ TEST_F(NothingLost, EveryMistakeIsRefusedOrSurvivedWithTheUsersFilesIntact) {
       {"a plan nested deep", plan("deep-plan", "\"seeds\": 2", "\"seeds\": 2, \"x\": " + deep(50000)),
        "sweep --collect deep-plan", 2, "not a sweep's plan: nested deeper than 4 levels\n$"},
       // Bounded collection: a run's files; the row is left out, the table written.
-      {"a summary nested 50,000 deep", spoil("deep50k", [&](const fs::path& runs) {
-         std::ofstream(runs / "001" / "summary.json", std::ios::trunc) << deep(50000);
-       }),
+      {"a summary nested 50,000 deep",
+       spoil(
+           "deep50k",
+           [&](const fs::path& runs) { std::ofstream(runs / "001" / "summary.json", std::ios::trunc) << deep(50000); }),
        "sweep --collect deep50k -q", 1, collected + "nested deeper than 64 levels" + leftOut},
-      {"a summary nested 20,000 deep", spoil("deep20k", [&](const fs::path& runs) {
-         std::ofstream(runs / "001" / "summary.json", std::ios::trunc) << "{\"a\":" + deep(20000) + "}";
-       }),
+      {"a summary nested 20,000 deep",
+       spoil("deep20k",
+             [&](const fs::path& runs) {
+               std::ofstream(runs / "001" / "summary.json", std::ios::trunc) << "{\"a\":" + deep(20000) + "}";
+             }),
        "sweep --collect deep20k -q", 1, collected + "nested deeper than 64 levels" + leftOut},
-      {"a summary that is a FIFO", spoil("fifo-summary", [&](const fs::path& runs) {
-         fs::remove(runs / "001" / "summary.json");
-         ::mkfifo((runs / "001" / "summary.json").c_str(), 0644);
-       }),
+      {"a summary that is a FIFO",
+       spoil("fifo-summary",
+             [&](const fs::path& runs) {
+               fs::remove(runs / "001" / "summary.json");
+               ::mkfifo((runs / "001" / "summary.json").c_str(), 0644);
+             }),
        "sweep --collect fifo-summary -q", 1, collected + "is a FIFO" + leftOut},
-      {"a status that is a FIFO", spoil("fifo-status", [&](const fs::path& runs) {
-         fs::remove(runs / "001.status");
-         ::mkfifo((runs / "001.status").c_str(), 0644);
-       }),
+      {"a status that is a FIFO",
+       spoil("fifo-status",
+             [&](const fs::path& runs) {
+               fs::remove(runs / "001.status");
+               ::mkfifo((runs / "001.status").c_str(), 0644);
+             }),
        "sweep --collect fifo-status -q", 1, "run 001 \\(seed 1\\): 001.status: is a FIFO" + leftOut},
-      {"a status that is no number", spoil("word-status", [&](const fs::path& runs) {
-         std::ofstream(runs / "001.status", std::ios::trunc) << "7abc\n";
-       }),
+      {"a status that is no number",
+       spoil("word-status",
+             [&](const fs::path& runs) { std::ofstream(runs / "001.status", std::ios::trunc) << "7abc\n"; }),
        "sweep --collect word-status -q", 1, "run 001 \\(seed 1\\): 001.status: is no exit status" + leftOut},
-      {"a summary of 17 MiB", spoil("huge-summary", [&](const fs::path& runs) {
-         std::ofstream(runs / "001" / "summary.json", std::ios::trunc) << std::string(17 << 20, ' ');
-       }),
+      {"a summary of 17 MiB",
+       spoil("huge-summary",
+             [&](const fs::path& runs) {
+               std::ofstream(runs / "001" / "summary.json", std::ios::trunc) << std::string(17 << 20, ' ');
+             }),
        "sweep --collect huge-summary -q", 1, collected + "is larger than 16 MiB" + leftOut},
-      {"a summary that leads out of the sweep", spoil("linked-summary", [&](const fs::path& runs) {
-         fs::remove(runs / "001" / "summary.json");
-         fs::create_symlink(Path() / "outside" / "secret.json", runs / "001" / "summary.json");
-       }),
+      {"a summary that leads out of the sweep",
+       spoil("linked-summary",
+             [&](const fs::path& runs) {
+               fs::remove(runs / "001" / "summary.json");
+               fs::create_symlink(Path() / "outside" / "secret.json", runs / "001" / "summary.json");
+             }),
        "sweep --collect linked-summary -q", 1, collected + "leads out of the sweep's folder" + leftOut},
       // Strings checked where they become names.
       {"a NUL in a [files] path that promises a new file",
@@ -252,13 +307,23 @@ TEST_F(NothingLost, EveryMistakeIsRefusedOrSurvivedWithTheUsersFilesIntact) {
        "character U\\+0000; names and labels may not\n$",
        "", "nul-out"},
       // The smaller ones.
-      {"a frame rate of NaN", {}, "run mine.toml -r nan -o nan-out", 2,
-       "^simhost: --frame-rate: Value nan is not a finite number; see simhost run --help\n$", "", "nan-out"},
-      {"a jitter of infinity", {}, "run mine.toml -j inf -o nan-out", 2,
-       "^simhost: --jitter: Value inf is not a finite number; see simhost run --help\n$", "", "nan-out"},
+      {"a frame rate of NaN",
+       {},
+       "run mine.toml -r nan -o nan-out",
+       2,
+       "^simhost: --frame-rate: Value nan is not a finite number; see simhost run --help\n$",
+       "",
+       "nan-out"},
+      {"a jitter of infinity",
+       {},
+       "run mine.toml -j inf -o nan-out",
+       2,
+       "^simhost: --jitter: Value inf is not a finite number; see simhost run --help\n$",
+       "",
+       "nan-out"},
       {"a key given twice", [&] { Write("twice.toml", "name = \"a\"\nname = \"b\"\n"); }, "run twice.toml -o twice-out",
-       2, "^simhost: bad scenario: twice.toml:2:8: value \\(\"name\"\\) already exists \\(value defined twice\\)\n$", "",
-       "twice-out"},
+       2, "^simhost: bad scenario: twice.toml:2:8: value \\(\"name\"\\) already exists \\(value defined twice\\)\n$",
+       "", "twice-out"},
       {"a host-folder file beyond the file-size limit",
        [&] {
          fs::copy(addon_, Path() / "big-addon", fs::copy_options::recursive);
@@ -270,16 +335,21 @@ TEST_F(NothingLost, EveryMistakeIsRefusedOrSurvivedWithTheUsersFilesIntact) {
       // Every exit told.
       {"a plug-in that calls exit(0) in its DLLInit",
        [&] {
-         Write("faulty.toml",
-               "name = \"a faulty plug-in\"\nfolder = \"" + addon_.string() + "\"\nplugins = [\"faulty\"]\n[user]\n"
-               "title = \"Glider\"\nsize = 0.2\nrest_height = 2\nx = 5998\ny = 6090\naltitude = 502\nheading = 0\n");
+         Write(
+             "faulty.toml",
+             "name = \"a faulty plug-in\"\nfolder = \"" + addon_.string() +
+                 "\"\nplugins = [\"faulty\"]\n[user]\n"
+                 "title = \"Glider\"\nsize = 0.2\nrest_height = 2\nx = 5998\ny = 6090\naltitude = 502\nheading = 0\n");
        },
        "run faulty.toml -d 3 --plugins '" GLIDING_TEST_PLUGIN_DIR "' -o exited", 2,
        "^simhost: faulty.so called exit in DLLInit; the flight ended there, without its outputs\n$",
        "env FAULTY_PLUGIN_FAULT=exit", "exited/summary.json"},
       // A flight beside the user's partial-looking files keeps them.
-      {"a flight into a folder holding the user's .map.svg.part and .chart.svg.part", {},
-       "run mine.toml -q -d 3 -o flight", 1, "^$"},
+      {"a flight into a folder holding the user's .map.svg.part and .chart.svg.part",
+       {},
+       "run mine.toml -q -d 3 -o flight",
+       1,
+       "^$"},
   };
   for (const Case& c : cases) {
     if (c.prepare) c.prepare();
@@ -319,8 +389,8 @@ TEST_F(NothingLost, OfTwoRunsStartedIntoOneFolderOneFliesAndItsFilesAgree) {
                               " -d 50min >b.out 2>b.err; echo $? >b.status) & wait; }";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const int a = std::stoi(Slurp(Path() / "a.status")), b = std::stoi(Slurp(Path() / "b.status"));
-  ASSERT_TRUE((a == 2) != (b == 2)) << "statuses " << a << " and " << b << "\n" << Slurp(Path() / "a.err")
-                                    << Slurp(Path() / "b.err");
+  ASSERT_TRUE((a == 2) != (b == 2)) << "statuses " << a << " and " << b << "\n"
+                                    << Slurp(Path() / "a.err") << Slurp(Path() / "b.err");
   const std::string refused = Slurp(Path() / (a == 2 ? "a.err" : "b.err"));
   EXPECT_NE(refused.find("both is in use by another simhost (process "), std::string::npos) << refused;
   const std::vector<std::string> ids = IdsIn(Path() / "both");
@@ -339,8 +409,8 @@ TEST_F(NothingLost, OfTwoSweepsStartedIntoOneFolderOneFliesAndEachRowIsItsRunsOw
                               " --set thermara.lift=0.2 >b.out 2>b.err; echo $? >b.status) & wait; }";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const int a = std::stoi(Slurp(Path() / "a.status")), b = std::stoi(Slurp(Path() / "b.status"));
-  ASSERT_TRUE((a == 2) != (b == 2)) << "statuses " << a << " and " << b << "\n" << Slurp(Path() / "a.err")
-                                    << Slurp(Path() / "b.err");
+  ASSERT_TRUE((a == 2) != (b == 2)) << "statuses " << a << " and " << b << "\n"
+                                    << Slurp(Path() / "a.err") << Slurp(Path() / "b.err");
   const std::string lift = a == 2 ? "0.2" : "0.1";
   for (const char* run : {"000", "001"}) {
     const fs::path folder = Path() / "both" / "runs" / run;
@@ -384,7 +454,8 @@ TEST_F(NothingLost, EverySignalEndsAFlightWithItsOutputsWhole) {
       EXPECT_TRUE(fs::exists(Path() / folder / file)) << s.name << ": no " << file;
   }
   // Its reader gone: `simhost run | head -c 1`.
-  const std::string piped = "cd '" + Path().string() + "' && { timeout -k 5 10 '" SIMHOST_PATH
+  const std::string piped = "cd '" + Path().string() +
+                            "' && { timeout -k 5 10 '" SIMHOST_PATH
                             "' run mine.toml -d 24h -o piped 2>piped.err; echo $? >piped.status; } | head -c 1 "
                             ">/dev/null";
   ASSERT_EQ(std::system(piped.c_str()), 0);
@@ -393,7 +464,8 @@ TEST_F(NothingLost, EverySignalEndsAFlightWithItsOutputsWhole) {
 
   // A sweep killed outright: its runs stop with it, and --collect tells those
   // that were flying from those never started.
-  const std::string killed = "cd '" + Path().string() + "' && { '" SIMHOST_PATH
+  const std::string killed = "cd '" + Path().string() +
+                             "' && { '" SIMHOST_PATH
                              "' sweep mine.toml -q --seeds 4 -j 2 -d 24h -o killed & sleep 0.5; kill -9 $!; wait; }";
   std::system(killed.c_str());
   for (int i = 0; i < 50 && RunsFlyingInto(Path() / "killed") > 0; ++i) ::usleep(100'000);

@@ -73,7 +73,8 @@ TEST_F(SweepTable, ARowForEveryRunFlownFailedOrNeverFlown) {
 // a number, a negative one too, stays a number.
 TEST_F(SweepTable, TextsASpreadsheetWouldRunAreEscapedAndNumbersAreNot) {
   const Plan plan = MakePlan({{"user.heading", {"-5", "=1+2"}}}, 1);
-  Leave(plan, 0, "0\n", R"j({"a": "=HYPERLINK(\"x\")", "b": "+1", "c": "-x", "d": "@SUM(A1)", "e": "\tx", "f": -3.5})j");
+  Leave(plan, 0, "0\n",
+        R"j({"a": "=HYPERLINK(\"x\")", "b": "+1", "c": "-x", "d": "@SUM(A1)", "e": "\tx", "f": -3.5})j");
   Leave(plan, 1, "0\n", R"j({"a": "\rx", "b": "plain", "c": "-2e3", "f": -0})j");
   std::ostringstream csv;
   simhost::sweep::WriteCsv(plan, simhost::sweep::Collect(plan), csv);

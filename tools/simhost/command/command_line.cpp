@@ -29,7 +29,8 @@ std::string VersionText() {
 const CLI::Validator kFinite(
     [](std::string& text) -> std::string {
       double value = 0.0;
-      if (CLI::detail::lexical_cast(text, value) && !std::isfinite(value)) return "Value " + text + " is not a finite number";
+      if (CLI::detail::lexical_cast(text, value) && !std::isfinite(value))
+        return "Value " + text + " is not a finite number";
       return "";
     },
     "");
@@ -165,7 +166,8 @@ CommandLine::CommandLine() {
       ->type_name("DURATION");
   CLI::Option* jobsFile =
       w->add_option("--jobs-file", sw.jobsFile,
-                    "Write one simhost run command a line for GNU parallel into this file; fly nothing")
+                    "Write one simhost run command a line for GNU parallel into this file ('-': standard "
+                    "output); fly nothing")
           ->type_name("FILE");
   w->add_option("--collect", sw.collect, "Gather the runs of this sweep folder into its tables and plot; fly nothing")
       ->type_name("FOLDER")

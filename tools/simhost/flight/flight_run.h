@@ -41,7 +41,8 @@ class FlightRun {
         jitter_(scenario.jitterSeed) {
     if (settings.trace != nullptr) trace_.emplace(settings.trace->Stream());
     if (settings.igc != nullptr) {
-      igc_.emplace(settings.igc->Stream(), record::IgcHeader{scenario.user.title, SIMHOST_VERSION, output::RunId()}, scenario.anchor);
+      igc_.emplace(settings.igc->Stream(), record::IgcHeader{scenario.user.title, SIMHOST_VERSION, output::RunId()},
+                   scenario.anchor);
     }
   }
 

@@ -28,8 +28,8 @@ std::string Busy(const std::filesystem::path& folder, const std::string& holder)
 // A second open of the file fails while the first is open: the lock.
 FolderLock::FolderLock(const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / kLockName;
-  HANDLE h = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     if (::GetLastError() == ERROR_SHARING_VIOLATION) throw OutputError(Busy(folder, ""));
     throw OutputError(file.string() + ": cannot be opened to lock the folder");

@@ -165,6 +165,8 @@ fs::path OutputFolder::FreshFolder(const std::string& entry) const {
   return folder;
 }
 
-std::unique_ptr<FolderLock> LockFolder(const fs::path& folder) { return std::make_unique<FolderLock>(Resolved(folder)); }
+std::unique_ptr<FolderLock> LockFolder(const fs::path& folder) {
+  return std::make_unique<FolderLock>(Resolved(folder));
+}
 
 }  // namespace simhost::output

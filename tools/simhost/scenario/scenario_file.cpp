@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <limits>
-#include <numbers>
 #include <new>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <string_view>

@@ -16,9 +16,9 @@ namespace simhost::sweep {
 struct JsonNode {
   enum class Kind { kNull, kBool, kInteger, kFloat, kString, kArray, kObject } kind = Kind::kNull;
   bool flag = false;
-  std::int64_t integer = 0;  // a whole number that fits
-  double number = 0.0;       // every number, as a double
-  std::string text;          // a string, or a number's digits as the file has them
+  std::int64_t integer = 0;       // a whole number that fits
+  double number = 0.0;            // every number, as a double
+  std::string text;               // a string, or a number's digits as the file has them
   std::vector<std::string> keys;  // an object's, beside its values in `items`
   std::vector<JsonNode> items;    // an array's elements, or an object's values
 

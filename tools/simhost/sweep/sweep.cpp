@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "host/files/input_file.h"
-
 #include "tools/simhost/layout/shipped_files.h"
 #include "tools/simhost/output/output_file.h"
 #include "tools/simhost/output/output_folder.h"
@@ -198,8 +197,10 @@ int Sweep(const SweepOptions& options, const char* argv0) {
     }
     if (!options.quiet && jobsOut) {
       // Beside the jobs, not among them.
-      std::fprintf(stderr, "%zu runs written to standard output for GNU parallel (... --jobs-file - | parallel); "
-                   "then: simhost sweep --collect %s\n", plan.runs.size(), plan.folder.string().c_str());
+      std::fprintf(stderr,
+                   "%zu runs written to standard output for GNU parallel (... --jobs-file - | parallel); "
+                   "then: simhost sweep --collect %s\n",
+                   plan.runs.size(), plan.folder.string().c_str());
     } else if (!options.quiet) {
       std::printf("%zu runs in %s; fly them with GNU parallel (parallel < %s), then: simhost sweep --collect %s\n",
                   plan.runs.size(), options.jobsFile.c_str(), options.jobsFile.c_str(), plan.folder.string().c_str());
