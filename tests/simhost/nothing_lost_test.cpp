@@ -234,6 +234,15 @@ TEST_F(NothingLost, EveryMistakeIsRefusedOrSurvivedWithTheUsersFilesIntact) {
        2,
        "^simhost: the output folder \\S*/(view|addon) is the host folder; choose another output folder\n$",
        canMount ? "unshare -rm sh -c 'mount --bind addon view && exec \"$0\" \"$@\"'" : ""},
+      {"collecting into a folder where the table is the user's",
+       [&] {
+         const fs::path folder = SweptCopy("user-table");
+         const std::string marker = Slurp(folder / ".simhost");
+         std::ofstream(folder / ".simhost", std::ios::trunc)
+             << std::regex_replace(marker, std::regex("sweep.csv\n"), "");
+         std::ofstream(folder / "sweep.csv", std::ios::trunc) << "the user's table\n";
+       },
+       "sweep --collect user-table -q", 2, "^simhost: \\S*/user-table/sweep.csv was not made by simhost"},
       // Bounded collection: the plan.
       {"a plan that is a FIFO",
        [&] {
@@ -362,6 +371,7 @@ TEST_F(NothingLost, EveryMistakeIsRefusedOrSurvivedWithTheUsersFilesIntact) {
   for (const char* file : {"map.svg", "chart.svg", "summary.json"}) {
     EXPECT_TRUE(fs::exists(Path() / "flight" / file)) << "the flight beside the user's files wrote no " << file;
   }
+  EXPECT_EQ(Slurp(Path() / "user-table" / "sweep.csv"), "the user's table\n");
   // A collected table still has every run's row.
   const std::string csv = Slurp(Path() / "deep50k" / "sweep.csv");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << csv;

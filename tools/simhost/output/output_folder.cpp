@@ -165,8 +165,13 @@ fs::path OutputFolder::FreshFolder(const std::string& entry) const {
   return folder;
 }
 
-std::unique_ptr<FolderLock> LockFolder(const fs::path& folder) {
-  return std::make_unique<FolderLock>(Resolved(folder));
+std::unique_ptr<FolderLock> LockFolder(const fs::path& folder, const std::vector<std::string>& entries) {
+  const fs::path path = Resolved(folder);
+  auto lock = std::make_unique<FolderLock>(path);
+  std::set<std::string> listed = CheckedEntries(path, entries);
+  listed.insert(entries.begin(), entries.end());
+  WriteMarker(path, listed);
+  return lock;
 }
 
 }  // namespace simhost::output

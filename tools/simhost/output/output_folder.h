@@ -46,8 +46,9 @@ class OutputFolder {
   std::unique_ptr<FolderLock> lock_;
 };
 
-// Locks a folder simhost made earlier (a sweep's, to gather it) without
-// claiming entries: the lock, or OutputError.
-std::unique_ptr<FolderLock> LockFolder(const std::filesystem::path& folder);
+// Locks a folder simhost made earlier (a sweep's, to gather it again) and
+// claims `entries` in it as the constructor does, without removing what an
+// earlier run left: the lock, or OutputError.
+std::unique_ptr<FolderLock> LockFolder(const std::filesystem::path& folder, const std::vector<std::string>& entries);
 
 }  // namespace simhost::output

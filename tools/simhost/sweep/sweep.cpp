@@ -149,7 +149,8 @@ int Sweep(const SweepOptions& options, const char* argv0) {
   CheckFigureName(options.plot);
   if (!options.collect.empty()) {
     const Plan plan = ReadPlan(fs::path(options.collect) / kPlanFile);
-    const std::unique_ptr<output::FolderLock> lock = output::LockFolder(plan.folder);
+    const std::unique_ptr<output::FolderLock> lock =
+        output::LockFolder(plan.folder, {kCsv, kJson, PlotName(options.plot)});
     return Gather(plan, options.plot, options.quiet);
   }
 
