@@ -344,15 +344,23 @@ TEST_F(NothingLost, EveryMistakeIsRefusedOrSurvivedWithTheUsersFilesIntact) {
       // Every exit told.
       {"a plug-in that calls exit(0) in its DLLInit",
        [&] {
-         Write(
-             "faulty.toml",
-             "name = \"a faulty plug-in\"\nfolder = \"" + addon_.string() +
-                 "\"\nplugins = [\"faulty\"]\n[user]\n"
-                 "title = \"Glider\"\nsize = 0.2\nrest_height = 2\nx = 5998\ny = 6090\naltitude = 502\nheading = 0\n");
+         Write("faulty.toml",
+               "name = \"a faulty plug-in\"\nfolder = \"" + addon_.string() +
+                   "\"\nplugins = [\"faulty\"]\n[user]\n"
+                   "title = \"Glider\"\nsize = 0.2\nrest_height = 2\nx = 5998\ny = 6090\naltitude = 502\nheading = 0\n"
+                   "[[instances]]\nkind = \"subs\"\ntype = \"flty\"\n");
        },
        "run faulty.toml -d 3 --plugins '" GLIDING_TEST_PLUGIN_DIR "' -o exited", 2,
        "^simhost: faulty.so called exit in DLLInit; the flight ended there, without its outputs\n$",
        "env FAULTY_PLUGIN_FAULT=exit", "exited/summary.json"},
+      // Its tenth frame: the trace and the IGC log are open then.
+      {"a plug-in that calls exit(0) in a frame",
+       {},
+       "run faulty.toml -d 3 --plugins '" GLIDING_TEST_PLUGIN_DIR "' -o exited",
+       2,
+       "^simhost: Faulty DLL called exit in DLLOnTimeSlice; the flight ended there, without its outputs\n$",
+       "env FAULTY_PLUGIN_FAULT=exit-in-slice",
+       "exited/trace.csv"},
       // A flight beside the user's partial-looking files keeps them.
       {"a flight into a folder holding the user's .map.svg.part and .chart.svg.part",
        {},
