@@ -30,10 +30,13 @@ Host::~Host() {
   std::filesystem::current_path(previousFolder_, ignored);
 }
 
+const char* Host::CallerEntry() const { return callers_.empty() ? nullptr : EntryName(*callers_.back(), callerEntry_); }
+
 void Host::NoCurrentHost() { throw std::logic_error("a host service was called with no host"); }
 
 Host::CallerScope::CallerScope(Host& host, Plugin& plugin, void (*entry)())
-    : host_(host), plugin_(plugin), entry_(entry) {
+    : host_(host), plugin_(plugin), entry_(entry), outerEntry_(host.callerEntry_) {
+  host_.callerEntry_ = entry;
   // A nested callback's time is already its outermost caller's.
   if (host_.callers_.empty() && host_.timeMeter.Enabled()) host_.timeMeter.Enter(&plugin);
   if (host_.callers_.empty() && host_.callBudget.Enabled()) start_ = host_.callBudget.Start();
@@ -42,6 +45,7 @@ Host::CallerScope::CallerScope(Host& host, Plugin& plugin, void (*entry)())
 
 Host::CallerScope::~CallerScope() {
   host_.callers_.pop_back();
+  host_.callerEntry_ = outerEntry_;
   if (host_.callers_.empty() && host_.callBudget.Enabled()) CheckBudget();
   if (host_.callers_.empty()) {
     // Deferred events are callbacks of their own and meter themselves.

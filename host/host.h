@@ -108,6 +108,8 @@ class Host {
 
   // For the services: the plug-in being called, or null between calls.
   Plugin* Caller() const { return callers_.empty() ? nullptr : callers_.back(); }
+  // The callback or export being called ("DLLInit"), or null between calls.
+  const char* CallerEntry() const;
   Plugin* PluginByReference(int referenceNumber);
   frame::InstanceRecord* NewInstanceRecord(Plugin& owner);
   bool IsLiveRecord(const frame::InstanceRecord* record) const { return records_.count(record) != 0; }
@@ -172,6 +174,7 @@ class Host {
     Host& host_;
     Plugin& plugin_;
     void (*entry_)();
+    void (*outerEntry_)();
     CallBudget::Mark start_;
     meter::PluginCode pluginCode_;
   };
@@ -189,6 +192,7 @@ class Host {
   std::vector<std::unique_ptr<Instance>> instances_;
   std::map<const frame::InstanceRecord*, std::pair<int, std::unique_ptr<frame::InstanceRecord>>> records_;
   std::vector<Plugin*> callers_;
+  void (*callerEntry_)() = nullptr;  // the innermost caller's
   std::deque<std::function<void()>> deferred_;
   double frameSeconds_ = 0.0;
   std::optional<world::TileKey> userTile_;

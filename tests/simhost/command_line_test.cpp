@@ -154,9 +154,9 @@ TEST_F(CommandLine, VersionAndHelpSayWhatAUserNeeds) {
   EXPECT_EQ(Simhost("--version").out.find('\n'), Simhost("--version").out.size() - 1) << "one line";
 }
 
-// A scenario's texts reach the terminal with their control characters
-// escaped, so a name cannot clear the screen or retitle the window.
-TEST_F(CommandLine, ControlCharactersInAScenarioAreShownEscaped) {
+// A scenario name with control characters is refused by its line and key,
+// and not printed: it could clear the screen or retitle the window.
+TEST_F(CommandLine, ControlCharactersInAScenarioNameAreRefusedUnprinted) {
   const std::string session = Slurp(GLIDING_SCENARIO);
   const std::size_t name = session.find("\nname = \"");
   ASSERT_NE(name, std::string::npos);
@@ -166,11 +166,11 @@ TEST_F(CommandLine, ControlCharactersInAScenarioAreShownEscaped) {
                                "\nfolder = \"" + std::string(SIMHOST_SESSION_DIR) + "\"");
   Write("hostile.toml", hostile);
   const Outcome o = Simhost("run --duration 1 --output out hostile.toml");
-  ASSERT_LE(o.status, 1) << o.err;
-  EXPECT_NE(o.out.find("flying \"\\e]0;owned\\x07\\e[2J"), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find("summary of \"\\e]0;owned\\x07\\e[2J"), std::string::npos) << o.out;
-  EXPECT_EQ(o.out.find('\x1b'), std::string::npos);
-  EXPECT_EQ(o.out.find('\x07'), std::string::npos);
+  EXPECT_EQ(o.status, 2) << o.err;
+  EXPECT_TRUE(std::regex_match(o.err, std::regex("simhost: bad scenario: hostile.toml:[0-9]+: name: holds the control "
+                                                 "character U\\+001B; names and labels may not\n")))
+      << o.err;
+  EXPECT_FALSE(fs::exists(Path() / "out"));
 }
 
 }  // namespace

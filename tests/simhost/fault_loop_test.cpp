@@ -51,6 +51,20 @@ class Findings {
   std::map<std::string, Finding> found_;
 };
 
+// A folder's files with the run's identity blanked out, since every run
+// has its own; the rest must match byte for byte.
+std::map<std::string, std::string> Files(const fs::path& folder) {
+  std::map<std::string, std::string> files = testing_support::Fingerprint(folder);
+  for (auto& [name, content] : files) {
+    for (const std::string prefix : {"\"run_id\": \"", "RUNID:", "# run id "}) {
+      for (std::size_t at = content.find(prefix); at != std::string::npos; at = content.find(prefix, at + 1)) {
+        content.replace(at + prefix.size(), std::min<std::size_t>(16, content.size() - at - prefix.size()), "<run>");
+      }
+    }
+  }
+  return files;
+}
+
 class SimhostFaults : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,10 +77,10 @@ class SimhostFaults : public ::testing::Test {
     // An earlier, shorter flight's output is there when the faulted one starts.
     const ForkedRun earlier = Fly(previous_, "10", [] {});
     ASSERT_EQ(earlier.status, 1) << earlier.err;
-    previousFiles_ = testing_support::Fingerprint(previous_);
+    previousFiles_ = Files(previous_);
     reference_ = Fly("20", [] {});
     ASSERT_EQ(reference_.status, 1) << "the fault-free flight\n" << reference_.err;
-    referenceFiles_ = testing_support::Fingerprint(out_);
+    referenceFiles_ = Files(out_);
     ASSERT_NE(referenceFiles_, previousFiles_);
   }
 
@@ -90,7 +104,7 @@ class SimhostFaults : public ::testing::Test {
   void Judge(const ForkedRun& run, const std::string& site, const std::regex& message,
              std::vector<std::string>* absorbed = nullptr) {
     if (absorbed != nullptr && run.signal == 0 && run.status == reference_.status && run.err == reference_.err &&
-        run.out == reference_.out && testing_support::Fingerprint(out_) == referenceFiles_) {
+        run.out == reference_.out && Files(out_) == referenceFiles_) {
       absorbed->push_back(
           site + (std::getenv("SIMHOST_FAULT_AT") ? ", failed at\n" + testing_support::Symbolised(run.where) : ""));
       return;
@@ -104,7 +118,7 @@ class SimhostFaults : public ::testing::Test {
       findings_.Add("exit status " + std::to_string(run.status) + ", not 2: " + run.err, site, run.where);
     if (!std::regex_match(run.err, message))
       findings_.Add("the message does not name the failure:\n" + run.err, site, run.where);
-    for (const auto& [name, content] : testing_support::Fingerprint(out_)) {
+    for (const auto& [name, content] : Files(out_)) {
       if (name.ends_with(".part")) {
         findings_.Add("left the partial file " + name, site, run.where);
         continue;
@@ -143,8 +157,8 @@ std::regex Literal(const std::string& text) {
 
 TEST_F(SimhostFaults, EveryWriteAndCloseOfEveryOutputFileFailsTheRunCleanly) {
   // The copy's folder keeps the marker the earlier flight wrote in it.
-  ASSERT_EQ(reference_.files.size(), 8u)
-      << "the marker, the session's file, the trace, the IGC log, the map, the chart, the summary and its JSON";
+  ASSERT_EQ(reference_.files.size(), 15u) << "the marker, the host folder's seven files and the session's file, the "
+                                             "trace, the IGC log, the map, the chart, the summary and its JSON";
   long runs = 0;
   for (const injected::FileCounts& file : reference_.files) {
     const std::string final = FinalOf(file.partial).string();
@@ -219,6 +233,122 @@ TEST_P(AllocationFaults, AFailedOneFailsTheRunCleanly) {
     for (const std::string& a : absorbed) std::printf("absorbed: %s\n", a.c_str());
   }
 }
+
+// The same for a sweep's two commands that fly nothing: writing the runs as
+// a jobs file (with the plan and the folder's markers), and collecting what
+// a jobs file's runs left into the table and the plot. Each into a folder
+// that an earlier sweep left, as a user runs them again.
+class SweepFaults : public ::testing::TestWithParam<injected::Mode> {
+ protected:
+  void SetUp() override {
+    fs::create_directories(streams_);
+    const std::string session = testing_support::Slurp(GLIDING_SCENARIO);
+    std::ofstream(scenario_) << std::regex_replace(session, std::regex("\nfolder = \"[^\"]*\""),
+                                                   "\nfolder = \"" SIMHOST_SESSION_DIR "\"");
+    // The jobs: an earlier sweep of one seed, then this one of two.
+    ASSERT_EQ(Run(JobsArguments(1), earlierJobs_).status, 0);
+    jobsBefore_ = Files(earlierJobs_);
+    // The runs a jobs file flew, as they leave their files: an earlier
+    // collection of them, then the runs flown again with other figures.
+    ASSERT_EQ(Run(JobsArguments(2), earlierTable_).status, 0);
+    LeaveRuns(earlierTable_, 1.5);
+    ASSERT_EQ(Run({"sweep", "--collect", earlierTable_.string(), "-q"}, earlierTable_).status, 0);
+    LeaveRuns(earlierTable_, 2.5);
+    tableBefore_ = Files(earlierTable_);
+  }
+
+  std::vector<std::string> JobsArguments(int seeds) const {
+    std::vector<std::string> arguments{"sweep", scenario_.string(), "--seeds", std::to_string(seeds), "-d", "5"};
+    arguments.insert(arguments.end(), {"-q", "-o", out_.string(), "--jobs-file", (out_ / "jobs.txt").string()});
+    return arguments;
+  }
+  static void LeaveRuns(const fs::path& folder, double figure) {
+    for (const char* run : {"000", "001"}) {
+      fs::create_directories(folder / "runs" / run);
+      std::ofstream(folder / "runs" / (std::string(run) + ".status")) << "0\n";
+      std::ofstream(folder / "runs" / run / "summary.json")
+          << "{\"average_climb_fpm\": " << figure << ", \"scenario\": \"a\"}\n";
+    }
+  }
+  // Runs simhost into the output folder, copied from `earlier` first.
+  ForkedRun Run(
+      const std::vector<std::string>& arguments, const fs::path& earlier,
+      const std::function<void()>& fail = [] {}) const {
+    fs::remove_all(out_);
+    if (fs::exists(earlier)) fs::copy(earlier, out_, fs::copy_options::recursive);
+    const ForkedRun run = testing_support::RunForked(arguments, fail, streams_.string());
+    if (!fs::exists(earlier)) fs::copy(out_, earlier, fs::copy_options::recursive);
+    return run;
+  }
+
+  // Every write and close of every file the command writes, then a sample
+  // of its allocations; judged as the flights' faults are.
+  void Walk(const std::vector<std::string>& arguments, const fs::path& earlier,
+            const std::map<std::string, std::string>& before) {
+    const ForkedRun reference = Run(arguments, earlier);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    const std::map<std::string, std::string> written = Files(out_);
+    ASSERT_FALSE(reference.files.empty());
+    Findings findings;
+    const auto judge = [&](const ForkedRun& run, const std::string& site, const std::regex& message, bool absorbable) {
+      const std::map<std::string, std::string> left = Files(out_);
+      if (absorbable && run.signal == 0 && run.status == 0 && run.err == reference.err && left == written) return;
+      if (run.signal != 0)
+        return findings.Add(std::string("ended by signal ") + strsignal(run.signal), site, run.where);
+      if (run.status != 2)
+        findings.Add("exit status " + std::to_string(run.status) + ", not 2: " + run.err, site, run.where);
+      if (!std::regex_match(run.err, message))
+        findings.Add("the message does not name the failure:\n" + run.err, site, run.where);
+      for (const auto& [name, content] : left) {
+        if (name.ends_with(".part")) findings.Add("left the partial file " + name, site, run.where);
+        const auto now = written.find(name), then = before.find(name);
+        if ((now == written.end() || now->second != content) && (then == before.end() || then->second != content))
+          findings.Add(name + " is neither this command's file nor the earlier one's", site, run.where);
+      }
+    };
+    for (const injected::FileCounts& file : reference.files) {
+      const std::string final = FinalOf(file.partial).string();
+      struct Call {
+        injected::FileCall kind;
+        long count;
+        int error;
+      };
+      for (const Call call : {Call{injected::FileCall::kWrite, file.writes, ENOSPC},
+                              Call{injected::FileCall::kClose, file.closes, EIO}}) {
+        for (long n = 1; n <= call.count; ++n) {
+          const ForkedRun run =
+              Run(arguments, earlier, [&] { injected::FailFile(file.partial, call.kind, n, call.error); });
+          judge(run, "call " + std::to_string(n) + " of " + final,
+                Literal("simhost: " + final + ": " + std::strerror(call.error) + "\n"), false);
+        }
+      }
+    }
+    const std::regex outOfMemory("simhost: (out of memory|.*: Cannot allocate memory)\n");
+    for (long n : AllocationsToFail(reference.allocations, 200, 1.05)) {
+      const ForkedRun run = Run(arguments, earlier, [&] { injected::FailAllocation(n, GetParam()); });
+      judge(run, "allocation " + std::to_string(n), outOfMemory, true);
+    }
+    findings.Report();
+  }
+
+  testing_support::ScratchFolder scratch_;
+  const fs::path streams_ = scratch_.Path() / "streams";
+  const fs::path scenario_ = scratch_.Path() / "session.toml";
+  const fs::path out_ = scratch_.Path() / "out";
+  const fs::path earlierJobs_ = scratch_.Path() / "earlier-jobs";
+  const fs::path earlierTable_ = scratch_.Path() / "earlier-table";
+  std::map<std::string, std::string> jobsBefore_, tableBefore_;
+};
+
+TEST_P(SweepFaults, WritingTheJobsFileFailsCleanly) { Walk(JobsArguments(2), earlierJobs_, jobsBefore_); }
+
+TEST_P(SweepFaults, CollectingFailsCleanly) {
+  Walk({"sweep", "--collect", out_.string(), "-q"}, earlierTable_, tableBefore_);
+}
+
+INSTANTIATE_TEST_SUITE_P(SimhostFaults, SweepFaults,
+                         ::testing::Values(injected::Mode::kOnce, injected::Mode::kFromThenOn),
+                         [](const auto& p) { return p.param == injected::Mode::kOnce ? "Once" : "FromThenOn"; });
 
 INSTANTIATE_TEST_SUITE_P(SimhostFaults, AllocationFaults,
                          ::testing::Values(injected::Mode::kOnce, injected::Mode::kFromThenOn),

@@ -79,7 +79,7 @@ FrameSample At(double seconds, double x, double y, double feet) {
 TEST(IgcWriter, OneFixEachWholeSecondFromTheFirstFrameReachingIt) {
   std::ostringstream out;
   {
-    IgcWriter writer(out, {"Two \xc3\xa9seater", "2.5"}, {60.0, -1.0});
+    IgcWriter writer(out, {"Two \xc3\xa9seater", "2.5", ""}, {60.0, -1.0});
     writer.Add(At(0.4, 0.0, 0.0, 100.0));
     writer.Add(At(0.9, 0.0, 0.0, 100.0));
     writer.Add(At(1.1, 36.0, 0.0, -10.0));  // second 1: 0.01 degree north, below sea level
@@ -105,7 +105,7 @@ TEST(IgcWriter, OneFixEachWholeSecondFromTheFirstFrameReachingIt) {
 
 TEST(IgcWriter, AFlightOfNoFrameStillHasItsHeader) {
   std::ostringstream out;
-  IgcWriter writer(out, {"Glider", "1.0"}, {});
+  IgcWriter writer(out, {"Glider", "1.0", ""}, {});
   writer.Finish(At(0.0, 0.0, 0.0, 0.0));
   writer.Finish(At(0.0, 0.0, 0.0, 0.0));
   const std::string log = out.str();

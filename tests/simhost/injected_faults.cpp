@@ -168,11 +168,22 @@ using namespace testing_support::injected;
 int CreateNew(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0 || !gFilesArmed || static_cast<std::size_t>(fd) >= gFileOfDescriptor.size()) return fd;
+  // Kept without the run's identity (".trace.csv.<16 digits>.part" as
+  // ".trace.csv.part"), so that the same file of every run has one name.
+  const std::size_t length = std::strlen(path.c_str());
+  if (length >= kPathBytes) std::abort();  // the table is too small
+  std::array<char, kPathBytes> name{};
+  std::memcpy(name.data(), path.c_str(), length);
+  constexpr std::size_t kId = 16 + 1, kPart = 5;  // ".<id>", ".part"
+  if (length > kId + kPart && std::strcmp(name.data() + length - kPart, ".part") == 0 &&
+      name[length - kPart - kId] == '.') {
+    std::memmove(name.data() + length - kPart - kId, name.data() + length - kPart, kPart + 1);
+  }
   std::size_t index = 0;
-  while (index < gFileCount && std::strcmp(gFiles[index].partial.data(), path.c_str()) != 0) ++index;
+  while (index < gFileCount && std::strcmp(gFiles[index].partial.data(), name.data()) != 0) ++index;
   if (index == gFileCount) {
-    if (gFileCount == kFiles || std::strlen(path.c_str()) >= kPathBytes) std::abort();  // the table is too small
-    std::snprintf(gFiles[gFileCount++].partial.data(), kPathBytes, "%s", path.c_str());
+    if (gFileCount == kFiles) std::abort();  // the table is too small
+    gFiles[gFileCount++].partial = name;
   }
   gFileOfDescriptor[static_cast<std::size_t>(fd)] = static_cast<int>(index);
   return fd;

@@ -33,7 +33,7 @@ long Allocations();      // counted while armed
 bool AllocationFailed(); // the armed allocation was reached
 
 struct FileCounts {
-  std::string partial;  // as simhost created it
+  std::string partial;  // as simhost created it, less the run's identity: ".<name>.part"
   long writes = 0;
   long closes = 0;
 };

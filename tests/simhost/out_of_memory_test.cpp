@@ -60,7 +60,7 @@ TEST_F(OutOfMemory, AnOutputFileLeavesNoPartialFile) {
       [&] { simhost::output::WriteOutputFile(file, [](std::ostream& out) { out << "complete\n"; }); },
       [&](long n, bool threw) {
         EXPECT_TRUE(threw) << "allocation " << n;
-        EXPECT_FALSE(fs::exists(scratch_.Path() / ".summary.txt.part")) << "allocation " << n;
+        EXPECT_TRUE(testing_support::PartialFiles(scratch_.Path()).empty()) << "allocation " << n;
         EXPECT_FALSE(fs::exists(file)) << "allocation " << n;
       });
   EXPECT_GT(walked, 2);

@@ -35,6 +35,14 @@ std::map<std::string, std::string> Fingerprint(const fs::path& folder) {
   return seen;
 }
 
+std::vector<std::string> PartialFiles(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& [name, content] : Fingerprint(folder)) {
+    if (name.ends_with(".part")) found.push_back(name);
+  }
+  return found;
+}
+
 Outcome SimhostRun::Simhost(const std::string& arguments, const std::string& prefix) const {
   const fs::path out = streams_.Path() / "stdout.txt", err = streams_.Path() / "stderr.txt";
   const std::string command = "cd '" + Path().string() + "' && " + prefix + " '" SIMHOST_PATH "' " + arguments + " >'" +

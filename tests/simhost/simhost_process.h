@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/host_fixture.h"
 
@@ -21,6 +22,9 @@ std::string Slurp(const std::filesystem::path& path);
 // Every file and link below `folder` with its content or target, so a test
 // can tell that nothing in it changed.
 std::map<std::string, std::string> Fingerprint(const std::filesystem::path& folder);
+
+// The partial files (".NAME.<run id>.part") anywhere below `folder`.
+std::vector<std::string> PartialFiles(const std::filesystem::path& folder);
 
 class SimhostRun {
  public:

@@ -69,6 +69,21 @@ TEST_F(SweepTable, ARowForEveryRunFlownFailedOrNeverFlown) {
   EXPECT_NE(json.str().find(R"("thermara.lift": "0.1")"), std::string::npos) << json.str();
 }
 
+// A text cell a spreadsheet would run as a formula is led by a quote mark;
+// a number, a negative one too, stays a number.
+TEST_F(SweepTable, TextsASpreadsheetWouldRunAreEscapedAndNumbersAreNot) {
+  const Plan plan = MakePlan({{"user.heading", {"-5", "=1+2"}}}, 1);
+  Leave(plan, 0, "0\n",
+        R"j({"a": "=HYPERLINK(\"x\")", "b": "+1", "c": "-x", "d": "@SUM(A1)", "e": "\tx", "f": -3.5})j");
+  Leave(plan, 1, "0\n", R"j({"a": "\rx", "b": "plain", "c": "-2e3", "f": -0})j");
+  std::ostringstream csv;
+  simhost::sweep::WriteCsv(plan, simhost::sweep::Collect(plan), csv);
+  EXPECT_EQ(csv.str(),
+            "run,user.heading,seed,calendar_time,exit_status,a,b,c,d,e,f\n"
+            "000,-5,0,100,0,\"'=HYPERLINK(\"\"x\"\")\",'+1,'-x,'@SUM(A1),'\tx,-3.5\n"
+            "001,'=1+2,0,100,0,\"'\rx\",plain,-2e3,,,0\n");
+}
+
 TEST_F(SweepTable, EveryRunWithStatusZeroIsASuccess) {
   const Plan plan = MakePlan({{"a", {"1"}}}, 2);
   Leave(plan, 0, "0", R"({"x": 1})");

@@ -54,7 +54,7 @@ TEST_F(WriteFailure, StopsTheRunNamingTheFileAndTheReason) {
     } else {
       EXPECT_FALSE(fs::exists(file)) << c.what;
     }
-    EXPECT_FALSE(fs::exists(file.parent_path() / ("." + file.filename().string() + ".part"))) << c.what;
+    EXPECT_TRUE(testing_support::PartialFiles(file.parent_path()).empty()) << c.what;
   }
 }
 
@@ -67,7 +67,7 @@ TEST_F(WriteFailure, AFolderWhereTheSummaryGoesFailsTheRun) {
   const Outcome o = Simhost("run --quiet --duration 3 --output out");
   EXPECT_EQ(o.status, 2) << o.out << o.err;
   EXPECT_EQ(o.err, "simhost: " + (Path() / "out" / "summary.txt").string() + ": Is a directory\n");
-  EXPECT_FALSE(fs::exists(Path() / "out" / ".summary.txt.part"));
+  EXPECT_TRUE(testing_support::PartialFiles(Path() / "out").empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/host.h"
 #include "host/platform/library.h"
 #include "tools/simhost/command/command_line.h"
 #include "tools/simhost/flight/flight.h"
@@ -58,11 +59,24 @@ constexpr const char* kChart = "chart.svg";
 constexpr const char* kSummary = "summary.txt";
 constexpr const char* kSummaryJson = "summary.json";
 
-// The first Ctrl-C (or a SIGTERM) ends the flight after its current frame, so
-// that what was flown is still written; a second one ends simhost at once.
+// The first Ctrl-C (or a SIGTERM, a SIGHUP from a closed terminal, a SIGQUIT)
+// ends the flight after its current frame, so that what was flown is still
+// written; a second one ends simhost at once, its partial files removed
+// first. A SIGPIPE (standard output read by `head`, say) only ever stops the
+// flight: every later write to the pipe fails and says so, no more.
 volatile std::sig_atomic_t gStopSignal = 0;
 
-extern "C" void OnStopSignal(int signal) { gStopSignal = signal; }
+extern "C" void OnStopSignal(int signal) {
+#ifndef _WIN32
+  if (gStopSignal != 0 && signal != SIGPIPE) {
+    simhost::output::RemovePartialFiles();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    return;
+  }
+#endif
+  if (gStopSignal == 0) gStopSignal = signal;
+}
 
 void StopOnSignals() {
 #ifdef _WIN32
@@ -72,12 +86,42 @@ void StopOnSignals() {
 #else
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
-  action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&action.sa_mask, signal);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaction(signal, &action, nullptr);
 #endif
 }
+
+// A plug-in that calls exit() ends the process from inside a callback,
+// past simhost's own end: that is told, as the failure it is, and what the
+// flight had open is removed. Set from the flight's start to simhost's end.
+volatile bool gFlying = false;
+
+extern "C" void OnExitDuringFlight() {
+  if (!gFlying) return;
+  simhost::output::RemovePartialFiles();
+  const host::Plugin* plugin = host::Host::HasCurrent() ? host::Host::Current().Caller() : nullptr;
+  std::fflush(stdout);
+  if (plugin != nullptr) {
+    std::fprintf(stderr, "simhost: %s called exit in %s; the flight ended there, without its outputs\n",
+                 simhost::report::ConsoleText(plugin->Name()).c_str(), host::Host::Current().CallerEntry());
+  } else {
+    std::fputs("simhost: exit was called during the flight; it ended there, without its outputs\n", stderr);
+  }
+  std::_Exit(2);
+}
+
+// Marks the flight's span for the exit handler above.
+class FlightSpan {
+ public:
+  FlightSpan() {
+    static const bool registered = std::atexit(OnExitDuringFlight) == 0;
+    gFlying = registered;
+  }
+  ~FlightSpan() { gFlying = false; }
+  FlightSpan(const FlightSpan&) = delete;
+  FlightSpan& operator=(const FlightSpan&) = delete;
+};
 
 // Said without allocating: there may be no memory left to say more with.
 void SayOutOfMemory() { std::fputs("simhost: out of memory\n", stderr); }
@@ -160,16 +204,15 @@ int Run(const RunOptions& options) {
   settings.stop = &gStopSignal;
   settings.warnings = stderr;  // so neither --quiet nor a JSON summary hides them
 
-  // Nothing is written before the folder is known to be safe to write in.
+  // Nothing is written before the folder is known to be safe to write in;
+  // from then on a signal ends the run cleanly.
+  StopOnSignals();
   const simhost::output::OutputFolder out(
       options.output, scenario.hostFolder,
-      {simhost::flight::kHostFolderName, kTrace, kIgc, kMap, kChart, kSummary, kSummaryJson});
+      {simhost::flight::kHostFolderName, kTrace, kIgc, kMap, kChart, kSummary, kSummaryJson}, settings.pluginFolder);
+  const FlightSpan span;
   std::optional<simhost::output::OutputFile> trace;
-  if (options.noTrace) {
-    out.RemoveFile(kTrace);  // an earlier flight's, which would not match this one
-  } else {
-    settings.trace = &trace.emplace(out / kTrace);
-  }
+  if (!options.noTrace) settings.trace = &trace.emplace(out / kTrace);
   simhost::output::OutputFile igc(out / kIgc);
   settings.igc = &igc;
   settings.hostFolder = out.FreshFolder(simhost::flight::kHostFolderName);
@@ -181,7 +224,6 @@ int Run(const RunOptions& options) {
                 simhost::report::ConsoleText(scenario.name).c_str(), scenario.durationSeconds, scenario.frameRate,
                 "time s", "what happened");
   };
-  StopOnSignals();
   const simhost::flight::FlightResult result = simhost::flight::Fly(scenario, settings);
 
   if (trace) trace->Commit();

@@ -1,6 +1,7 @@
 #include "tools/simhost/command/command_line.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <string>
@@ -23,6 +24,17 @@ std::string VersionText() {
   return std::string("simhost ") + SIMHOST_VERSION + (commit.empty() ? "" : " (commit " + commit + ")");
 }
 
+// The range check lets NaN through, no comparison with it being true: a
+// number must be finite before its range is asked.
+const CLI::Validator kFinite(
+    [](std::string& text) -> std::string {
+      double value = 0.0;
+      if (CLI::detail::lexical_cast(text, value) && !std::isfinite(value))
+        return "Value " + text + " is not a finite number";
+      return "";
+    },
+    "");
+
 }  // namespace
 
 CommandLine::CommandLine() {
@@ -44,8 +56,9 @@ CommandLine::CommandLine() {
                 "Simulated time: 90s, 30min, 10m or 1h (a bare number is seconds)")
       ->transform(Duration(kMostSeconds))
       ->type_name("DURATION");
-  r->add_option("-r,--frame-rate", run.frameRate, "Frames per second")->check(CLI::Range(1.0, 1000.0));
+  r->add_option("-r,--frame-rate", run.frameRate, "Frames per second")->check(kFinite)->check(CLI::Range(1.0, 1000.0));
   r->add_option("-j,--jitter", run.frameJitter, "Each frame lasts 1/rate x (1 +- up to this)")
+      ->check(kFinite)
       ->check(CLI::Range(0.0, 0.9));
   r->add_option("--jitter-seed", run.jitterSeed, "Seed of the frame-time jitter")
       ->check(CLI::Range(std::int64_t{0}, std::int64_t{0xffffffff}));
@@ -99,10 +112,12 @@ CommandLine::CommandLine() {
       ->check(CLI::Range(1, 100000));
   v->add_option("-l,--time-limit", checks.timeLimitSeconds, "Seconds a test may take before it counts as hung")
       ->capture_default_str()
+      ->check(kFinite)
       ->check(CLI::Range(0.1, 86400.0));
   v->add_option("--callback-budget", checks.callbackBudgetMilliseconds,
                 "Milliseconds one callback may take before it fails its test; 0 for no budget")
       ->capture_default_str()
+      ->check(kFinite)
       ->check(CLI::Range(0.0, 60000.0));
   v->add_option("--storm-input", checks.stormInput,
                 "File whose bytes the storm draws its events from, in place of the seed's (a kept storm input)")
@@ -151,7 +166,8 @@ CommandLine::CommandLine() {
       ->type_name("DURATION");
   CLI::Option* jobsFile =
       w->add_option("--jobs-file", sw.jobsFile,
-                    "Write one simhost run command a line for GNU parallel into this file; fly nothing")
+                    "Write one simhost run command a line for GNU parallel into this file ('-': standard "
+                    "output); fly nothing")
           ->type_name("FILE");
   w->add_option("--collect", sw.collect, "Gather the runs of this sweep folder into its tables and plot; fly nothing")
       ->type_name("FOLDER")

@@ -19,6 +19,7 @@
 #include "tools/simhost/flight/host_folder.h"
 #include "tools/simhost/flight/thermal_text.h"
 #include "tools/simhost/flight/timeline.h"
+#include "tools/simhost/output/run_id.h"
 #include "tools/simhost/record/igc_log.h"
 #include "tools/simhost/record/trace_csv.h"
 
@@ -40,7 +41,8 @@ class FlightRun {
         jitter_(scenario.jitterSeed) {
     if (settings.trace != nullptr) trace_.emplace(settings.trace->Stream());
     if (settings.igc != nullptr) {
-      igc_.emplace(settings.igc->Stream(), record::IgcHeader{scenario.user.title, SIMHOST_VERSION}, scenario.anchor);
+      igc_.emplace(settings.igc->Stream(), record::IgcHeader{scenario.user.title, SIMHOST_VERSION, output::RunId()},
+                   scenario.anchor);
     }
   }
 

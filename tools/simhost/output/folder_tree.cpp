@@ -6,8 +6,12 @@
 #include <dirent.h>
 #endif
 
+#include <array>
 #include <cerrno>
+#include <fstream>
 #include <string_view>
+
+#include "tools/simhost/output/output_file.h"
 
 namespace simhost::output {
 
@@ -61,6 +65,26 @@ std::vector<fs::path> EntriesOf(const fs::path& folder, std::error_code& error) 
 }
 #endif
 
+namespace {
+
+// Through an output file of simhost's, so a failed write is said in its
+// words and leaves nothing under the file's name.
+void CopyFile(const fs::path& from, const fs::path& to) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) throw OutputError(from.string() + ": cannot be opened to copy");
+  OutputFile out(to);
+  std::array<char, 16 * 1024> block;
+  while (in) {
+    in.read(block.data(), block.size());
+    out.Stream().write(block.data(), in.gcount());
+    out.Check();
+  }
+  if (in.bad()) throw OutputError(from.string() + ": cannot be read to copy");
+  out.Commit();
+}
+
+}  // namespace
+
 void CopyTree(const fs::path& from, const fs::path& to) {
   std::error_code error;
   const std::vector<fs::path> names = EntriesOf(from, error);
@@ -72,7 +96,7 @@ void CopyTree(const fs::path& from, const fs::path& to) {
       fs::create_directory(copy);
       if (!fs::is_symlink(fs::symlink_status(source))) CopyTree(source, copy);
     } else if (fs::is_regular_file(status)) {
-      fs::copy_file(source, copy);
+      CopyFile(source, copy);
     }
   }
 }

@@ -14,8 +14,9 @@ namespace simhost::output {
 std::vector<std::filesystem::path> EntriesOf(const std::filesystem::path& folder, std::error_code& error);
 
 // Copies the folders and regular files below `from` into `to`, which exists;
-// a link to a folder becomes an empty folder. Throws
-// std::filesystem::filesystem_error.
+// a link to a folder becomes an empty folder. Each file is written as an
+// output file (OutputFile). Throws std::filesystem::filesystem_error, and
+// OutputError for a file that cannot be read or written.
 void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes `path` and, if it is a folder (not a link to one), all below it;

@@ -7,12 +7,14 @@
 #endif
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <streambuf>
 
 #include "tools/simhost/output/file_calls.h"
+#include "tools/simhost/output/run_id.h"
 
 namespace simhost::output {
 namespace {
@@ -101,19 +103,55 @@ class OutputFile::Buffer : public std::streambuf {
 
 namespace {
 
+// This run's name for the file's partial file: no other run, and nothing
+// of the user's, is ever taken for it.
 std::filesystem::path PartialOf(const std::filesystem::path& path) {
-  return path.parent_path() / ("." + path.filename().string() + ".part");
+  return path.parent_path() / ("." + path.filename().string() + "." + RunId() + ".part");
+}
+
+// The partial files open now, for a signal handler or an exit from a
+// plug-in to remove: the paths stay put while their files live.
+using PathText = const std::filesystem::path::value_type*;
+constexpr std::size_t kSlots = 32;
+std::array<std::atomic<PathText>, kSlots> gPartials{};
+
+void Register(PathText path) {
+  for (std::atomic<PathText>& slot : gPartials) {
+    PathText empty = nullptr;
+    if (slot.compare_exchange_strong(empty, path)) return;
+  }
+}
+
+void Unregister(PathText path) {
+  for (std::atomic<PathText>& slot : gPartials) {
+    PathText held = path;
+    if (slot.compare_exchange_strong(held, nullptr)) return;
+  }
 }
 
 }  // namespace
 
+void RemovePartialFiles() {
+  for (std::atomic<PathText>& slot : gPartials) {
+    if (PathText path = slot.exchange(nullptr)) {
+#ifdef _WIN32
+      ::_wunlink(path);
+#else
+      ::unlink(path);
+#endif
+    }
+  }
+}
+
 // Everything is allocated before the partial file is made, so nothing can
-// fail between its creation and the destructor that removes it.
+// fail between its creation and the destructor that removes it. The file is
+// made new, never opened where one is already: what is at that name is not
+// this run's.
 OutputFile::OutputFile(std::filesystem::path path)
     : path_(std::move(path)), partial_(PartialOf(path_)), buffer_(std::make_unique<Buffer>()), stream_(nullptr) {
-  if (Unlink(partial_) != 0 && errno != ENOENT) Fail(errno);
   const int fd = file_calls::CreateNew(partial_);
   if (fd < 0) Fail(errno);
+  Register(partial_.c_str());
   buffer_->Attach(fd);
   stream_.rdbuf(buffer_.get());
 }
@@ -122,6 +160,7 @@ OutputFile::~OutputFile() {
   if (committed_) return;
   buffer_.reset();
   Unlink(partial_);
+  Unregister(partial_.c_str());
 }
 
 void OutputFile::Fail(int error) const { throw OutputError(path_.string() + ": " + std::strerror(error)); }
@@ -133,6 +172,7 @@ void OutputFile::Check() const {
 void OutputFile::Commit() {
   if (buffer_->Drain() != 0 || buffer_->Close() != 0) Fail(buffer_->Error());
   if (Rename(partial_, path_) != 0) Fail(errno);
+  Unregister(partial_.c_str());
   committed_ = true;
 }
 

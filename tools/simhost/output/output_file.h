@@ -20,8 +20,8 @@ class OutputError : public std::runtime_error {
 
 class OutputFile {
  public:
-  // Opens "<folder>/.<name>.part" for `path`, replacing a partial file an
-  // earlier run left. Throws OutputError.
+  // Creates "<folder>/.<name>.<run id>.part" for `path`, a name only this
+  // run makes. Throws OutputError.
   explicit OutputFile(std::filesystem::path path);
   // Removes the partial file unless the file was committed.
   ~OutputFile();
@@ -48,6 +48,10 @@ class OutputFile {
   std::ostream stream_;
   bool committed_ = false;
 };
+
+// Removes every partial file this process has open, without allocating:
+// for a signal handler, or an exit that skips the destructors.
+void RemovePartialFiles();
 
 // Writes the whole file through `write(std::ostream&)` and commits it.
 template <class Write>

@@ -7,6 +7,7 @@
 #include "host/files/input_file.h"
 #include "tools/simhost/output/folder_tree.h"
 #include "tools/simhost/output/output_file.h"
+#include "tools/simhost/output/run_id.h"
 
 namespace simhost::output {
 namespace {
@@ -23,16 +24,6 @@ fs::path Resolved(const fs::path& path) {
   fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
   if (error) Refuse(path.string() + ": " + error.message());
   return resolved;
-}
-
-// True when `inner` is `outer` or lies inside it.
-bool Within(const fs::path& inner, const fs::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty() && std::next(o) == outer.end()) break;  // a trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
 }
 
 bool Exists(const fs::path& path) {
@@ -55,28 +46,79 @@ std::set<std::string> Listed(const fs::path& folder) {
   return listed;
 }
 
+// The folder and each existing folder above it. Compared with
+// fs::equivalent (device and inode), so that a bind mount, a link or another
+// spelling of a folder on a case-blind file system is found for what it is.
+std::vector<fs::path> FoldersUp(const fs::path& resolved) {
+  std::vector<fs::path> chain;
+  for (fs::path at = resolved;; at = at.parent_path()) {
+    if (Exists(at)) chain.push_back(at);
+    if (!at.has_relative_path()) break;
+  }
+  return chain;
+}
+
+bool Same(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error);
+}
+
+// True when the folder whose chain is `inner` is `outer` or lies inside it.
+bool Within(const std::vector<fs::path>& inner, const fs::path& outer) {
+  return std::any_of(inner.begin(), inner.end(), [&](const fs::path& p) { return Same(p, outer); });
+}
+
+// The entries of `entries` that `folder` holds are an earlier run's, or the
+// run is refused; answers what the marker lists.
+std::set<std::string> CheckedEntries(const fs::path& folder, const std::vector<std::string>& entries) {
+  std::set<std::string> listed = Listed(folder);
+  std::error_code error;
+  for (const std::string& entry : entries) {
+    const fs::path at = folder / entry;
+    const fs::file_type type = fs::symlink_status(at, error).type();
+    if (type == fs::file_type::not_found) continue;
+    if (!listed.contains(entry)) {
+      Refuse(at.string() + " was not made by simhost (" + (folder / kMarkerName).string() +
+             " does not list it); move it away or choose another output folder");
+    }
+    // A folder is cleared whole, so it must carry a marker of its own too,
+    // unless there is nothing in it to lose (a run stopped before marking it).
+    if (type == fs::file_type::directory &&
+        fs::symlink_status(at / kMarkerName, error).type() != fs::file_type::regular && !fs::is_empty(at, error)) {
+      Refuse(at.string() + " is a folder without simhost's " + kMarkerName + " marker; move it away");
+    }
+  }
+  return listed;
+}
+
 void WriteMarker(const fs::path& folder, const std::set<std::string>& entries) {
   WriteOutputFile(folder / kMarkerName, [&](std::ostream& out) {
-    out << kMarkerHeading;
+    out << kMarkerHeading << "# run id " << RunId() << '\n';
     for (const std::string& e : entries) out << e << '\n';
   });
 }
 
 }  // namespace
 
-OutputFolder::OutputFolder(const fs::path& folder, const fs::path& hostFolder, const std::vector<std::string>& entries)
+OutputFolder::OutputFolder(const fs::path& folder, const fs::path& hostFolder, const std::vector<std::string>& entries,
+                           const fs::path& pluginFolder)
     : path_(Resolved(folder)) {
   const fs::path host = Resolved(hostFolder);
-  if (path_ == host) {
+  const std::vector<fs::path> outChain = FoldersUp(path_);
+  if (Exists(path_) && Same(path_, host)) {
     Refuse("the output folder " + path_.string() + " is the host folder; choose another output folder");
   }
-  if (Within(path_, host)) {
+  if (Within(outChain, host)) {
     Refuse("the output folder " + path_.string() + " lies inside the host folder " + host.string() +
            "; choose an output folder outside it");
   }
-  if (Within(host, path_)) {
+  if (Exists(path_) && Within(FoldersUp(host), path_)) {
     Refuse("the host folder " + host.string() + " lies inside the output folder " + path_.string() +
            "; choose an output folder that does not hold it");
+  }
+  if (!pluginFolder.empty() && Within(outChain, pluginFolder)) {
+    Refuse("the output folder " + path_.string() + " lies in the plug-ins' folder " + Resolved(pluginFolder).string() +
+           "; choose an output folder outside it");
   }
   std::error_code error;
   const fs::file_status status = fs::status(path_, error);
@@ -85,31 +127,20 @@ OutputFolder::OutputFolder(const fs::path& folder, const fs::path& hostFolder, c
     if (error) Refuse(path_.string() + ": " + error.message());
   } else if (status.type() != fs::file_type::directory) {
     Refuse("the output folder " + path_.string() + " is not a folder");
+  } else {
+    CheckedEntries(path_, entries);  // before the lock's file is made in a folder of the user's
   }
-  std::set<std::string> listed = Listed(path_);
+  lock_ = std::make_unique<FolderLock>(path_);
+  // Again under the lock: a run that held it until now may have changed it.
+  std::set<std::string> listed = CheckedEntries(path_, entries);
   for (const std::string& entry : entries) {
-    const fs::path at = path_ / entry;
-    const fs::file_type type = fs::symlink_status(at, error).type();
-    if (type == fs::file_type::not_found) continue;
-    if (!listed.contains(entry)) {
-      Refuse(at.string() + " was not made by simhost (" + (path_ / kMarkerName).string() +
-             " does not list it); move it away or choose another output folder");
-    }
-    // A folder is cleared whole, so it must carry a marker of its own too,
-    // unless there is nothing in it to lose (a run stopped before marking it).
-    if (type == fs::file_type::directory &&
-        fs::symlink_status(at / kMarkerName, error).type() != fs::file_type::regular &&
-        !fs::is_empty(at, error)) {
-      Refuse(at.string() + " is a folder without simhost's " + kMarkerName + " marker; move it away");
+    if (fs::symlink_status(path_ / entry, error).type() == fs::file_type::regular) {
+      fs::remove(path_ / entry, error);
+      if (error) Refuse((path_ / entry).string() + ": " + error.message());
     }
   }
   listed.insert(entries.begin(), entries.end());
   WriteMarker(path_, listed);
-}
-
-void OutputFolder::RemoveFile(const std::string& entry) const {
-  std::error_code error;
-  if (fs::symlink_status(path_ / entry, error).type() == fs::file_type::regular) fs::remove(path_ / entry, error);
 }
 
 fs::path OutputFolder::FreshFolder(const std::string& entry) const {
@@ -132,6 +163,15 @@ fs::path OutputFolder::FreshFolder(const std::string& entry) const {
   if (error) Refuse(folder.string() + ": " + error.message());
   if (fs::symlink_status(folder / kMarkerName, error).type() != fs::file_type::regular) WriteMarker(folder, {});
   return folder;
+}
+
+std::unique_ptr<FolderLock> LockFolder(const fs::path& folder, const std::vector<std::string>& entries) {
+  const fs::path path = Resolved(folder);
+  auto lock = std::make_unique<FolderLock>(path);
+  std::set<std::string> listed = CheckedEntries(path, entries);
+  listed.insert(entries.begin(), entries.end());
+  WriteMarker(path, listed);
+  return lock;
 }
 
 }  // namespace simhost::output

@@ -92,6 +92,8 @@ void IgcWriter::WriteHeader(const FrameSample& first) {
   Line(out_, "HFPRSPRESSALTSENSOR:none,simulated");
   Line(out_, "HFALGALTGPS:GEO");
   Line(out_, "HFALPALTPRESSURE:ISA");
+  // A comment record of the recorder's maker: readers skip it.
+  if (!header_.runId.empty()) Line(out_, "LXSHRUNID:" + IgcText(header_.runId));
 }
 
 void IgcWriter::WriteFix(long second, const FrameSample& s) {

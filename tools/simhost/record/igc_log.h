@@ -23,6 +23,7 @@ namespace simhost::record {
 struct IgcHeader {
   std::string gliderType;  // the user's aircraft title
   std::string version;     // of simhost, for the firmware and hardware records
+  std::string runId;       // the run's identity, in a comment record; none when empty
 };
 
 // The fields of a B record, each written into `out` without a terminator:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/simhost/analysis/flight_analysis.h"
+#include "tools/simhost/output/run_id.h"
 
 namespace simhost::report {
 namespace {
@@ -116,6 +117,7 @@ void WriteSummaryJson(const flight::FlightResult& result, const analysis::Flight
   json summary = json::object();
   const EmptiedAtExit emptied(summary);
   summary["scenario"] = r.scenarioName;
+  summary["run_id"] = output::RunId();
   json& set = ArrayAt(summary, "set");
   for (const scenario::Setting& s : result.settings) {
     json& setting = NewObjectIn(set);

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <limits>
-#include <numbers>
 #include <new>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -108,9 +109,43 @@ std::int32_t Int32(const Value& value, std::string_view key) {
       Integer(value, key, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-const std::string& Text(const Value& value, std::string_view key) {
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+// A name as a message shows it: a control character as \uXXXX, as TOML writes it.
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    if (!IsControl(c)) {
+      shown += c;
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    shown += escape;
+  }
+  return shown;
+}
+
+// A text that becomes a name, a key, a command or a label: no control
+// character, which a file name would be cut at (NUL) or a terminal obey.
+void CheckPlain(const Value& at, std::string_view key, std::string_view text) {
+  const auto bad = std::find_if(text.begin(), text.end(), IsControl);
+  if (bad == text.end()) return;
+  char code[8];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(static_cast<unsigned char>(*bad)));
+  Fail(at, key, std::string("holds the control character ") + code + "; names and labels may not");
+}
+
+// The text of a file written into the host folder: any text at all.
+const std::string& Content(const Value& value, std::string_view key) {
   if (!value.is_string()) Fail(value, key, "expected a text");
   return value.as_string().str;
+}
+
+const std::string& Text(const Value& value, std::string_view key) {
+  const std::string& text = Content(value, key);
+  CheckPlain(value, key, text);
+  return text;
 }
 
 bool Flag(const Value& value, std::string_view key) {
@@ -314,7 +349,7 @@ void ReadInstances(const Value& instances, Scenario& s) {
     if (const Value* parameters = Find(i, "parameters")) {
       if (!parameters->is_table()) Fail(*parameters, where + ".parameters", "expected a table of tag = text");
       for (const auto& [key, value] : parameters->as_table()) {
-        const std::string at = where + ".parameters." + key;
+        const std::string at = where + ".parameters." + Shown(key);
         request.parameters.emplace_back(TagOf(key, value, at), Text(value, at));
       }
     }
@@ -457,7 +492,8 @@ void ReadHostFolder(const Value& root, const std::filesystem::path& file, Scenar
   if (files == nullptr) return;
   if (!files->is_table()) Fail(*files, "files", "expected a table of \"path\" = text");
   for (const auto& [path, entry] : files->as_table()) {
-    const std::string key = "files.\"" + path + "\"";
+    const std::string key = "files.\"" + Shown(path) + "\"";
+    CheckPlain(entry, key, path);
     if (!StaysInside(path)) Fail(entry, key, "expected a relative path inside the host folder, without \"..\"");
     if (path.size() > kMaxPluginPath) {
       Fail(entry, key, "longer than " + std::to_string(kMaxPluginPath) + " characters, which no plug-in can name");
@@ -474,7 +510,7 @@ void ReadHostFolder(const Value& root, const std::filesystem::path& file, Scenar
     const std::optional<std::string> problem =
         added ? AlreadyShipped(s.hostFolder, path) : NotShipped(s.hostFolder, path);
     if (problem) Fail(entry, key, *problem);
-    s.hostFiles.emplace_back(std::filesystem::path(path), Text(*text, entry.is_table() ? key + ".text" : key));
+    s.hostFiles.emplace_back(std::filesystem::path(path), Content(*text, entry.is_table() ? key + ".text" : key));
   }
 }
 
@@ -507,6 +543,46 @@ Scenario FromValue(const Value& root, const std::filesystem::path& file) {
   return s;
 }
 
+// The TOML reader's message, which draws the lines it points at over many
+// lines, as one line "file:line:column: what (note)": the place is the
+// last it points at (a key given twice: the second time).
+std::string ReaderMessage(std::string_view what, const std::filesystem::path& file) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start <= what.size();) {
+    const std::size_t end = std::min(what.find('\n', start), what.size());
+    lines.push_back(what.substr(start, end - start));
+    start = end + 1;
+  }
+  std::string_view title = lines.empty() ? what : lines[0];
+  if (title.starts_with("[error] ")) title.remove_prefix(8);
+  if (title.starts_with("toml::")) {
+    const std::size_t colon = title.find(": ");
+    if (colon != std::string_view::npos) title.remove_prefix(colon + 2);
+  }
+  if (title.ends_with('.')) title.remove_suffix(1);
+  std::string place = file.string();
+  std::string note;
+  // A source line " 12 | text" followed by its marker line "    |   ^--- note".
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    const std::string_view source = lines[i], marker = lines[i + 1];
+    const std::size_t bar = source.find(" | ");
+    if (bar == std::string_view::npos || bar == 0 || marker.size() <= bar + 3 || marker[bar + 1] != '|') continue;
+    const std::string_view number = source.substr(0, bar);
+    const std::size_t digits = number.find_first_not_of(' ');
+    if (digits == std::string_view::npos || number.find_first_not_of("0123456789", digits) != std::string_view::npos)
+      continue;
+    const std::size_t pointer = marker.find_first_of("^~", bar + 3);
+    if (pointer == std::string_view::npos) continue;
+    place = file.string() + ":" + std::string(number.substr(digits)) + ":" + std::to_string(pointer - (bar + 3) + 1);
+    std::string_view rest = marker.substr(pointer);
+    rest.remove_prefix(std::min(rest.find_first_not_of("^~-"), rest.size()));
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    if (rest.ends_with('.')) rest.remove_suffix(1);
+    note = rest == "here" ? "" : std::string(rest);
+  }
+  return place + ": " + std::string(title) + (note.empty() ? "" : " (" + note + ")");
+}
+
 Scenario Read(const std::string& text, const std::filesystem::path& file) {
   try {
     if (const std::optional<std::size_t> at = FirstNonUtf8Byte(text)) {
@@ -521,8 +597,7 @@ Scenario Read(const std::string& text, const std::filesystem::path& file) {
   } catch (const std::bad_alloc&) {
     throw;  // the scenario is not at fault
   } catch (const toml::exception& e) {
-    // The reader's own message already names the file and the line.
-    throw ScenarioError(e.what());
+    throw ScenarioError(ReaderMessage(e.what(), file));
   } catch (const std::exception& e) {
     throw ScenarioError(file.string() + ": " + e.what());
   }

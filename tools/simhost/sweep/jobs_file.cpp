@@ -26,4 +26,9 @@ void WriteJobsFile(const Plan& plan, std::ostream& out) {
   }
 }
 
+bool IsJobsFile(std::string_view line) {
+  return line.starts_with('\'') && line.find("' 'run' '") != std::string_view::npos &&
+         line.find(" 2>&1; echo $? > '") != std::string_view::npos && line.ends_with(".status'");
+}
+
 }  // namespace simhost::sweep

@@ -18,4 +18,8 @@ std::string ShellQuoted(std::string_view text);
 
 void WriteJobsFile(const Plan& plan, std::ostream& out);
 
+// True for a line WriteJobsFile writes: how an earlier jobs file is told
+// from a file of the user's that must not be written over.
+bool IsJobsFile(std::string_view firstLine);
+
 }  // namespace simhost::sweep

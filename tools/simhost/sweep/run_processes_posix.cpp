@@ -1,10 +1,13 @@
 #include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/wait.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -25,8 +28,12 @@ volatile std::sig_atomic_t gStopSignal = 0;
 
 extern "C" void OnSweepStopSignal(int signal) { gStopSignal = signal; }
 
-// Catches the first Ctrl-C or SIGTERM while the runs fly, so that waiting for
-// a run is cut short by it; puts the handlers back after.
+// The signals that stop a sweep as a Ctrl-C does: a closed terminal's, a
+// batch system's, a reader of its output gone.
+constexpr std::array<int, 5> kStopSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+// Catches the first stop signal while the runs fly, so that waiting for a
+// run is cut short by it; puts the handlers back after.
 class StopSignals {
  public:
   StopSignals() {
@@ -35,47 +42,50 @@ class StopSignals {
     action.sa_handler = OnSweepStopSignal;
     action.sa_flags = SA_RESETHAND;  // no SA_RESTART: waitpid returns
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &interrupt_);
-    sigaction(SIGTERM, &action, &terminate_);
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) sigaction(kStopSignals[i], &action, &saved_[i]);
   }
   ~StopSignals() {
-    sigaction(SIGINT, &interrupt_, nullptr);
-    sigaction(SIGTERM, &terminate_, nullptr);
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) sigaction(kStopSignals[i], &saved_[i], nullptr);
   }
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
  private:
-  struct sigaction interrupt_ {};
-  struct sigaction terminate_ {};
+  std::array<struct sigaction, kStopSignals.size()> saved_{};
 };
 
 // Starts the job with its log as standard output and error and nothing to
-// read; answers its process, or -1.
+// read; answers its process, or -1. Between fork and exec only calls that
+// are safe there.
 pid_t Start(const Job& job) {
-  posix_spawn_file_actions_t files;
-  if (posix_spawn_file_actions_init(&files) != 0) return -1;
-  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, job.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
   std::vector<char*> argv;
   argv.reserve(job.arguments.size() + 1);
   for (const std::string& a : job.arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
   // A group of its own, so that a Ctrl-C or a SIGTERM to the sweep's group
   // reaches the run once, passed on by the sweep.
-  posix_spawnattr_t attributes;
-  if (posix_spawnattr_init(&attributes) != 0) {
-    posix_spawn_file_actions_destroy(&files);
-    return -1;
-  }
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t pid = -1;
-  const int error = posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&files);
-  return error == 0 ? pid : -1;
+  ::setpgid(0, 0);
+#ifdef __linux__
+  // A run ends with its sweep, even one killed outright: it is told as by a
+  // SIGTERM, and writes what it flew.
+  if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(127);
+#else
+  (void)parent;
+#endif
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (const int signal : kStopSignals) ::signal(signal, SIG_DFL);
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int log = ::open(job.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (in < 0 || log < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(log, STDOUT_FILENO) < 0 ||
+      ::dup2(log, STDERR_FILENO) < 0)
+    ::_exit(127);
+  ::execve(argv[0], argv.data(), environ);
+  ::_exit(127);
 }
 
 // Waits for a child as waitpid does, calling `tick` every half second meanwhile.

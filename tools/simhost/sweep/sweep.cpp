@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <ostream>
+#include <system_error>
 
+#include "host/files/input_file.h"
 #include "tools/simhost/layout/shipped_files.h"
 #include "tools/simhost/output/output_file.h"
 #include "tools/simhost/output/output_folder.h"
@@ -25,7 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCsv = "sweep.csv";
 constexpr const char* kJson = "sweep.json";
-constexpr std::size_t kMaxRuns = 100000;
 constexpr const char* kCalendarKey = "flight.calendar_time";
 
 // sweep.svg for the usual figure, so that plotting another one from the same
@@ -64,13 +67,13 @@ int Gather(const Plan& plan, const std::string& figure, bool quiet) {
   // a short flight or a weak setting may well mean; anything else failed.
   std::size_t incomplete = 0, failed = 0;
   for (const Row& row : table.rows) {
+    const std::string run = "run " + row.run->name + " (" + Describe(*row.run) + ")";
+    if (!row.refused.empty()) std::fprintf(stderr, "%s: %s; left out of the table\n", run.c_str(), row.refused.c_str());
     if (row.status == 0) continue;
     ++(row.status == 1 ? incomplete : failed);
-    const std::string how = !row.status        ? "not flown"
-                            : *row.status == 1 ? "exit 1, short of what the scenario expects"
-                                               : "exit " + std::to_string(*row.status);
-    std::fprintf(stderr, "run %s (%s): %s; see %s\n", row.run->name.c_str(), Describe(*row.run).c_str(), how.c_str(),
-                 RunLog(plan, *row.run).string().c_str());
+    // A log is named only where there is one to read.
+    const std::string log = row.logged ? "; see " + RunLog(plan, *row.run).string() : "";
+    std::fprintf(stderr, "%s: %s%s\n", run.c_str(), HowItEnded(row).c_str(), log.c_str());
   }
   if (!HasNumber(table, figure)) {
     const std::string known = NumericFigures(table);
@@ -113,12 +116,42 @@ int FlyAll(const Plan& plan, int jobs, bool quiet) {
   return stopped;
 }
 
+// The jobs file replaces only a jobs file simhost wrote: a file that is not
+// there, or a regular one (not a link) whose first line is one of its run
+// lines. A device, a FIFO, a folder, a link, the scenario itself: refused
+// before anything is written.
+void CheckJobsFileTarget(const fs::path& file, const fs::path& scenario) {
+  const std::string named = "--jobs-file " + file.string() + ": ";
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(file, error);
+  if (status.type() == fs::file_type::not_found) return;
+  if (error) throw SweepError(named + error.message());
+  if (fs::equivalent(file, scenario, error)) throw SweepError(named + "is the scenario this sweep reads");
+  const char* what = status.type() == fs::file_type::symlink     ? "is a link"
+                     : status.type() == fs::file_type::directory ? "is a folder"
+                     : status.type() == fs::file_type::fifo      ? "is a FIFO"
+                     : status.type() == fs::file_type::socket    ? "is a socket"
+                     : status.type() == fs::file_type::regular   ? nullptr
+                                                                 : "is a device";
+  if (what != nullptr) {
+    throw SweepError(named + what + "; simhost writes a jobs file only over one it wrote ('-' for standard output)");
+  }
+  const host::files::InputFile read = host::files::ReadInputFile(file, 1 << 20);
+  if (!read.text) throw SweepError(named + read.problem);
+  if (!IsJobsFile(read.text->substr(0, read.text->find('\n')))) {
+    throw SweepError(named + "is not a jobs file simhost wrote; move it away or choose another name");
+  }
+}
+
 }  // namespace
 
 int Sweep(const SweepOptions& options, const char* argv0) {
   CheckFigureName(options.plot);
   if (!options.collect.empty()) {
-    return Gather(ReadPlan(fs::path(options.collect) / kPlanFile), options.plot, options.quiet);
+    const Plan plan = ReadPlan(fs::path(options.collect) / kPlanFile);
+    const std::unique_ptr<output::FolderLock> lock =
+        output::LockFolder(plan.folder, {kCsv, kJson, PlotName(options.plot)});
+    return Gather(plan, options.plot, options.quiet);
   }
 
   if (options.jobsFile.empty() && !CanRunJobs()) {
@@ -145,12 +178,9 @@ int Sweep(const SweepOptions& options, const char* argv0) {
   plan.baseCalendarSeconds = scenario.calendarSeconds.value_or(static_cast<std::int64_t>(std::time(nullptr)));
   plan.durationSeconds = options.durationSeconds;
   plan.folder = fs::absolute(options.output);
-  std::size_t count = static_cast<std::size_t>(plan.seeds);
-  for (const Axis& axis : plan.axes) {
-    count *= axis.values.size();
-    if (count > kMaxRuns) throw SweepError("more than " + std::to_string(kMaxRuns) + " runs in the grid");
-  }
   plan = MakePlan(std::move(plan));
+  const bool jobsOut = options.jobsFile == "-";
+  if (!options.jobsFile.empty() && !jobsOut) CheckJobsFileTarget(options.jobsFile, plan.scenario);
 
   // Nothing is written before the folder is known to be safe to write in.
   const output::OutputFolder out(plan.folder, scenario.hostFolder,
@@ -159,8 +189,20 @@ int Sweep(const SweepOptions& options, const char* argv0) {
   output::WriteOutputFile(out / kPlanFile, [&](std::ostream& s) { WritePlan(plan, s); });
 
   if (!options.jobsFile.empty()) {
-    output::WriteOutputFile(options.jobsFile, [&](std::ostream& s) { WriteJobsFile(plan, s); });
-    if (!options.quiet) {
+    if (jobsOut) {
+      WriteJobsFile(plan, std::cout);
+      std::cout.flush();
+      if (!std::cout) throw output::OutputError("standard output: the jobs could not be written");
+    } else {
+      output::WriteOutputFile(options.jobsFile, [&](std::ostream& s) { WriteJobsFile(plan, s); });
+    }
+    if (!options.quiet && jobsOut) {
+      // Beside the jobs, not among them.
+      std::fprintf(stderr,
+                   "%zu runs written to standard output for GNU parallel (... --jobs-file - | parallel); "
+                   "then: simhost sweep --collect %s\n",
+                   plan.runs.size(), plan.folder.string().c_str());
+    } else if (!options.quiet) {
       std::printf("%zu runs in %s; fly them with GNU parallel (parallel < %s), then: simhost sweep --collect %s\n",
                   plan.runs.size(), options.jobsFile.c_str(), options.jobsFile.c_str(), plan.folder.string().c_str());
     }

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <set>
 
+#include "host/files/input_file.h"
+#include "tools/simhost/sweep/json_text.h"
+
 namespace simhost::sweep {
 namespace {
-
-using nlohmann::json;
 
 // Wide enough for every run, so the folders sort as the runs do.
 std::string RunName(std::size_t index, std::size_t count) {
@@ -24,6 +24,11 @@ std::string NumberText(double value) {
   char text[64];
   const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
   return std::string(text, end.ptr);
+}
+
+void CheckPlain(const char* what, const std::string& text) {
+  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    throw SweepError(std::string(what) + " with a control character");
 }
 
 }  // namespace
@@ -51,8 +56,14 @@ Plan MakePlan(Plan plan) {
   for (const Axis& axis : plan.axes) {
     if (!keys.insert(axis.key).second) throw SweepError("--set " + axis.key + ": given twice");
   }
-  std::size_t count = static_cast<std::size_t>(plan.seeds);
-  for (const Axis& axis : plan.axes) count *= axis.values.size();
+  if (plan.seeds < 1 || plan.seeds > kMostSeeds)
+    throw SweepError("seeds must be 1 to " + std::to_string(kMostSeeds) + ", not " + std::to_string(plan.seeds));
+  // Checked as it grows, so that it can never wrap.
+  std::uint64_t count = static_cast<std::uint64_t>(plan.seeds);
+  for (const Axis& axis : plan.axes) {
+    count *= std::max<std::uint64_t>(axis.values.size(), 1);
+    if (count > kMostRuns) throw SweepError("more than " + std::to_string(kMostRuns) + " runs in the grid");
+  }
   plan.runs.clear();
   plan.runs.reserve(count);
   // Counting through the grid with the last axis and the seed turning fastest.
@@ -97,36 +108,79 @@ std::vector<std::string> RunArguments(const Plan& plan, const Run& run) {
 }
 
 void WritePlan(const Plan& plan, std::ostream& out) {
-  json j;
-  j["program"] = plan.program.string();
-  j["scenario"] = plan.scenario.string();
-  j["seeds"] = plan.seeds;
-  j["calendar_time"] = plan.baseCalendarSeconds;
-  j["duration_s"] = plan.durationSeconds >= 0.0 ? json(plan.durationSeconds) : json(nullptr);
-  json& axes = j["settings"] = json::array();
-  for (const Axis& axis : plan.axes) axes.push_back({{"key", axis.key}, {"values", axis.values}});
-  out << j.dump(2) << '\n';
+  out << "{\n  \"calendar_time\": " << plan.baseCalendarSeconds
+      << ",\n  \"duration_s\": " << (plan.durationSeconds >= 0.0 ? NumberText(plan.durationSeconds) : "null")
+      << ",\n  \"program\": " << JsonQuoted(plan.program.string())
+      << ",\n  \"scenario\": " << JsonQuoted(plan.scenario.string()) << ",\n  \"seeds\": " << plan.seeds
+      << ",\n  \"settings\": [";
+  for (std::size_t a = 0; a < plan.axes.size(); ++a) {
+    out << (a == 0 ? "\n" : ",\n") << "    {\n      \"key\": " << JsonQuoted(plan.axes[a].key)
+        << ",\n      \"values\": [";
+    for (std::size_t v = 0; v < plan.axes[a].values.size(); ++v)
+      out << (v == 0 ? "\n" : ",\n") << "        " << JsonQuoted(plan.axes[a].values[v]);
+    out << "\n      ]\n    }";
+  }
+  out << (plan.axes.empty() ? "]" : "\n  ]") << "\n}\n";
 }
 
+namespace {
+
+const JsonNode& Member(const JsonNode& object, const char* key, JsonNode::Kind kind, const char* what) {
+  const JsonNode* found = object.kind == JsonNode::Kind::kObject ? object.Find(key) : nullptr;
+  if (found == nullptr) throw SweepError(std::string("no \"") + key + "\"");
+  if (found->kind != kind) throw SweepError(std::string("\"") + key + "\": expected " + what);
+  return *found;
+}
+
+std::string TextOf(const JsonNode& object, const char* key) {
+  return Member(object, key, JsonNode::Kind::kString, "a text").text;
+}
+
+std::int64_t WholeOf(const JsonNode& object, const char* key) {
+  return Member(object, key, JsonNode::Kind::kInteger, "a whole number").integer;
+}
+
+}  // namespace
+
 Plan ReadPlan(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SweepError(file.string() + ": cannot be read; is this a sweep's folder?");
+  const host::files::InputFile read = host::files::ReadInputFile(file);
+  if (!read.text) {
+    throw SweepError(file.string() + ": " + (read.problem == "does not exist" ? "cannot be read" : read.problem) +
+                     "; is this a sweep's folder?");
+  }
   try {
-    const json j = json::parse(in);
+    // A plan nests four deep: its object, the settings, each one, its values.
+    std::string problem;
+    const std::optional<JsonNode> j = ReadJson(*read.text, 4, problem);
+    if (!j) throw SweepError(problem);
     Plan plan;
-    plan.program = j.at("program").get<std::string>();
-    plan.scenario = j.at("scenario").get<std::string>();
+    plan.program = TextOf(*j, "program");
+    plan.scenario = TextOf(*j, "scenario");
     plan.folder = std::filesystem::absolute(file.parent_path());
-    plan.seeds = j.at("seeds").get<int>();
-    plan.baseCalendarSeconds = j.at("calendar_time").get<std::int64_t>();
-    plan.durationSeconds = j.at("duration_s").is_null() ? -1.0 : j.at("duration_s").get<double>();
-    for (const json& axis : j.at("settings")) {
-      plan.axes.push_back({axis.at("key").get<std::string>(), axis.at("values").get<std::vector<std::string>>()});
-      if (plan.axes.back().values.empty()) throw SweepError(file.string() + ": a setting without values");
+    const std::int64_t seeds = WholeOf(*j, "seeds");
+    if (seeds < 1 || seeds > kMostSeeds)
+      throw SweepError("seeds must be 1 to " + std::to_string(kMostSeeds) + ", not " + std::to_string(seeds));
+    plan.seeds = static_cast<int>(seeds);
+    plan.baseCalendarSeconds = WholeOf(*j, "calendar_time");
+    const JsonNode* duration = j->Find("duration_s");
+    if (duration == nullptr || (duration->kind != JsonNode::Kind::kNull && duration->kind != JsonNode::Kind::kInteger &&
+                                duration->kind != JsonNode::Kind::kFloat))
+      throw SweepError("\"duration_s\": expected a number or null");
+    plan.durationSeconds = duration->kind == JsonNode::Kind::kNull ? -1.0 : duration->number;
+    for (const JsonNode& axis : Member(*j, "settings", JsonNode::Kind::kArray, "a list").items) {
+      Axis given{TextOf(axis, "key"), {}};
+      for (const JsonNode& value : Member(axis, "values", JsonNode::Kind::kArray, "a list").items) {
+        if (value.kind != JsonNode::Kind::kString) throw SweepError("\"values\": expected texts");
+        given.values.push_back(value.text);
+      }
+      if (given.values.empty()) throw SweepError("a setting without values");
+      // They become the table's columns and cells, and lines on the terminal.
+      for (const std::string& value : given.values) CheckPlain("a value", value);
+      CheckPlain("a key", given.key);
+      plan.axes.push_back(std::move(given));
     }
-    if (plan.seeds < 1) throw SweepError(file.string() + ": seeds must be 1 or more");
     return MakePlan(std::move(plan));
-  } catch (const json::exception& e) {
+  } catch (const SweepError& e) {
     throw SweepError(file.string() + ": not a sweep's plan: " + e.what());
   }
 }

@@ -47,8 +47,13 @@ struct Plan {
   std::vector<Run> runs;          // every value of the first axis, then the next..., then the seeds
 };
 
+// The bounds of a grid, a new one's and a collected plan's alike.
+inline constexpr int kMostSeeds = 10000;
+inline constexpr std::size_t kMostRuns = 100000;
+
 // The grid of the axes' values times the seeds, in order. Throws SweepError
-// when a key is swept twice.
+// when a key is swept twice, for seeds out of 1 to kMostSeeds and for more
+// than kMostRuns runs.
 Plan MakePlan(Plan plan);
 
 inline constexpr const char* kRunsFolder = "runs";
@@ -63,7 +68,9 @@ std::filesystem::path RunStatus(const Plan& plan, const Run& run);
 std::vector<std::string> RunArguments(const Plan& plan, const Run& run);
 
 void WritePlan(const Plan& plan, std::ostream& out);
-// Throws SweepError for a file that holds no plan.
+// Throws SweepError for a file that holds no plan: not a regular file of at
+// most 16 MiB, nested deeper than a plan is, beyond a grid's bounds, or with
+// a key or value that no --set takes.
 Plan ReadPlan(const std::filesystem::path& file);
 
 }  // namespace simhost::sweep
