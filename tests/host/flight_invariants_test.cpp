@@ -1,8 +1,9 @@
 // What holds of the glider's flight whatever its numbers: a uniform wind
 // carries the still-air flight along unchanged; the world turned by 90° or
-// mirrored east-west flies the same flight turned or mirrored; and in still
+// mirrored east-west flies the same flight turned or mirrored; in still
 // air with no lift, height plus v²/2g falls exactly as the polar's sink, in
-// straight flight, in turns and with the airbrake out.
+// straight flight, in turns and with the airbrake out; and a roll that
+// stops inside a step stops where it would in shorter ones.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -185,6 +186,24 @@ TEST(FlightInvariants, HeightPlusSpeedEnergyFallsExactlyAsThePolarsSink) {
     where = o.position;
   });
   EXPECT_EQ(checked, 180 * 60 - 1);
+}
+
+// A roll that stops inside a step covers the way to the stop only, however
+// long the step: v²/2a, the deceleration of the brake, the wheel and the drag.
+TEST(FlightInvariants, ARollStoppingInsideAStepGoesNoFartherForALongerStep) {
+  const double knots = 3.0;
+  double first = -1.0;
+  for (const double seconds : {0.5, 1.0, 4.0, 30.0}) {
+    FlightModel model(Polar::Default());
+    WorldObject glider;
+    glider.speedKnots = knots;
+    model.Step(glider, true, seconds);
+    EXPECT_EQ(glider.speedKnots, 0.0) << seconds;
+    const double rolled = glider.position.x * kFeetPerArcSecond;
+    if (first < 0.0) first = rolled;
+    EXPECT_NEAR(rolled, first, 1e-9) << seconds;
+  }
+  EXPECT_GT(first, 0.0);
 }
 
 }  // namespace

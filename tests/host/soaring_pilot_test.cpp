@@ -11,6 +11,7 @@
 #include <deque>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "host/alloc_meter.h"
 #include "host/world/geometry.h"
@@ -27,15 +28,43 @@ constexpr double kThermalLift = 9.0;  // ft/s
 constexpr double kCeiling = 5000.0;
 constexpr double kPi = world::kTwoPi / 2.0;
 
+// The world laid out anew about the runway's first end: turned clockwise by
+// quarter turns (north becomes east), then mirrored east-west. Positions,
+// headings and wind directions go through it; heights and times do not.
+struct Layout {
+  int quarters = 0;
+  bool mirrored = false;
+  static constexpr double kCentreX = 6000.0, kCentreY = kRunwayY;
+
+  std::pair<double, double> Point(double x, double y) const {
+    double n = x - kCentreX, e = y - kCentreY;
+    for (int i = 0; i < quarters; ++i) n = -std::exchange(e, n);
+    if (mirrored) e = -e;
+    return {kCentreX + n, kCentreY + e};
+  }
+  double Heading(double radians) const {
+    const double turned = radians + quarters * kPi / 2.0;
+    return world::NormalizeRadians(mirrored ? -turned : turned);
+  }
+  int WindFrom(int degrees) const {
+    if (degrees < 0) return degrees;
+    const int turned = (degrees + 90 * quarters) % 360;
+    return mirrored ? (360 - turned) % 360 : turned;
+  }
+};
+
 // A gliding world with a fake thermal (lifting the glider while inside its
 // column and below its ceiling, its cloud at the ceiling a little north-east
 // of the centre, its mark on the gauge) and a variometer whose needle creeps
 // 1 ft/min a frame toward the last second's climb in steps of 60.
 class Flight {
  public:
-  Flight(double startX, double startY, double altitude, double heading, SoaringSettings settings, int windFrom = -1) {
+  Flight(double startX, double startY, double altitude, double heading, SoaringSettings settings, int windFrom = -1,
+         Layout layout = {})
+      : layout_(layout) {
     world_.terrain.SetDefaultTile({0, 0.0f, kField});
     world_.userFlight.emplace(world::Polar::Default());
+    windFrom = layout_.WindFrom(windFrom);
     if (windFrom >= 0) {
       world_.movingAir = true;
       world_.weatherSet = true;
@@ -43,15 +72,19 @@ class Flight {
       world_.weather.windSpeed = 10;
     }
     world::WorldObject& user = User();
-    user.position = {startX, startY, altitude};
-    user.orientation.heading = heading;
+    const auto [x, y] = layout_.Point(startX, startY);
+    user.position = {x, y, altitude};
+    user.orientation.heading = layout_.Heading(heading);
     user.speedKnots = 55.0;
-    const Home home{{6000.0, kRunwayY, kField}, {6050.0, kRunwayY, kField}, kField};
+    const auto [firstX, firstY] = layout_.Point(6000.0, kRunwayY);
+    const auto [secondX, secondY] = layout_.Point(6050.0, kRunwayY);
+    const Home home{{firstX, firstY, kField}, {secondX, secondY, kField}, kField};
     pilot_.emplace(world_, home, std::move(settings));
   }
 
   void AddThermal(double x, double y) {
-    thermal_ = {x, y};
+    thermal_ = layout_.Point(x, y);
+    cloudAt_ = layout_.Point(x + 3.0, y + 3.0);
     hasThermal_ = true;
     cloud_ = &world_.objects.Create(7);
     cloud_->model = "thermal_cloud";
@@ -66,7 +99,7 @@ class Flight {
     if (hasThermal_) {
       in.thermals[0] = {true, thermal_.first, thermal_.second};
       // The plug-in places its cloud anew each frame; the air would carry it off.
-      cloud_->position = {thermal_.first + 3.0, thermal_.second + 3.0, kCeiling};
+      cloud_->position = {cloudAt_.first, cloudAt_.second, kCeiling};
     }
     {
       const meter::PluginCode counted;  // counts the pilot's allocations
@@ -98,10 +131,11 @@ class Flight {
   double Now() const { return now_; }
 
  private:
+  Layout layout_;
   world::World world_;
   std::optional<SoaringPilot> pilot_;
   bool hasThermal_ = false;
-  std::pair<double, double> thermal_{};
+  std::pair<double, double> thermal_{}, cloudAt_{};
   world::WorldObject* cloud_ = nullptr;
   double now_ = 0.0;
   std::optional<double> needle_;
@@ -168,51 +202,54 @@ TEST(SoaringPilot, StaysInTheColumnWhileCirclingInAWind) {
   }
 }
 
+// From the west or the east, in still air, a wind from each quarter or
+// straight across, at each frame rate: it touches down heading into the
+// wind, past the threshold of the end the wind blows toward the glider from
+// (straight across, the first end's), after a circuit on the side it came
+// from, and rolls to rest on the runway.
 TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
   struct Case {
     int windFrom;  // -1: still air
     double frameSeconds;
+    bool fromEast = false;
     bool jittered = false;
-    // West of the runway's middle; by default 6 nm (360 arc-seconds) at 4000 ft.
-    double westArcSeconds = 360.0, altitude = 4000.0;
+    // Off the runway's middle; by default 6 nm (360 arc-seconds) at 4000 ft.
+    double awayArcSeconds = 360.0, altitude = 4000.0;
     double finalAtLeast = 400.0, finalAtMost = 800.0;  // the final turn's height over the field
   };
-  const Case cases[] = {
-      {-1, 1.0 / 60},
-      {0, 1.0 / 30},
-      {0, 1.0 / 60},
-      {0, 1.0 / 120},
-      {90, 1.0 / 30},
-      {90, 1.0 / 60},
-      {90, 1.0 / 120},
-      {180, 1.0 / 30},
-      {180, 1.0 / 60},
-      {180, 1.0 / 120},
-      {270, 1.0 / 30},
-      {270, 1.0 / 60},
-      {270, 1.0 / 120},
-      {90, 1.0 / 60, true},
-      // 1000 ft over the field 2 nm out: too low for the whole circuit, it
-      // turns base early onto a short final.
-      {-1, 1.0 / 60, false, 120.0, 1500.0, 50.0, 400.0},
-      {180, 1.0 / 60, false, 120.0, 1500.0, 50.0, 400.0},
-  };
+  std::vector<Case> cases;
+  for (const int windFrom : {-1, 0, 45, 90, 135, 180, 225, 270, 315}) {
+    for (const double frameSeconds : {1.0 / 30, 1.0 / 60, 1.0 / 120}) {
+      for (const bool fromEast : {false, true}) cases.push_back({windFrom, frameSeconds, fromEast});
+    }
+  }
+  cases.push_back({90, 1.0 / 60, false, true});
+  // 1000 ft over the field 2 nm out: too low for the whole circuit, it turns
+  // base early onto a short final.
+  cases.push_back({-1, 1.0 / 60, false, false, 120.0, 1500.0, 50.0, 400.0});
+  cases.push_back({180, 1.0 / 60, false, false, 120.0, 1500.0, 50.0, 400.0});
+  cases.push_back({45, 1.0 / 60, true, false, 120.0, 1500.0, 50.0, 400.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "wind from " << c.windFrom << ", " << std::lround(1.0 / c.frameSeconds)
                                       << " frames a second" << (c.jittered ? ", jittered" : "") << ", from "
-                                      << c.altitude << " ft");
+                                      << c.altitude << " ft " << (c.fromEast ? "east" : "west"));
     SoaringSettings settings;
     settings.homeAfterSeconds = 0.0;
-    Flight flight(6025.0, kRunwayY - c.westArcSeconds, c.altitude, kPi / 2.0, settings, c.windFrom);
+    const double side = c.fromEast ? 1.0 : -1.0;  // east of the runway, or west
+    Flight flight(6025.0, kRunwayY + side * c.awayArcSeconds, c.altitude, c.fromEast ? 1.5 * kPi : kPi / 2.0,
+                  settings, c.windFrom);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> jitter(0.5, 1.5);
-    // Into a south wind it lands southward, from x 6050 toward 6000; else northward.
-    const bool southward = c.windFrom == 180;
+    // Into a wind with a part from the south it lands southward, from x 6050
+    // toward 6000; else northward.
+    const bool crosswind = c.windFrom == 90 || c.windFrom == 270;
+    const bool southward = c.windFrom >= 0 && std::cos(c.windFrom * kPi / 180.0) < -0.1;
     const double thresholdX = southward ? 6050.0 : 6000.0;
     SoaringMode last = flight.Pilot().Mode();
     int modesSeen = 0;
     bool touched = false;
-    double touchAlong = 0, touchAside = 0, finalTurnHeight = -1, joinHeight = -1;
+    double touchAlong = 0, touchAside = 0, touchHeading = 0, finalTurnHeight = -1, joinHeight = -1;
+    double nearestSideInCircuit = 1e9;
     while (flight.Now() < 3600.0 && flight.Pilot().Mode() != SoaringMode::kAtRest) {
       flight.Step(c.jittered ? c.frameSeconds * jitter(random) : c.frameSeconds);
       const SoaringPilot& pilot = flight.Pilot();
@@ -224,10 +261,14 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
         if (pilot.Mode() == SoaringMode::kCircuit) joinHeight = p.altitude - kField;
         if (pilot.Mode() == SoaringMode::kLanding) finalTurnHeight = p.altitude - kField;
       }
+      if (pilot.Mode() == SoaringMode::kCircuit) {
+        nearestSideInCircuit = std::min(nearestSideInCircuit, side * (p.y - kRunwayY) * kFeetPerArcSecond);
+      }
       if (!touched && flight.World().StateOf(flight.User()) != world::kAirborne) {
         touched = true;
-        touchAlong = std::abs(p.x - thresholdX) * kFeetPerArcSecond;
+        touchAlong = (southward ? thresholdX - p.x : p.x - thresholdX) * kFeetPerArcSecond;
         touchAside = (p.y - kRunwayY) * kFeetPerArcSecond;
+        touchHeading = flight.User().orientation.heading;
       }
     }
     const frame::Position& rest = flight.User().position;
@@ -235,6 +276,15 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     EXPECT_EQ(modesSeen, 5) << "final glide, circuit, landing, roll, rest";
     EXPECT_EQ(flight.Pilot().Mode(), SoaringMode::kAtRest);
     EXPECT_EQ(flight.World().StateOf(flight.User()), world::kAtRest);
+    // Into the wind, within 90°: straight across, along the runway from its first end.
+    const double landing = southward ? kPi : 0.0;
+    EXPECT_GT(std::cos(touchHeading - landing), 0.9) << touchHeading;  // still crabbing a little across
+    if (c.windFrom >= 0 && !crosswind) {
+      EXPECT_GT(std::cos(touchHeading - c.windFrom * kPi / 180.0), 0.1);
+    }
+    // Downwind and base on the side it came from: the base leg ends about
+    // 450 ft short of the centre line, where the final turn begins.
+    EXPECT_GT(nearestSideInCircuit, 250.0);
     // The runway is 50 arc-seconds, 5063 ft, long.
     EXPECT_GT(touchAlong, 0.0);
     EXPECT_LT(touchAlong, 5063.0);
@@ -245,10 +295,67 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     EXPECT_GE(finalTurnHeight, c.finalAtLeast);
     EXPECT_LE(finalTurnHeight, c.finalAtMost);
     std::printf(
-        "wind %4d, %3ld fps%s: joined at %.0f ft, final at %.0f ft, touched down %.0f ft past the threshold, "
-        "%.0f ft off the centre line, at rest after %.0f s\n",
-        c.windFrom, std::lround(1.0 / c.frameSeconds), c.jittered ? " jittered" : "", joinHeight, finalTurnHeight,
-        touchAlong, touchAside, flight.Now());
+        "wind %4d, %3ld fps%s from the %s: joined at %.0f ft, final at %.0f ft, touched down %.0f ft past the "
+        "threshold, %.0f ft off the centre line, at rest after %.0f s\n",
+        c.windFrom, std::lround(1.0 / c.frameSeconds), c.jittered ? " jittered" : "", c.fromEast ? "east" : "west",
+        joinHeight, finalTurnHeight, touchAlong, touchAside, flight.Now());
+  }
+}
+
+// What a pilot does depends on where things are from each other, not on
+// which way is north: the same session with the runway, the start, the
+// thermal and the wind turned by each quarter turn flies the same modes at
+// the same moments and lands at the same place, turned. Mirrored east-west, a
+// flight without circling (the pilot circles to the left, whichever world)
+// lands at the same place mirrored, its circuit on the other side.
+TEST(SoaringPilot, TheWorldTurnedOrMirroredFliesTheSameFlight) {
+  struct Story {
+    std::vector<std::pair<SoaringMode, double>> changes;
+    frame::Position touchdown{}, rest{};
+  };
+  const auto fly = [](bool thermal, Layout layout) {
+    SoaringSettings settings;
+    settings.homeAfterSeconds = thermal ? 500.0 : 0.0;
+    // 3 nm north of the thermal, east of the runway's middle; or 4 nm west
+    // of the runway at 3000 ft.
+    Flight flight = thermal ? Flight(6025.0 + 180.0, 6030.0, 3500.0, 1.5 * kPi, settings, 200, layout)
+                            : Flight(6025.0, kRunwayY - 240.0, 3000.0, kPi / 2.0, settings, 200, layout);
+    if (thermal) flight.AddThermal(6025.0, 6030.0);
+    Story story;
+    bool touched = false;
+    while (flight.Now() < 3600.0 && flight.Pilot().Mode() != SoaringMode::kAtRest) {
+      flight.Step(1.0 / 60);
+      if (flight.Pilot().ModeChanged()) story.changes.push_back({flight.Pilot().Mode(), flight.Now()});
+      if (!touched && flight.World().StateOf(flight.User()) != world::kAirborne) {
+        touched = true;
+        story.touchdown = flight.User().position;
+      }
+    }
+    story.rest = flight.User().position;
+    return story;
+  };
+  const auto same = [](const Story& base, const Story& other, const Layout& layout) {
+    ASSERT_EQ(other.changes.size(), base.changes.size());
+    for (std::size_t i = 0; i < base.changes.size(); ++i) {
+      EXPECT_EQ(other.changes[i].first, base.changes[i].first) << i;
+      EXPECT_NEAR(other.changes[i].second, base.changes[i].second, 1.0) << i;
+    }
+    for (const auto& [at, seen] : {std::pair{base.touchdown, other.touchdown}, std::pair{base.rest, other.rest}}) {
+      const auto [x, y] = layout.Point(at.x, at.y);
+      EXPECT_LT(world::HorizontalDistanceFeet({x, y, 0.0}, seen), 20.0);
+    }
+  };
+  const Story climbing = fly(true, {});
+  ASSERT_EQ(climbing.changes.size(), 6u) << "circles, leaves, home to the circuit, the landing, the roll, rest";
+  EXPECT_EQ(climbing.changes.front().first, SoaringMode::kCircling);
+  for (const int quarters : {1, 2, 3}) {
+    SCOPED_TRACE(::testing::Message() << quarters << " quarter turns");
+    same(climbing, fly(true, {quarters}), {quarters});
+  }
+  const Story gliding = fly(false, {});
+  for (const Layout layout : {Layout{0, true}, Layout{1, true}}) {
+    SCOPED_TRACE(::testing::Message() << layout.quarters << " quarter turns, mirrored");
+    same(gliding, fly(false, layout), layout);
   }
 }
 
