@@ -249,7 +249,11 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     int modesSeen = 0;
     bool touched = false;
     double touchAlong = 0, touchAside = 0, touchHeading = 0, finalTurnHeight = -1, joinHeight = -1;
-    double nearestSideInCircuit = 1e9;
+    double nearestSideInCircuit = 1e9, joinFromEntry = -1, offFinalPath = 0, finalGlideAirbrake = 0;
+    // Abeam the runway's middle, 3000 ft out on the side it came from.
+    const frame::Position entry{6025.0, kRunwayY + side * 3000.0 / kFeetPerArcSecond, kField};
+    // On final, the path down at 1 in 10 to 400 ft past the threshold.
+    const double aimX = southward ? thresholdX - 400.0 / kFeetPerArcSecond : thresholdX + 400.0 / kFeetPerArcSecond;
     while (flight.Now() < 3600.0 && flight.Pilot().Mode() != SoaringMode::kAtRest) {
       flight.Step(c.jittered ? c.frameSeconds * jitter(random) : c.frameSeconds);
       const SoaringPilot& pilot = flight.Pilot();
@@ -258,8 +262,18 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
         EXPECT_GT(static_cast<int>(pilot.Mode()), static_cast<int>(last)) << pilot.LastChange();
         last = pilot.Mode();
         ++modesSeen;
-        if (pilot.Mode() == SoaringMode::kCircuit) joinHeight = p.altitude - kField;
+        if (pilot.Mode() == SoaringMode::kCircuit) {
+          joinHeight = p.altitude - kField;
+          joinFromEntry = world::HorizontalDistanceFeet(p, entry);
+        }
         if (pilot.Mode() == SoaringMode::kLanding) finalTurnHeight = p.altitude - kField;
+      }
+      if (pilot.Mode() == SoaringMode::kFinalGlide) {
+        finalGlideAirbrake = std::max(finalGlideAirbrake, flight.World().userFlight->controls.airbrake);
+      }
+      if (pilot.Mode() == SoaringMode::kLanding && p.altitude - kField > 50.0) {
+        const double toAim = std::abs(aimX - p.x) * kFeetPerArcSecond;
+        offFinalPath = std::max(offFinalPath, std::abs(p.altitude - kField - toAim / 10.0));
       }
       if (pilot.Mode() == SoaringMode::kCircuit) {
         nearestSideInCircuit = std::min(nearestSideInCircuit, side * (p.y - kRunwayY) * kFeetPerArcSecond);
@@ -285,6 +299,10 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     // Downwind and base on the side it came from: the base leg ends about
     // 450 ft short of the centre line, where the final turn begins.
     EXPECT_GT(nearestSideInCircuit, 250.0);
+    EXPECT_LT(joinFromEntry, 1500.0);
+    // Height to spare goes into speed first: this much never needs the airbrake.
+    EXPECT_EQ(finalGlideAirbrake, 0.0);
+    EXPECT_LT(offFinalPath, 60.0);
     // The runway is 50 arc-seconds, 5063 ft, long.
     EXPECT_GT(touchAlong, 0.0);
     EXPECT_LT(touchAlong, 5063.0);
@@ -300,6 +318,37 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
         c.windFrom, std::lround(1.0 / c.frameSeconds), c.jittered ? " jittered" : "", c.fromEast ? "east" : "west",
         joinHeight, finalTurnHeight, touchAlong, touchAside, flight.Now());
   }
+}
+
+// The height the glide home needs: the field, the safety height and the
+// circuit's own, and the glide to the circuit's entry, abeam the runway's
+// middle 3000 ft out; in still air at the polar's best glide ratio and
+// speed, more into a headwind, less with a tailwind.
+TEST(SoaringPilot, TheGlideHomeNeedsTheSafetyHeightAndTheGlideAtThePolarsBest) {
+  const double entryY = kRunwayY - 3000.0 / kFeetPerArcSecond;
+  const auto west = [&](double nauticalMiles) {
+    return frame::Position{6025.0, entryY - nauticalMiles * 60.0, 4000.0};
+  };
+  const auto pilotWith = [&](double safety, int windFrom) {
+    SoaringSettings settings;
+    settings.safetyHeightFeet = safety;
+    return Flight(6025.0, entryY - 360.0, 4000.0, kPi / 2.0, settings, windFrom);
+  };
+  Flight still = pilotWith(500.0, -1);
+  const world::Polar polar = world::Polar::Default();
+  const double feet = 6.0 * 6076.0;
+  const double need6 = still.Pilot().FinalGlideNeedFeet(west(6.0));
+  EXPECT_NEAR(still.Pilot().FinalGlideNeedFeet(west(12.0)) - need6, feet / polar.BestGlideRatio(), 0.005 * feet / 30.0);
+  EXPECT_NEAR(need6 - feet / polar.BestGlideRatio(), kField + 500.0 + still.Pilot().CircuitHeightFeet(), 10.0);
+  EXPECT_NEAR(still.Pilot().FinalGlideSeconds(west(6.0)), feet * world::kMetresPerFoot / polar.BestGlideSpeed(),
+              0.5);
+  Flight safer = pilotWith(1500.0, -1);
+  EXPECT_NEAR(safer.Pilot().FinalGlideNeedFeet(west(6.0)) - need6, 1000.0, 1e-9);
+  // The wind from the east is a headwind on the way east to the field.
+  Flight headwind = pilotWith(500.0, 90), tailwind = pilotWith(500.0, 270);
+  EXPECT_GT(headwind.Pilot().FinalGlideNeedFeet(west(6.0)), need6 + 100.0);
+  EXPECT_LT(tailwind.Pilot().FinalGlideNeedFeet(west(6.0)), need6 - 100.0);
+  EXPECT_GT(headwind.Pilot().FinalGlideSeconds(west(6.0)), still.Pilot().FinalGlideSeconds(west(6.0)) + 60.0);
 }
 
 // What a pilot does depends on where things are from each other, not on

@@ -211,6 +211,19 @@ TEST(FlightAnalysisTest, HysteresisKeepsOneClimbOne) {
   }
 }
 
+// A glide through rising air that gained height has no glide ratio.
+TEST(FlightAnalysisTest, AGlideThatGainedHeightHasNoGlideRatio) {
+  TrackBuilder b;
+  b.record.fieldElevationFeet = kField;
+  b.Fly(100, kStep, 0.0, 20.0);
+  b.record.release = record::Moment{b.Seconds(), b.Here()};
+  b.Fly(60, kStep, 0.0, 1.0);
+  const FlightAnalysis a = AnalyseFlight(b.record);
+  ASSERT_EQ(a.cruises.size(), 1u);
+  EXPECT_NEAR(a.cruises[0].heightLostFeet, -60.0, 1e-9);
+  EXPECT_FALSE(a.cruises[0].glideRatio);
+}
+
 // What the analysis finds does not hang on when the flight was, which way
 // is north, which way round it circled or how often the track was sampled.
 namespace invariants {
