@@ -3,7 +3,8 @@
 // mirrored east-west flies the same flight turned or mirrored; in still
 // air with no lift, height plus v²/2g falls exactly as the polar's sink, in
 // straight flight, in turns and with the airbrake out; and a roll that
-// stops inside a step stops where it would in shorter ones.
+// stops inside a step stops where it would in shorter ones; on the ground
+// the air carries nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -204,6 +205,27 @@ TEST(FlightInvariants, ARollStoppingInsideAStepGoesNoFartherForALongerStep) {
     EXPECT_NEAR(rolled, first, 1e-9) << seconds;
   }
   EXPECT_GT(first, 0.0);
+}
+
+// On the ground the air carries nothing: a glider at rest in a gale stays
+// where it is, and one rolling out rolls along its heading.
+TEST(FlightInvariants, TheAirCarriesNothingOnTheGround) {
+  World world;
+  world.userFlight.emplace(Polar::Default());
+  world.movingAir = true;
+  world.weatherSet = true;
+  world.weather.windDirection = 250;
+  world.weather.windSpeed = 40;
+  WorldObject& user = world.objects.User();
+  user.position = {10.0, 20.0, 0.0};
+  for (int i = 0; i < 600; ++i) world.Advance(kFrame);
+  EXPECT_EQ(user.position.x, 10.0);
+  EXPECT_EQ(user.position.y, 20.0);
+  user.speedKnots = 40.0;  // rolling north
+  for (int i = 0; i < 60 * 60; ++i) world.Advance(kFrame);
+  EXPECT_EQ(user.speedKnots, 0.0);
+  EXPECT_GT(user.position.x, 10.0);
+  EXPECT_NEAR(user.position.y, 20.0, 1e-9);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -108,7 +109,7 @@ class Flight {
     world_.Advance(seconds);
     world::WorldObject& user = User();
     if (hasThermal_ && InColumn() && user.position.altitude < kCeiling && world_.StateOf(user) == world::kAirborne) {
-      user.position.altitude += kThermalLift * seconds;
+      user.position.altitude += lift_ * seconds;
     }
     now_ += seconds;
     history_.push_back({now_, user.position.altitude});
@@ -129,12 +130,19 @@ class Flight {
   SoaringPilot& Pilot() { return *pilot_; }
   world::World& World() { return world_; }
   double Now() const { return now_; }
+  // The column's lift from now on, and the thermal moved (its cloud with it).
+  void SetLift(double feetPerSecond) { lift_ = feetPerSecond; }
+  void MoveThermal(double x, double y) {
+    thermal_ = layout_.Point(x, y);
+    cloudAt_ = layout_.Point(x + 3.0, y + 3.0);
+  }
 
  private:
   Layout layout_;
   world::World world_;
   std::optional<SoaringPilot> pilot_;
   bool hasThermal_ = false;
+  double lift_ = kThermalLift;
   std::pair<double, double> thermal_{}, cloudAt_{};
   world::WorldObject* cloud_ = nullptr;
   double now_ = 0.0;
@@ -183,12 +191,13 @@ TEST(SoaringPilot, StaysInTheColumnWhileCirclingInAWind) {
     settings.homeAfterSeconds = 1e9;
     Flight flight(6025.0 - 1000.0 / kFeetPerArcSecond, 6030.0, 2600.0, 0.0, settings, windFrom);
     flight.AddThermal(6025.0, 6030.0);
-    double farthest = 0.0, circlingFrom = -1.0;
+    double farthest = 0.0, circlingFrom = -1.0, settled = 0.0;
     while (flight.Now() < 300.0) {
       flight.Step(1.0 / 60.0);
       if (flight.Pilot().Mode() == SoaringMode::kCircling) {
         if (circlingFrom < 0.0) circlingFrom = flight.Now();
         farthest = std::max(farthest, flight.FromThermalFeet());
+        if (flight.Now() > circlingFrom + 90.0) settled = std::max(settled, flight.FromThermalFeet());
       } else if (circlingFrom >= 0.0) {
         ADD_FAILURE() << windFrom << ": " << flight.Pilot().LastChange();
         break;
@@ -197,6 +206,8 @@ TEST(SoaringPilot, StaysInTheColumnWhileCirclingInAWind) {
     ASSERT_GE(circlingFrom, 0.0) << windFrom;
     EXPECT_LT(circlingFrom, 30.0) << windFrom;
     EXPECT_LT(farthest, kThermalRadius) << windFrom;
+    // Its circles centred on the thermal's: never so far off that it flies back.
+    EXPECT_LT(settled, 1000.0) << windFrom;
     std::printf("wind from %d: circling from %.0f s, at most %.0f ft from the centre, at %.0f ft\n", windFrom,
                 circlingFrom, farthest, flight.User().position.altitude);
   }
@@ -249,7 +260,7 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     int modesSeen = 0;
     bool touched = false;
     double touchAlong = 0, touchAside = 0, touchHeading = 0, finalTurnHeight = -1, joinHeight = -1;
-    double nearestSideInCircuit = 1e9, joinFromEntry = -1, offFinalPath = 0, finalGlideAirbrake = 0;
+    double nearestSideInCircuit = 1e9, nearestWhileDescending = 1e9, joinedAt = 1e9, joinFromEntry = -1, offFinalPath = 0, finalGlideAirbrake = 0;
     // Abeam the runway's middle, 3000 ft out on the side it came from.
     const frame::Position entry{6025.0, kRunwayY + side * 3000.0 / kFeetPerArcSecond, kField};
     // On final, the path down at 1 in 10 to 400 ft past the threshold.
@@ -264,6 +275,7 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
         ++modesSeen;
         if (pilot.Mode() == SoaringMode::kCircuit) {
           joinHeight = p.altitude - kField;
+          joinedAt = flight.Now();
           joinFromEntry = world::HorizontalDistanceFeet(p, entry);
         }
         if (pilot.Mode() == SoaringMode::kLanding) finalTurnHeight = p.altitude - kField;
@@ -276,7 +288,9 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
         offFinalPath = std::max(offFinalPath, std::abs(p.altitude - kField - toAim / 10.0));
       }
       if (pilot.Mode() == SoaringMode::kCircuit) {
-        nearestSideInCircuit = std::min(nearestSideInCircuit, side * (p.y - kRunwayY) * kFeetPerArcSecond);
+        const double aside = side * (p.y - kRunwayY) * kFeetPerArcSecond;
+        nearestSideInCircuit = std::min(nearestSideInCircuit, aside);
+        if (flight.Now() < joinedAt + 120.0) nearestWhileDescending = std::min(nearestWhileDescending, aside);
       }
       if (!touched && flight.World().StateOf(flight.User()) != world::kAirborne) {
         touched = true;
@@ -300,6 +314,10 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     // 450 ft short of the centre line, where the final turn begins.
     EXPECT_GT(nearestSideInCircuit, 250.0);
     EXPECT_LT(joinFromEntry, 1500.0);
+    // Joined high, it circles down over the entry turning away from the runway.
+    if (joinHeight > 1500.0) {
+      EXPECT_GT(nearestWhileDescending, 2000.0);
+    }
     // Height to spare goes into speed first: this much never needs the airbrake.
     EXPECT_EQ(finalGlideAirbrake, 0.0);
     EXPECT_LT(offFinalPath, 60.0);
@@ -319,6 +337,155 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
         joinHeight, finalTurnHeight, touchAlong, touchAside, flight.Now());
   }
 }
+
+// The rules it cruises and circles by, each seen where it decides.
+namespace rules {
+
+using world::kMetresPerFoot;
+using world::kMetresPerSecondPerKnot;
+
+SoaringSettings StayingOut() {
+  SoaringSettings settings;
+  settings.homeAfterSeconds = 1e9;
+  return settings;
+}
+
+// The glider `south` feet south of the thermal's centre, inside its column.
+std::unique_ptr<Flight> InTheColumn(double altitude, double south = 1000.0) {
+  auto flight = std::make_unique<Flight>(6025.0 - south / kFeetPerArcSecond, 6030.0, altitude, 0.0, StayingOut());
+  flight->AddThermal(6025.0, 6030.0);
+  return flight;
+}
+
+// The climb it got in a thermal, as the altitude before each frame shows it,
+// is the one it expects at the next, once it circled more than 30 s; before
+// that, the one it was told to expect.
+TEST(SoaringRules, TheClimbItGotIsTheOneItExpectsNext) {
+  for (const double altitude : {2600.0, kCeiling - 200.0}) {
+    SCOPED_TRACE(altitude);
+    const auto owned = InTheColumn(altitude);
+    Flight& flight = *owned;
+    double since = -1, lowest = 0, knots = 0, circled = 0;
+    while (flight.Now() < 900.0) {
+      const double before = flight.User().position.altitude, t = flight.Now();
+      flight.Step(1.0 / 60);
+      const SoaringPilot& pilot = flight.Pilot();
+      if (pilot.Mode() == SoaringMode::kCircling && since < 0) {
+        since = t;
+        lowest = before;
+      }
+      if (since >= 0) lowest = std::min(lowest, before);
+      if (since >= 0 && pilot.ModeChanged() && pilot.Mode() == SoaringMode::kCruise) {
+        circled = t - since;
+        knots = (before - lowest) / circled * kMetresPerFoot / kMetresPerSecondPerKnot;
+        break;
+      }
+    }
+    ASSERT_GT(circled, 0.0) << flight.Pilot().LastChange();
+    flight.Step(1.0 / 60);
+    ASSERT_EQ(flight.Pilot().Mode(), SoaringMode::kCruise);
+    const double expected = circled > 30.0 ? knots : 2.0;
+    EXPECT_EQ(circled > 30.0, altitude < 3000.0) << circled;
+    const world::Polar polar = world::Polar::Default();
+    const double speed = polar.SpeedToFly(expected * kMetresPerSecondPerKnot) / kMetresPerSecondPerKnot;
+    EXPECT_NEAR(flight.World().userFlight->controls.airspeedKnots, speed, 0.2) << knots << " kt in " << circled << " s";
+    EXPECT_GT(std::abs(speed - polar.SpeedToFly(2.0 * kMetresPerSecondPerKnot) / kMetresPerSecondPerKnot) +
+                  std::abs(speed - polar.SpeedToFly(knots * 0.3048 / kMetresPerFoot * kMetresPerSecondPerKnot)),
+              1.0)
+        << "the case tells the climbs apart";
+  }
+}
+
+// A thermal that moves off (or is placed anew) farther than 1.15 column
+// radii is left; weak lift, averaged over two minutes, below 50 ft/min is
+// left, and lift above it kept.
+TEST(SoaringRules, ItLeavesAThermalGoneOrWeakAndKeepsAModerateOne) {
+  {
+    const auto owned = InTheColumn(2600.0);
+    Flight& flight = *owned;
+    while (flight.Now() < 60.0) flight.Step(1.0 / 60);
+    ASSERT_EQ(flight.Pilot().Mode(), SoaringMode::kCircling);
+    flight.MoveThermal(6025.0 + 60.0, 6030.0);  // 6000 ft north
+    flight.Step(1.0 / 60);
+    EXPECT_EQ(flight.Pilot().Mode(), SoaringMode::kCruise);
+    EXPECT_NE(std::string(flight.Pilot().LastChange()).find("drifted"), std::string::npos)
+        << flight.Pilot().LastChange();
+  }
+  struct Case {
+    double lift;  // ft/s, the glider's own sink in the circle about 2.6 ft/s
+    bool left;
+  };
+  for (const Case c : {Case{3.0, true}, Case{4.2, false}}) {
+    SCOPED_TRACE(c.lift);
+    // At the centre it circles whatever the needle shows.
+    const auto owned = InTheColumn(2600.0, 200.0);
+    Flight& flight = *owned;
+    flight.SetLift(c.lift);
+    const double from = flight.User().position.altitude;
+    bool left = false;
+    while (flight.Now() < 400.0 && !left) {
+      flight.Step(1.0 / 60);
+      left = flight.Now() > 5.0 && flight.Pilot().Mode() != SoaringMode::kCircling;
+    }
+    const double fpm = (flight.User().position.altitude - from) / flight.Now() * 60.0;
+    EXPECT_EQ(left, c.left) << flight.Pilot().LastChange() << "; " << fpm << " ft/min";
+    if (left) {
+      EXPECT_NE(std::string(flight.Pilot().LastChange()).find("weak"), std::string::npos);
+    }
+  }
+}
+
+// Home in time for the glide and the circuit: at the flight's length less
+// the glide home's duration and 6 minutes; but while short of the glide
+// home it climbs on as long as the lift holds.
+TEST(SoaringRules, ItHeadsHomeInTimeButNotShortWhileItClimbs) {
+  // Circling 8 nm west of the runway at 4000 ft, higher than the glide home
+  // needs; and at 2600 ft, below it, with the time to go home already come.
+  for (const double altitude : {4000.0, 2600.0}) {
+    SCOPED_TRACE(altitude);
+    SoaringSettings settings;
+    settings.flightSeconds = 1000.0;
+    if (altitude < 3000.0) settings.homeAfterSeconds = 30.0;
+    Flight flight(6025.0 - 1000.0 / kFeetPerArcSecond, kRunwayY - 480.0, altitude, 0.0, settings);
+    flight.AddThermal(6025.0, kRunwayY - 480.0);
+    while (flight.Now() < 1200.0 && flight.Pilot().Mode() != SoaringMode::kFinalGlide) flight.Step(1.0 / 60);
+    ASSERT_EQ(flight.Pilot().Mode(), SoaringMode::kFinalGlide) << flight.Pilot().LastChange();
+    const frame::Position& p = flight.User().position;
+    EXPECT_GE(p.altitude, flight.Pilot().FinalGlideNeedFeet(p) - 10.0) << flight.Pilot().LastChange();
+    if (altitude > 3000.0) {
+      const double glide = flight.Pilot().FinalGlideSeconds(p);
+      EXPECT_GT(glide, 300.0);
+      EXPECT_NEAR(flight.Now(), 1000.0 - 360.0 - glide, 1.0);
+    } else {
+      EXPECT_GT(flight.Now(), 100.0) << "it climbed on first";
+    }
+  }
+}
+
+// With no cloud in reach it cruises on toward home, faster into a headwind
+// than in still air, slower with a tailwind; a cloud too far to reach high
+// enough to work is not flown to.
+TEST(SoaringRules, ItFliesFasterIntoTheWindAndOnlyToACloudInReach) {
+  double knots[3];
+  int i = 0;
+  for (const int windFrom : {90, -1, 270}) {
+    Flight flight(6025.0, kRunwayY - 600.0, 12000.0, kPi / 2.0, StayingOut(), windFrom);
+    for (int frame = 0; frame < 60; ++frame) flight.Step(1.0 / 60);
+    ASSERT_EQ(flight.Pilot().Mode(), SoaringMode::kCruise);
+    knots[i++] = flight.World().userFlight->controls.airspeedKnots;
+  }
+  EXPECT_GT(knots[0], knots[1] + 2.0) << "into the wind";
+  EXPECT_LT(knots[2], knots[1] - 2.0) << "with it";
+
+  // 3000 ft over the field 1 nm west of the runway, heading west; the cloud
+  // 8 nm east of it, beyond the field: it turns for home, not the cloud.
+  Flight flight(6025.0, kRunwayY - 60.0, kField + 3000.0, 1.5 * kPi, StayingOut());
+  flight.AddThermal(6025.0 + 120.0, kRunwayY + 480.0);
+  for (int frame = 0; frame < 60 * 60; ++frame) flight.Step(1.0 / 60);
+  EXPECT_LT(flight.User().position.y, kRunwayY + 30.0) << "it stays over the field's side";
+}
+
+}  // namespace rules
 
 // The height the glide home needs: the field, the safety height and the
 // circuit's own, and the glide to the circuit's entry, abeam the runway's

@@ -211,6 +211,20 @@ TEST(FlightAnalysisTest, HysteresisKeepsOneClimbOne) {
   }
 }
 
+// A gentle turn just over the circling rate is circling; one just under it
+// is not.
+TEST(FlightAnalysisTest, CirclingIsTurningAtFourDegreesASecondOrMore) {
+  for (const auto& [degrees, climbs] : {std::pair{4.4, 1u}, std::pair{3.6, 0u}}) {
+    TrackBuilder b;
+    b.record.fieldElevationFeet = kField;
+    b.Fly(50, kStep, 0.0, 20.0);
+    b.record.release = record::Moment{b.Seconds(), b.Here()};
+    b.Fly(40, kStep, degrees, 1.0);
+    b.Fly(30, kStep, 0.0, -4.0);
+    EXPECT_EQ(AnalyseFlight(b.record).climbs.size(), climbs) << degrees;
+  }
+}
+
 // A glide through rising air that gained height has no glide ratio.
 TEST(FlightAnalysisTest, AGlideThatGainedHeightHasNoGlideRatio) {
   TrackBuilder b;
