@@ -478,11 +478,12 @@ TEST(SoaringRules, ItFliesFasterIntoTheWindAndOnlyToACloudInReach) {
   EXPECT_LT(knots[2], knots[1] - 2.0) << "with it";
 
   // 3000 ft over the field 1 nm west of the runway, heading west; the cloud
-  // 8 nm east of it, beyond the field: it turns for home, not the cloud.
+  // 14 nm farther west, where it would arrive below 1000 ft over the field:
+  // it turns back east toward home, not on to the cloud.
   Flight flight(6025.0, kRunwayY - 60.0, kField + 3000.0, 1.5 * kPi, StayingOut());
-  flight.AddThermal(6025.0 + 120.0, kRunwayY + 480.0);
+  flight.AddThermal(6025.0, kRunwayY - 60.0 - 840.0);
   for (int frame = 0; frame < 60 * 60; ++frame) flight.Step(1.0 / 60);
-  EXPECT_LT(flight.User().position.y, kRunwayY + 30.0) << "it stays over the field's side";
+  EXPECT_GT(flight.User().position.y, kRunwayY - 60.0) << "it turned for home";
 }
 
 }  // namespace rules
