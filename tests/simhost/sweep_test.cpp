@@ -163,13 +163,14 @@ TEST_F(Sweep, MistakesAreRefusedBeforeAnythingFlies) {
 // the runs that never flew as rows without a status. (timeout signals the
 // sweep alone: its group would be told twice.)
 TEST_F(Sweep, StoppedItWritesTheTableOfWhatFlew) {
-  const Outcome o = Simhost("sweep '" GLIDING_SCENARIO "' --seeds 6 -j2 -q -o stopped",
+  // 20 hour-long flights, which no build flies within the second.
+  const Outcome o = Simhost("sweep '" GLIDING_SCENARIO "' --seeds 20 -j2 -q -o stopped",
                             "timeout --foreground --preserve-status -s TERM 1");
   EXPECT_EQ(o.status, 128 + 15) << o.err;
   const std::string csv = Slurp(Path() / "stopped" / "sweep.csv");
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7) << csv;
-  EXPECT_TRUE(std::regex_search(csv, std::regex("\n005,5,1700000005,,[^\n]*\n$"))) << csv;
-  EXPECT_NE(o.err.find("run 005 (seed 5): not flown"), std::string::npos) << o.err;
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 21) << csv;
+  EXPECT_TRUE(std::regex_search(csv, std::regex("\n019,19,1700000019,,[^\n]*\n$"))) << csv;
+  EXPECT_NE(o.err.find("run 019 (seed 19): not flown"), std::string::npos) << o.err;
 }
 
 }  // namespace
