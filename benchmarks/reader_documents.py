@@ -9,10 +9,10 @@ its leaf, and around it what once made the reader slow:
   hash_flood              leaf names whose unseeded FNV-1a keys, mixed as the
                           reader once mixed them, fall in the first 4,096 of
                           2^17 slots
-  index_flood             the same names as closing tags only, which the
-                          closing-tag index takes in
+  index_flood             the same names as containers whose closing tags
+                          the closing-tag index finds
   same_length_siblings    containers named as long as WEATHER before it
-  one_char_chains         chains of 62 containers of one-character names
+  one_char_chains         chains of 53 containers of one-character names
   same_name_containers    containers that all have one name
   long_names              leaves and containers of names of a few kilobytes
                           that share all but their ends
@@ -48,12 +48,12 @@ def mixed(state):
 
 
 def flood_names(rng, count):
-    """Distinct names of eight lower-case letters and digits whose keys fall
-    in the first 4,096 of 2^17 slots (one name in 32 does)."""
+    """Distinct names of eight lower-case letters and digits, a letter first,
+    whose keys fall in the first 4,096 of 2^17 slots (one name in 32 does)."""
     alphabet = string.ascii_lowercase + string.digits
     names = set()
     while len(names) < count:
-        stem = "".join(rng.choice(alphabet) for _ in range(5))
+        stem = rng.choice(string.ascii_lowercase) + "".join(rng.choice(alphabet) for _ in range(4))
         base = fnv_state(stem)
         for a in alphabet:
             sa = ((base ^ ord(a)) * 0x100000001B3) & MASK64
@@ -87,9 +87,10 @@ def hash_flood(rng):
 
 def index_flood(rng):
     # The first closing tags are far from their start tags, so the forward
-    # searches spend their budget and the index is built.
-    names = iter(flood_names(rng, SIZE // 10))
-    return filled(HEAD + WEATHER + "<Q><R><S>", lambda: "</%s>" % next(names), "</S></R></Q>" + TAIL)
+    # searches spend their budget and the index is built; then each
+    # container's closing tag is found in it.
+    names = iter(flood_names(rng, SIZE // 25))
+    return filled(HEAD + WEATHER + "<Q><R><S>", lambda: "<%s><v>1</v></%s>" % ((next(names),) * 2), "</S></R></Q>" + TAIL)
 
 
 def same_length_siblings(rng):
@@ -101,11 +102,11 @@ def same_length_siblings(rng):
 
 
 def one_char_chains(rng):
-    letters = list(string.ascii_letters + string.digits)  # 62, the chain's depth
+    letters = list(string.ascii_letters + "_")  # 53, each a name that may start one
 
     def piece():
         rng.shuffle(letters)
-        return "".join("<%s>" % c for c in letters) + "<v>1</v>" + "".join("</%s>" % c for c in reversed(letters))
+        return "".join("<%s>" % c for c in letters) + "<LEAF>1</LEAF>" + "".join("</%s>" % c for c in reversed(letters))
 
     return filled(HEAD + WEATHER, piece, TAIL)
 
