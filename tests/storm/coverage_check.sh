@@ -42,10 +42,16 @@ for p in "${plugins[@]}"; do objects+=(-object "$build/plugins/$p.so"); done
 for side in flight storm; do
   llvm-profdata-14 merge -sparse "$work/$side"/*.profraw -o "$work/$side.profdata"
   llvm-cov-14 export -format=lcov -instr-profile "$work/$side.profdata" "${objects[@]:1}" \
-    | awk -v root="$PWD/" -v all="$work/$side.all" '
-        # A compiler cache hands the compiler paths relative to the build
-        # folder: each file is named from the source folder all the same.
-        /^SF:/ { file = substr($0, 4); sub(root, "", file); while (sub(/[^\/.][^\/]*\/\.\.\//, "", file)) {} }
+    | awk -v all="$work/$side.all" '
+        # Each plug-in file by its folder and name: with a compiler cache the
+        # object may have been compiled in another clone, through a link, or
+        # from a path relative to its build folder.
+        /^SF:/ {
+          file = substr($0, 4)
+          while (sub(/[^\/.][^\/]*\/\.\.\//, "", file)) {}
+          if (match(file, /(^|\/)(nimbra|thermara|towlane|vexilo|frame)\/[^\/]+$/))
+            file = substr(file, RSTART + (substr(file, RSTART, 1) == "/"))
+        }
         /^DA:/ { split(substr($0, 4), f, ","); print file, f[1] >all; if (f[2] > 0) print file, f[1] }' \
     | { grep -E '^(nimbra|thermara|towlane|vexilo|frame)/' || true; } | sort -u >"$work/$side.lines"
   [ -s "$work/$side.lines" ] || { echo "the $side's profile names no line of the plug-ins" >&2; exit 1; }
