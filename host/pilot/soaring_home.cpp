@@ -166,16 +166,50 @@ void SoaringPilot::FlyLanding(world::WorldObject& user, const Instruments& in) {
   // Gentler banks near the ground; level wings for the touchdown.
   const double bankLimit = (height < 15.0 ? 3.0 : height < 60.0 ? 10.0 : 20.0) * kRadiansPerDegree;
   const frame::Position beyond = Moved(farEnd_, 5000.0 * Along(landingBearing_));
-  if (height < 15.0) {
-    // Out of the crab: the roll goes where the nose points.
-    const Vec right = Along(landingBearing_ + kPi / 2.0);
-    const double offLine = Dot(FeetBetween(threshold_, user.position), right);
-    SteerHeading(user, landingBearing_ - std::clamp(offLine / 2000.0, -0.05, 0.05), bankLimit, dt);
-    SetAirspeed(speed);
-  } else {
-    FollowLeg(user, finalTurn_, beyond, 400.0, speed, bankLimit, dt);
+  // The crab is held down to the wheel, which kicks it straight: the track
+  // stays on the centre line.
+  FollowLeg(user, finalTurn_, beyond, 400.0, speed, bankLimit, dt);
+  const world::FlightModel& model = *world_.userFlight;
+  const double airspeed = user.speedKnots * kMetresPerSecondPerKnot;
+  const double descent = polar_.SinkAt(airspeed) * (1.0 + world::FlightModel::kAirbrakeSink * model.controls.airbrake);
+  // The round-out begins where taking the sink off over its time leaves the
+  // wheel just clear of the ground.
+  if (mode_ == SoaringMode::kLanding && height * kMetresPerFoot < kRoundOutSeconds * descent + 0.5) {
+    SetMode(SoaringMode::kRoundOut, "rounds out at %.0f ft, %.0f kt, sinking %.0f ft/min", height, user.speedKnots,
+            descent * kFpmPerMetrePerSecond);
   }
-  SetAirbrakeFor(user, PlannedHeight(2, user.position), kFinalGlideRatio, speed);
+  if (mode_ == SoaringMode::kRoundOut && height < 2.0 * kHoldOffFeet) {
+    SetMode(SoaringMode::kHoldOff, "holds off at %.0f kt", user.speedKnots);
+  }
+  if (mode_ == SoaringMode::kLanding) {
+    SetAirspeed(speed);
+    SetAirbrakeFor(user, PlannedHeight(2, user.position), kFinalGlideRatio, speed);
+  } else {
+    FlyFlare(height, dt);
+  }
+}
+
+void SoaringPilot::FlyFlare(double heightFeet, double seconds) {
+  world::FlightModel& model = *world_.userFlight;
+  const double airspeed = world_.objects.User().speedKnots * kMetresPerSecondPerKnot;
+  const double touchdown = kTouchdownStalls * polar_.StallSpeed();
+  const double clean = polar_.SinkAt(airspeed);
+  // Down toward the hold-off height while there is speed to float on; then
+  // a gentle settle onto the wheel.
+  const double metres = heightFeet * kMetresPerFoot;
+  const bool floating = airspeed > touchdown;
+  const double descent =
+      floating ? (metres - kHoldOffFeet * kMetresPerFoot) / kRoundOutSeconds : std::max(0.3, metres / kRoundOutSeconds);
+  // The float slows the glider at up to 1 m/s², less near the touchdown
+  // speed; the airbrake gives the drag that takes, so that the float ends
+  // where it should.
+  const double slowing = floating ? std::clamp(0.7 * (airspeed - touchdown) + 0.2, 0.0, 1.0) : 0.0;
+  const double wanted = airspeed * slowing / world::kGravity + descent;
+  model.controls.airbrake = std::clamp((wanted / clean - 1.0) / world::FlightModel::kAirbrakeSink, 0.0, 1.0);
+  // Back on the stick: the speed given up holds the glider off what it sinks.
+  const double sink = clean * (1.0 + world::FlightModel::kAirbrakeSink * model.controls.airbrake);
+  const double deceleration = std::max(0.0, (sink - descent) * world::kGravity / std::max(airspeed, 1.0));
+  SetAirspeed(std::max(1.05 * polar_.StallSpeed(), airspeed - deceleration * seconds));
 }
 
 void SoaringPilot::FollowLeg(world::WorldObject& user, const frame::Position& a, const frame::Position& b,

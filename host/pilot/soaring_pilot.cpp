@@ -25,6 +25,10 @@ const char* SoaringModeName(SoaringMode mode) {
       return "circuit";
     case SoaringMode::kLanding:
       return "landing";
+    case SoaringMode::kRoundOut:
+      return "round-out";
+    case SoaringMode::kHoldOff:
+      return "hold-off";
     case SoaringMode::kLandingRoll:
       return "landing roll";
     case SoaringMode::kAtRest:
@@ -58,7 +62,9 @@ void SoaringPilot::Fly(const Instruments& in) {
 
   if (!airborne && mode_ != SoaringMode::kLandingRoll && mode_ != SoaringMode::kAtRest) {
     const double past = Dot(FeetBetween(threshold_, user.position), Along(landingBearing_));
-    SetMode(SoaringMode::kLandingRoll, "touches down %.0f ft past the threshold at %.0f kt", past, user.speedKnots);
+    const double airspeed = user.speedKnots + world::HeadwindKnots(world_.AirWind(), user.orientation.heading);
+    SetMode(SoaringMode::kLandingRoll, "touches down %.0f ft past the threshold at %.0f kt (%.2f x the stall), %.0f kt over the ground",
+            past, airspeed, airspeed * kMetresPerSecondPerKnot / polar_.StallSpeed(), user.speedKnots);
   }
   if (mode_ == SoaringMode::kLandingRoll && world_.StateOf(user) == world::kAtRest) {
     const double past = Dot(FeetBetween(threshold_, user.position), Along(landingBearing_));
@@ -79,6 +85,8 @@ void SoaringPilot::Fly(const Instruments& in) {
       FlyCircuit(user, in);
       break;
     case SoaringMode::kLanding:
+    case SoaringMode::kRoundOut:
+    case SoaringMode::kHoldOff:
       FlyLanding(user, in);
       break;
     case SoaringMode::kLandingRoll:

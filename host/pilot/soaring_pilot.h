@@ -47,7 +47,7 @@ struct SoaringSettings {
   double thermalRadiusFeet = 3038.0;  // a thermal column's radius
 };
 
-enum class SoaringMode { kCruise, kCircling, kFinalGlide, kCircuit, kLanding, kLandingRoll, kAtRest };
+enum class SoaringMode { kCruise, kCircling, kFinalGlide, kCircuit, kLanding, kRoundOut, kHoldOff, kLandingRoll, kAtRest };
 const char* SoaringModeName(SoaringMode mode);
 
 class SoaringPilot {
@@ -77,6 +77,12 @@ class SoaringPilot {
   static constexpr double kFinalGlideRatio = 10.0;    // the planned path over the ground on final
   static constexpr double kCircuitGlideRatio = 18.0;  // and on downwind and base
   static constexpr double kApproachKmh = 100.0;
+  // The landing: the round-out takes the sink off over about this long, the
+  // hold-off keeps the wheel this high while the speed goes, and it lets
+  // the glider settle at this times the stall speed.
+  static constexpr double kRoundOutSeconds = 1.5;
+  static constexpr double kHoldOffFeet = 1.0;
+  static constexpr double kTouchdownStalls = 1.1;
 
   // world.userFlight must be set.
   SoaringPilot(world::World& world, Home home, SoaringSettings settings);
@@ -114,6 +120,8 @@ class SoaringPilot {
   void FlyFinalGlide(world::WorldObject& user, const Instruments& in);
   void FlyCircuit(world::WorldObject& user, const Instruments& in);
   void FlyLanding(world::WorldObject& user, const Instruments& in);
+  // The round-out and hold-off: elevator (the airspeed held) and airbrake.
+  void FlyFlare(double heightFeet, double seconds);
 
   bool TimeToGoHome(const world::WorldObject& user, const Instruments& in) const;
   void StartFinalGlide(const world::WorldObject& user, const char* why);

@@ -19,6 +19,8 @@ namespace host::pilot {
 namespace {
 
 using world::kFeetPerArcSecond;
+using world::kMetresPerFoot;
+using world::kMetresPerSecondPerKnot;
 
 constexpr double kField = 500.0;
 constexpr double kRunwayY = 6000.0;
@@ -213,8 +215,19 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     int modesSeen = 0;
     bool touched = false;
     double touchAlong = 0, touchAside = 0, finalTurnHeight = -1, joinHeight = -1;
+    double touchAirspeed = 0, touchSink = 0, groundSpeedJump = 0;
+    frame::Position before = flight.User().position;
+    double beforeSeconds = 0, groundSpeedBefore = 0, sinkBefore = 0;
     while (flight.Now() < 3600.0 && flight.Pilot().Mode() != SoaringMode::kAtRest) {
-      flight.Step(c.jittered ? c.frameSeconds * jitter(random) : c.frameSeconds);
+      const double step = c.jittered ? c.frameSeconds * jitter(random) : c.frameSeconds;
+      const double airspeed = flight.User().speedKnots * kMetresPerSecondPerKnot;
+      flight.Step(step);
+      // Over the ground, from the positions, as a logger sees it.
+      const double groundSpeed =
+          world::HorizontalDistanceFeet(before, flight.User().position) * kMetresPerFoot / (flight.Now() - beforeSeconds);
+      const double sink = (before.altitude - flight.User().position.altitude) * kMetresPerFoot / step;
+      before = flight.User().position;
+      beforeSeconds = flight.Now();
       const SoaringPilot& pilot = flight.Pilot();
       const frame::Position& p = flight.User().position;
       if (pilot.ModeChanged()) {
@@ -224,20 +237,33 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
         if (pilot.Mode() == SoaringMode::kCircuit) joinHeight = p.altitude - kField;
         if (pilot.Mode() == SoaringMode::kLanding) finalTurnHeight = p.altitude - kField;
       }
+      if (touched && groundSpeedJump < 0) groundSpeedJump = std::abs(groundSpeed - groundSpeedBefore);
       if (!touched && flight.World().StateOf(flight.User()) != world::kAirborne) {
         touched = true;
+        touchAirspeed = airspeed;
+        touchSink = std::max(sink, sinkBefore);  // the ground cuts the last frame's short
+        groundSpeedJump = -1;  // the first frame on the wheel, next
         touchAlong = std::abs(p.x - thresholdX) * kFeetPerArcSecond;
         touchAside = (p.y - kRunwayY) * kFeetPerArcSecond;
       }
+      groundSpeedBefore = groundSpeed;
+      sinkBefore = sink;
     }
     const frame::Position& rest = flight.User().position;
     ASSERT_TRUE(touched);
-    EXPECT_EQ(modesSeen, 5) << "final glide, circuit, landing, roll, rest";
+    EXPECT_EQ(modesSeen, 7) << "final glide, circuit, landing, round-out, hold-off, roll, rest";
     EXPECT_EQ(flight.Pilot().Mode(), SoaringMode::kAtRest);
     EXPECT_EQ(flight.World().StateOf(flight.User()), world::kAtRest);
-    // The runway is 50 arc-seconds, 5063 ft, long.
+    // Held off: on the wheel a little over the stall with the sink gone, in
+    // the first third of the runway (50 arc-seconds, 5063 ft, long), the
+    // ground speed carried through.
+    const double stall = flight.World().userFlight->polar().StallSpeed();
+    EXPECT_GE(touchAirspeed, 1.05 * stall);
+    EXPECT_LE(touchAirspeed, 1.2 * stall);
+    EXPECT_LE(touchSink, 1.0);
+    EXPECT_LE(groundSpeedJump, 1.0 * kMetresPerSecondPerKnot);
     EXPECT_GT(touchAlong, 0.0);
-    EXPECT_LT(touchAlong, 5063.0);
+    EXPECT_LT(touchAlong, 5063.0 / 3.0);
     EXPECT_LT(std::abs(touchAside), 150.0);
     EXPECT_GT(rest.x, 6000.0);
     EXPECT_LT(rest.x, 6050.0);
@@ -246,9 +272,9 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     EXPECT_LE(finalTurnHeight, c.finalAtMost);
     std::printf(
         "wind %4d, %3ld fps%s: joined at %.0f ft, final at %.0f ft, touched down %.0f ft past the threshold, "
-        "%.0f ft off the centre line, at rest after %.0f s\n",
+        "%.0f ft off the centre line, at %.2f x the stall sinking %.2f m/s, at rest after %.0f s\n",
         c.windFrom, std::lround(1.0 / c.frameSeconds), c.jittered ? " jittered" : "", joinHeight, finalTurnHeight,
-        touchAlong, touchAside, flight.Now());
+        touchAlong, touchAside, touchAirspeed / stall, touchSink, flight.Now());
   }
 }
 
