@@ -224,9 +224,12 @@ void ReadFlight(const Value& flight, Scenario& s) {
 
 // Past 80 degrees a degree of longitude is too short for the flat world to lie on.
 void ReadWorld(const Value& world, Scenario& s) {
-  OnlyKeys(world, "world", {"latitude", "longitude"});
+  OnlyKeys(world, "world", {"latitude", "longitude", "utc_offset_hours"});
   s.anchor.latitude = NumberOr(world, "latitude", "world", -80.0, 80.0, s.anchor.latitude);
   s.anchor.longitude = NumberOr(world, "longitude", "world", -180.0, 180.0, s.anchor.longitude);
+  if (Find(world, "utc_offset_hours") != nullptr) {
+    s.anchor.utcOffsetHours = NumberOr(world, "utc_offset_hours", "world", -12.0, 14.0, 0.0);
+  }
 }
 
 void ReadTerrain(const Value& terrain, Scenario& s) {
