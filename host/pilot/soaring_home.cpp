@@ -36,10 +36,47 @@ SoaringPilot::Glide SoaringPilot::GlideAlong(double north, double east, double f
 
 double SoaringPilot::FinalGlideNeedFeet(const frame::Position& from) const {
   return home_.fieldElevationFeet + settings_.safetyHeightFeet + CircuitHeightFeet() +
-         GlideTo(from, entry_, 0.0).lossFeet;
+         GlideTo(from, entry_, CruiseMacCreadyKnots()).lossFeet;
 }
 
-double SoaringPilot::FinalGlideSeconds(const frame::Position& from) const { return GlideTo(from, entry_, 0.0).seconds; }
+double SoaringPilot::FinalGlideSeconds(const frame::Position& from) const {
+  return GlideTo(from, entry_, CruiseMacCreadyKnots()).seconds;
+}
+
+SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& user) const {
+  const Vec way = FeetBetween(user.position, entry_);
+  const double feet = Length(way);
+  const double bearing = BearingOf(way);
+  const world::Wind wind = world_.AirWind();
+  const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(wind, bearing));
+  const double crosswind = KnotsToMetresPerSecond(wind.knots * std::sin(wind.fromRadians - bearing));
+  // The safety height guards against a glide worse than reckoned; the less
+  // of the way is left, the less can go wrong, and at the entry it is spent.
+  const double reserve = settings_.safetyHeightFeet * std::min(1.0, feet / kReserveSpentFeet);
+  const double height = user.position.altitude - home_.fieldElevationFeet - CircuitHeightFeet() - reserve;
+  const double spare = user.position.altitude - FinalGlideNeedFeet(user.position);
+  const auto loss = [&](double speed, double airbrake) {
+    const double ground = std::sqrt(std::max(speed * speed - crosswind * crosswind, 0.0)) - headwind;
+    if (ground < 1.0) return kInfinity;
+    const double sink = polar_.SinkAt(speed) * (1.0 + world::FlightModel::kAirbrakeSink * airbrake);
+    return sink * feet / ground;
+  };
+  const double slowest = polar_.SpeedToFly(KnotsToMetresPerSecond(CruiseMacCreadyKnots()), 0.0, headwind);
+  const double fastest = std::max(slowest, kFastestKmh / 3.6);
+  if (loss(slowest, 0.0) >= height) return {spare, slowest, 0.0};
+  if (loss(fastest, 0.0) <= height) {
+    // What even the fastest glide leaves: the airbrake's share of the sink.
+    const double airbrake = (height / loss(fastest, 0.0) - 1.0) / world::FlightModel::kAirbrakeSink;
+    return {spare, fastest, std::clamp(airbrake, 0.0, 1.0)};
+  }
+  // The loss grows with the speed past the speed to fly: halve toward it.
+  double low = slowest, high = fastest;
+  for (int i = 0; i < 30; ++i) {
+    const double middle = 0.5 * (low + high);
+    (loss(middle, 0.0) < height ? low : high) = middle;
+  }
+  return {spare, low, 0.0};
+}
 
 void SoaringPilot::PlanCircuit(const frame::Position& from) {
   const world::Wind wind = world_.AirWind();
@@ -95,15 +132,12 @@ void SoaringPilot::FlyFinalGlide(world::WorldObject& user, const Instruments& in
     return FlyCircuit(user, in);
   }
   const double bearing = BearingOf(FeetBetween(user.position, entry_));
-  const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), bearing));
   // Height to spare is spent on speed, and beyond what speed can spend, on
-  // the airbrake, so that it reaches the circuit about as planned.
-  const double spare = user.position.altitude - FinalGlideNeedFeet(user.position);
-  const double macCready = std::clamp(spare / 500.0, 0.0, 5.0);
-  const double speed = polar_.SpeedToFly(macCready, 0.0, headwind);
-  SetAirspeed(speed);
-  world_.userFlight->controls.airbrake = std::clamp((spare - 2500.0) / 2000.0, 0.0, 1.0);
-  SteerHeading(user, HeadingForTrack(bearing, speed), kBankLimitDegrees * kRadiansPerDegree, dt);
+  // the airbrake, so that it reaches the circuit as planned.
+  const HomeGlide glide = PlanHomeGlide(user);
+  SetAirspeed(glide.speed);
+  world_.userFlight->controls.airbrake = glide.airbrake;
+  SteerHeading(user, HeadingForTrack(bearing, glide.speed), kBankLimitDegrees * kRadiansPerDegree, dt);
 }
 
 // ---- circuit and landing ----

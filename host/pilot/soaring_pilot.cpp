@@ -219,8 +219,10 @@ bool SoaringPilot::TimeToGoHome(const world::WorldObject& user, const Instrument
 
 void SoaringPilot::StartFinalGlide(const world::WorldObject& user, const char* why) {
   PlanCircuit(user.position);
-  const double need = FinalGlideNeedFeet(user.position);
-  SetMode(SoaringMode::kFinalGlide, "heads home (%s) at %.0f ft, %.0f ft needed", why, user.position.altitude, need);
+  const HomeGlide glide = PlanHomeGlide(user);
+  SetMode(SoaringMode::kFinalGlide, "final glide (%s) from %.0f ft, %.0f ft to spare, flies %.0f km/h%s", why,
+          user.position.altitude, glide.spareFeet, glide.speed * 3.6,
+          glide.airbrake > 0.0 ? " with the airbrake out" : "");
 }
 
 void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {

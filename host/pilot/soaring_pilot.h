@@ -77,6 +77,10 @@ class SoaringPilot {
   static constexpr double kFinalGlideRatio = 10.0;    // the planned path over the ground on final
   static constexpr double kCircuitGlideRatio = 18.0;  // and on downwind and base
   static constexpr double kApproachKmh = 100.0;
+  // The final glide: no faster than this (the airbrake spends what speed
+  // cannot), and its safety height spent over the last of the way home.
+  static constexpr double kFastestKmh = 200.0;
+  static constexpr double kReserveSpentFeet = 18000.0;
   // The landing: the round-out takes the sink off over about this long, the
   // hold-off keeps the wheel this high while the speed goes, and it lets
   // the glider settle at this times the stall speed.
@@ -98,10 +102,20 @@ class SoaringPilot {
 
   // The height over the field at which it joins the circuit.
   double CircuitHeightFeet() const;
-  // The altitude needed here to glide to the circuit's entry with the safety
-  // height over the circuit height left; and how long that glide takes.
+  // The final-glide computer: the altitude needed here to glide to the
+  // circuit's entry at the speed to fly for the MacCready setting and the
+  // wind, with the safety height over the circuit height left; and how long
+  // that glide takes.
   double FinalGlideNeedFeet(const frame::Position& from) const;
   double FinalGlideSeconds(const frame::Position& from) const;
+  struct HomeGlide {
+    double spareFeet;  // over what the glide needs
+    double speed;      // m/s, that spends the spare on the way
+    double airbrake;   // what the fastest speed leaves to spend
+  };
+  // How it flies home from here: the spare spent on speed, and past the
+  // fastest on the airbrake, to reach the circuit at its height.
+  HomeGlide PlanHomeGlide(const world::WorldObject& user) const;
 
  private:
   struct Thermal {
