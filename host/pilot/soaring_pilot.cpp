@@ -59,6 +59,7 @@ void SoaringPilot::Fly(const Instruments& in) {
   world::WorldObject& user = world_.objects.User();
   world::FlightModel& model = *world_.userFlight;
   const bool airborne = world_.StateOf(user) == world::kAirborne;
+  ReadNetto(user, in);
 
   if (!airborne && mode_ != SoaringMode::kLandingRoll && mode_ != SoaringMode::kAtRest) {
     const double past = Dot(FeetBetween(threshold_, user.position), Along(landingBearing_));
@@ -263,10 +264,32 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
   const frame::Position goal = hasTarget_ ? target_.centre : entry_;
   const double bearing = BearingOf(FeetBetween(user.position, goal));
   const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), bearing));
-  const double speed = polar_.SpeedToFly(KnotsToMetresPerSecond(CruiseMacCreadyKnots()), 0.0, headwind);
+  // Slower where the air rises, faster where it sinks: the speed to fly for
+  // the air it is in.
+  const double speed = polar_.SpeedToFly(KnotsToMetresPerSecond(CruiseMacCreadyKnots()), -netto_, headwind);
   SetAirspeed(speed);
   world_.userFlight->controls.airbrake = 0.0;
   SteerHeading(user, HeadingForTrack(bearing, speed), kBankLimitDegrees * kRadiansPerDegree, dt);
+}
+
+void SoaringPilot::ReadNetto(const world::WorldObject& user, const Instruments& in) {
+  const world::FlightModel& model = *world_.userFlight;
+  const double airspeed = user.speedKnots * kMetresPerSecondPerKnot;
+  const double energy = user.position.altitude * kMetresPerFoot + airspeed * airspeed / (2.0 * world::kGravity);
+  const double seconds = in.simSeconds - energySeconds_;
+  if (world_.StateOf(user) != world::kAirborne) {
+    nettoRead_ = false;
+  } else if (nettoRead_ && seconds > 0.0) {
+    // What the glider gained over what its polar says it lost is the air's.
+    const double air = (energy - energyMetres_) / seconds + ownSink_;
+    if (std::abs(air) < 20.0) netto_ += (air - netto_) * std::min(1.0, seconds / kNettoSeconds);
+  } else {
+    nettoRead_ = true;
+  }
+  energyMetres_ = energy;
+  energySeconds_ = in.simSeconds;
+  ownSink_ = polar_.SinkInTurn(airspeed, user.orientation.bank) *
+             (1.0 + world::FlightModel::kAirbrakeSink * std::clamp(model.controls.airbrake, 0.0, 1.0));
 }
 
 void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) {

@@ -67,6 +67,7 @@ class SoaringPilot {
   static constexpr double kJustLeftMarginFeet =
       300.0;  // the thermal just left is not sought again above its ceiling less this
   static constexpr double kWeakClimbSeconds = 120.0;  // the climb averaged over this long decides weak lift
+  static constexpr double kNettoSeconds = 3.0;        // the netto vario's time constant
   static constexpr double kCircuitAndLandingSeconds = 360.0;
   // The circuit: downwind this far to the side, the final turn this far before the
   // threshold, aiming this far past it.
@@ -99,6 +100,8 @@ class SoaringPilot {
   const char* LastChange() const { return lastChange_.data(); }
   // During the last Fly.
   bool ModeChanged() const { return modeChanged_; }
+  // What the netto vario shows: the air's vertical movement, m/s up.
+  double NettoMetresPerSecond() const { return netto_; }
 
   // The height over the field at which it joins the circuit.
   double CircuitHeightFeet() const;
@@ -168,6 +171,10 @@ class SoaringPilot {
   double CirclingSpeed() const;
   // The climb expected at the next thermal: the last one's, once it has circled in one.
   double CruiseMacCreadyKnots() const;
+  // The netto vario: the air's own vertical movement, from the total energy
+  // (altitude and airspeed) and the glider's sink through the air by its
+  // polar, smoothed as a glide computer shows it.
+  void ReadNetto(const world::WorldObject& user, const Instruments& in);
 
   world::World& world_;
   Home home_;
@@ -191,6 +198,11 @@ class SoaringPilot {
   Thermal left_{};
   std::array<frame::Position, 16> climbed_{};  // centres of the thermals it has circled in
   std::size_t climbedCount_ = 0;
+
+  // The netto vario: the total energy and own sink of the frame before; m/s up.
+  bool nettoRead_ = false;
+  double energyMetres_ = 0, energySeconds_ = 0, ownSink_ = 0;
+  double netto_ = 0;
 
   // The circuit: threshold, the far end, the landing direction and the side.
   frame::Position threshold_{}, farEnd_{};

@@ -52,6 +52,10 @@ class Flight {
     pilot_.emplace(world_, home, std::move(settings));
   }
 
+  // Air rising (negative: sinking) everywhere, m/s, moving the glider as a
+  // plug-in's lift does.
+  void SetAir(double metresPerSecond) { air_ = metresPerSecond; }
+
   void AddThermal(double x, double y) {
     thermal_ = {x, y};
     hasThermal_ = true;
@@ -79,6 +83,7 @@ class Flight {
     if (hasThermal_ && InColumn() && user.position.altitude < kCeiling && world_.StateOf(user) == world::kAirborne) {
       user.position.altitude += kThermalLift * seconds;
     }
+    if (world_.StateOf(user) == world::kAirborne) user.position.altitude += air_ / kMetresPerFoot * seconds;
     now_ += seconds;
     history_.push_back({now_, user.position.altitude});
     while (history_.size() > 2 && history_[1].first <= now_ - 1.0) history_.pop_front();
@@ -106,6 +111,7 @@ class Flight {
   std::pair<double, double> thermal_{};
   world::WorldObject* cloud_ = nullptr;
   double now_ = 0.0;
+  double air_ = 0.0;
   std::optional<double> needle_;
   std::deque<std::pair<double, double>> history_;
 };
@@ -168,6 +174,38 @@ TEST(SoaringPilot, StaysInTheColumnWhileCirclingInAWind) {
     std::printf("wind from %d: circling from %.0f s, at most %.0f ft from the centre, at %.0f ft\n", windFrom,
                 circlingFrom, farthest, flight.User().position.altitude);
   }
+}
+
+TEST(SoaringPilot, FliesSlowerInRisingAirThanInSinkingAir) {
+  // Cruising home, high, with no cloud about: the netto vario reads the air
+  // from the total energy and the polar, and the speed to fly follows it.
+  const world::Polar polar = world::Polar::Default();
+  const double macCready = SoaringSettings{}.macCreadyKnots * kMetresPerSecondPerKnot;
+  double slowest = 1e9, fastest = 0.0;
+  for (const double air : {2.0, 0.0, -1.5}) {
+    SoaringSettings settings;
+    settings.homeAfterSeconds = 1e9;
+    Flight flight(6025.0, kRunwayY - 600.0, 6000.0, kPi / 2.0, settings);
+    flight.SetAir(air);
+    double sum = 0.0;
+    int frames = 0;
+    while (flight.Now() < 60.0) {
+      flight.Step(1.0 / 60.0);
+      if (flight.Now() > 45.0) {
+        sum += flight.User().speedKnots * kMetresPerSecondPerKnot;
+        ++frames;
+      }
+    }
+    ASSERT_EQ(flight.Pilot().Mode(), SoaringMode::kCruise) << flight.Pilot().LastChange();
+    EXPECT_NEAR(flight.Pilot().NettoMetresPerSecond(), air, 0.05) << air;
+    const double mean = sum / frames;
+    EXPECT_NEAR(mean, polar.SpeedToFly(macCready, -air), 0.5) << air;
+    slowest = std::min(slowest, mean);
+    fastest = std::max(fastest, mean);
+    std::printf("air %+.1f m/s: netto %+.2f m/s, cruising at %.0f km/h\n", air, flight.Pilot().NettoMetresPerSecond(),
+                mean * 3.6);
+  }
+  EXPECT_GT((fastest - slowest) * 3.6, 15.0);
 }
 
 TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
