@@ -44,8 +44,9 @@ double SoaringPilot::FinalGlideSeconds(const frame::Position& from) const {
 }
 
 SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& user) const {
+  // To where it joins the circuit, short of the entry.
   const Vec way = FeetBetween(user.position, entry_);
-  const double feet = Length(way);
+  const double feet = std::max(0.0, Length(way) - kJoinFeet);
   const double bearing = BearingOf(way);
   const world::Wind wind = world_.AirWind();
   const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(wind, bearing));
@@ -58,7 +59,10 @@ SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& us
   const auto loss = [&](double speed, double airbrake) {
     const double ground = std::sqrt(std::max(speed * speed - crosswind * crosswind, 0.0)) - headwind;
     if (ground < 1.0) return kInfinity;
-    const double sink = polar_.SinkAt(speed) * (1.0 + world::FlightModel::kAirbrakeSink * airbrake);
+    // The air it is in goes on as the netto vario shows it, but never counts
+    // for more than the polar's sink.
+    const double clean = polar_.SinkAt(speed);
+    const double sink = clean * (1.0 + world::FlightModel::kAirbrakeSink * airbrake) - std::clamp(netto_, 0.0, clean);
     return sink * feet / ground;
   };
   const double slowest = polar_.SpeedToFly(KnotsToMetresPerSecond(CruiseMacCreadyKnots()), 0.0, headwind);
@@ -66,7 +70,9 @@ SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& us
   if (loss(slowest, 0.0) >= height) return {spare, slowest, 0.0};
   if (loss(fastest, 0.0) <= height) {
     // What even the fastest glide leaves: the airbrake's share of the sink.
-    const double airbrake = (height / loss(fastest, 0.0) - 1.0) / world::FlightModel::kAirbrakeSink;
+    const double clean = polar_.SinkAt(fastest);
+    const double airbrake = (height / loss(fastest, 0.0) * (clean - std::clamp(netto_, 0.0, clean)) / clean - 1.0) /
+                            world::FlightModel::kAirbrakeSink;
     return {spare, fastest, std::clamp(airbrake, 0.0, 1.0)};
   }
   // The loss grows with the speed past the speed to fly: halve toward it.
@@ -126,9 +132,10 @@ double SoaringPilot::PlannedHeight(int leg, const frame::Position& at) const {
 void SoaringPilot::FlyFinalGlide(world::WorldObject& user, const Instruments& in) {
   const double dt = in.frameSeconds;
   const double toEntry = world::HorizontalDistanceFeet(user.position, entry_);
-  if (toEntry < 1500.0) {
+  if (toEntry < kJoinFeet) {
     const double height = user.position.altitude - home_.fieldElevationFeet;
-    SetMode(SoaringMode::kCircuit, "joins the circuit at %.0f ft over the field", height);
+    SetMode(SoaringMode::kCircuit, "joins the circuit at %.0f ft over the field, %.0f ft planned", height,
+            CircuitHeightFeet());
     return FlyCircuit(user, in);
   }
   const double bearing = BearingOf(FeetBetween(user.position, entry_));

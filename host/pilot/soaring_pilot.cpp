@@ -159,18 +159,22 @@ bool SoaringPilot::BestCloud(const world::WorldObject& user, const Instruments& 
     // Near, and upwind: a climb there drifts back toward where it started.
     const double upwind = distance > 0 ? Dot(way, upwindUnit) / distance : 0.0;
     const double score = distance * (1.0 - upwindWeight * upwind);
-    // Worth the way when it gets there low enough to climb.
-    const bool useful =
-        !JustLeft(thermal, altitude) && altitude - there.lossFeet < thermal.ceilingFeet - kJustLeftMarginFeet;
+    // Worth the way when it gets there low enough to climb; the one it flies
+    // to stays so, or it would turn back and forth as it sinks and climbs.
+    const bool current = hasTarget_ && target_.cloudId == thermal.cloudId;
+    const bool useful = !JustLeft(thermal, altitude) &&
+                        (current || altitude - there.lossFeet < thermal.ceilingFeet - kJustLeftMarginFeet);
     // The present target keeps its place unless another is clearly better.
     // A thermal not yet climbed in is worth a longer way: the afternoon's
     // climbs spread over the field rather than back and forth between two.
     const double fresh = Climbed(thermal) ? score + kClimbedAgainFeet : score;
-    const double kept = hasTarget_ && target_.cloudId == thermal.cloudId ? 0.8 * fresh : fresh;
+    const double kept = current ? 0.8 * fresh : fresh;
     if (useful && kept < best) {
       best = kept;
       out = thermal;
-    } else if (!useful && kept < fallback) {
+    } else if (!useful && kept < fallback && distance > kPassedFeet) {
+      // One it cannot climb in is only a way point: once there, it flies on
+      // rather than turning back to it.
       fallback = kept;
       fallbackThermal = thermal;
     }
@@ -231,12 +235,26 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
   // Home in time, or, with no cloud in reach, while the height left is only
   // just what the glide home needs.
   Thermal best{};
+  const bool had = hasTarget_;
+  const Thermal before = target_;
   hasTarget_ = BestCloud(user, in, best);
   if (hasTarget_) target_ = best;
   const bool late = TimeToGoHome(user, in);
   if (late || (!hasTarget_ && user.position.altitude < FinalGlideNeedFeet(user.position) + 100.0)) {
     StartFinalGlide(user, late ? "time" : "low");
     return FlyFinalGlide(user, in);
+  }
+  // A new course is a decision, and it says why.
+  if (hasTarget_ && (!had || target_.cloudId != before.cloudId)) {
+    const Vec way = FeetBetween(user.position, target_.centre);
+    const char* why = !had ? "the best in reach"
+                      : world::HorizontalDistanceFeet(user.position, before.centre) < kPassedFeet
+                          ? "the last one reached"
+                          : "clearly better than the last";
+    SetMode(SoaringMode::kCruise, "heads for the cloud %.1f nm %03.0f deg away, %s", Length(way) / 6076.0,
+            BearingOf(way) / kRadiansPerDegree, why);
+  } else if (!hasTarget_ && had) {
+    SetMode(SoaringMode::kCruise, "no cloud worth the way: on toward the field, searching");
   }
 
   Thermal here{};
@@ -248,7 +266,8 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
     circled_ = inLift ? here : target_;
     repositioning_ = false;
     lowestHere_ = user.position.altitude;
-    circlingSince_ = in.simSeconds;
+    circlingSince_ = highestSince_ = in.simSeconds;
+    highestHere_ = user.position.altitude;
     windowStartSeconds_ = in.simSeconds;
     windowStartAltitude_ = user.position.altitude;
     if (inLift) {
@@ -301,11 +320,11 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
   }
 
   const auto leave = [&](const char* format, double value) {
-    // The climb it got is the one it expects next: the speed to fly follows.
+    // The climbs it got are what it expects next: the speed to fly follows.
     const double circled = in.simSeconds - circlingSince_;
-    if (circled > 30.0) {
-      const double knots = (altitude - lowestHere_) / circled * kMetresPerFoot / kMetresPerSecondPerKnot;
-      achievedKnots_ = std::clamp(knots, kLeastMacCreadyKnots, kMostMacCreadyKnots);
+    if (circled > 30.0 && altitude > lowestHere_) {
+      climbedFeet_ += altitude - lowestHere_;
+      climbedSeconds_ += circled;
     }
     hasLeft_ = true;
     left_ = circled_;
@@ -313,7 +332,7 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
     if (!std::isfinite(left_.ceilingFeet)) left_.ceilingFeet = altitude;
     SetMode(SoaringMode::kCruise, format, value, altitude);
   };
-  const double expectedFpm = settings_.macCreadyKnots * kMetresPerSecondPerKnot * kFpmPerMetrePerSecond;
+  const double expectedFpm = CruiseMacCreadyKnots() * kMetresPerSecondPerKnot * kFpmPerMetrePerSecond;
   lowestHere_ = std::min(lowestHere_, altitude);
   // Home in time; but while it is still short of the glide home, it climbs on
   // as long as the lift holds.
@@ -324,6 +343,15 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
   }
   if (altitude >= circled_.ceilingFeet - kLeaveBelowCeilingFeet) {
     return leave("leaves the thermal near its ceiling of %.0f ft at %.0f ft", circled_.ceilingFeet);
+  }
+  // Where the lift ends, with no cloud to show it, the circles stop
+  // gaining: no new height for a while is the top.
+  if (altitude > highestHere_ + kNoClimbFeet) {
+    highestHere_ = altitude;
+    highestSince_ = in.simSeconds;
+  }
+  if (in.simSeconds - highestSince_ >= kNoClimbSeconds) {
+    return leave("leaves where the lift ends, no higher than %.0f ft for 40 s, at %.0f ft", highestHere_);
   }
   const double fromCentre = world::HorizontalDistanceFeet(user.position, circled_.centre);
   if (fromCentre > 1.15 * settings_.thermalRadiusFeet) {
@@ -371,7 +399,9 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
 }
 
 double SoaringPilot::CruiseMacCreadyKnots() const {
-  return achievedKnots_ > 0.0 ? achievedKnots_ : settings_.macCreadyKnots;
+  if (!settings_.macCreadyAuto || climbedSeconds_ <= 0.0) return settings_.macCreadyKnots;
+  const double knots = climbedFeet_ / climbedSeconds_ * kMetresPerFoot / kMetresPerSecondPerKnot;
+  return std::clamp(knots, kLeastMacCreadyKnots, kMostMacCreadyKnots);
 }
 
 double SoaringPilot::CirclingSpeed() const {

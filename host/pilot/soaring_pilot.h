@@ -41,6 +41,7 @@ struct Home {
 struct SoaringSettings {
   std::vector<std::string> cloudModels{"thermal_cloud"};  // world objects by model that the pilot takes for clouds
   double macCreadyKnots = 2.0;                            // the climb it expects
+  bool macCreadyAuto = false;  // from the climbs it gets, as glide computers do; macCreadyKnots until the first
   double safetyHeightFeet = 500.0;                        // over the field at the end of the final glide
   std::optional<double> homeAfterSeconds;                 // head home then; else decided from flightSeconds
   double flightSeconds = 3600.0;      // the flight's length; be on the ground, at rest, before it ends
@@ -64,9 +65,12 @@ class SoaringPilot {
   static constexpr double kWeakestClimbFpm = 50.0;      // lift weaker than this, or half the expected, is left
   static constexpr double kLeastMacCreadyKnots = 0.5;   // the climbs it expects after one, within these
   static constexpr double kMostMacCreadyKnots = 10.0;
+  static constexpr double kPassedFeet = 2000.0;  // nearer than this, a cloud it cannot climb under is passed
   static constexpr double kJustLeftMarginFeet =
       300.0;  // the thermal just left is not sought again above its ceiling less this
   static constexpr double kWeakClimbSeconds = 120.0;  // the climb averaged over this long decides weak lift
+  static constexpr double kNoClimbSeconds = 40.0;     // circling this long without gaining this is given up
+  static constexpr double kNoClimbFeet = 20.0;
   static constexpr double kNettoSeconds = 3.0;        // the netto vario's time constant
   static constexpr double kCircuitAndLandingSeconds = 360.0;
   // The circuit: downwind this far to the side, the final turn this far before the
@@ -82,6 +86,7 @@ class SoaringPilot {
   // cannot), and its safety height spent over the last of the way home.
   static constexpr double kFastestKmh = 200.0;
   static constexpr double kReserveSpentFeet = 18000.0;
+  static constexpr double kJoinFeet = 1500.0;  // from the circuit's entry, where it joins
   // The landing: the round-out takes the sink off over about this long, the
   // hold-off keeps the wheel this high while the speed goes, and it lets
   // the glider settle at this times the stall speed.
@@ -169,7 +174,8 @@ class SoaringPilot {
   void SteerBank(world::WorldObject& user, double bank, double seconds);
   void SetAirspeed(double metresPerSecond);
   double CirclingSpeed() const;
-  // The climb expected at the next thermal: the last one's, once it has circled in one.
+  // The climb expected at the next thermal: the setting, or with the setting
+  // "auto" the average of the climbs so far.
   double CruiseMacCreadyKnots() const;
   // The netto vario: the air's own vertical movement, from the total energy
   // (altitude and airspeed) and the glider's sink through the air by its
@@ -191,8 +197,8 @@ class SoaringPilot {
   bool repositioning_ = false;  // flying back toward the centre before circling on
   double lowestHere_ = 0;  // since it began circling in this thermal
   double circlingSince_ = 0;
-  double achievedKnots_ = 0;  // the last thermal's climb; 0 before the first                                  // when
-                              // the needle last fell below half the expected climb
+  double highestHere_ = 0, highestSince_ = 0;  // the highest it has climbed to in this thermal, and when
+  double climbedFeet_ = 0, climbedSeconds_ = 0;  // in the thermals that gave a climb, so far
   double windowStartSeconds_ = 0, windowStartAltitude_ = 0;  // when there is no needle
   bool hasLeft_ = false;
   Thermal left_{};

@@ -398,7 +398,12 @@ void ReadSoaring(const Value& t, Step& step) {
   }
   if (const Value* v = Find(t, "home_after")) o.homeAfterSeconds = Number(*v, where + ".home_after", 0.0, 1e9);
   o.safetyHeightFeet = NumberOr(t, "safety_height", where, 0.0, 5000.0, o.safetyHeightFeet);
-  o.macCreadyKnots = NumberOr(t, "mac_cready", where, 0.0, 10.0, o.macCreadyKnots);
+  if (const Value* v = Find(t, "mac_cready"); v != nullptr && v->is_string()) {
+    if (v->as_string().str != "auto") Fail(*v, Join(where, "mac_cready"), "expected a number from 0 to 10 or \"auto\"");
+    o.macCreadyAuto = true;
+  } else {
+    o.macCreadyKnots = NumberOr(t, "mac_cready", where, 0.0, 10.0, o.macCreadyKnots);
+  }
 }
 
 void ReadTimeline(const Value& timeline, Scenario& s) {
