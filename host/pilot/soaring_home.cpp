@@ -67,7 +67,7 @@ SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& us
   };
   const double slowest = polar_.SpeedToFly(KnotsToMetresPerSecond(CruiseMacCreadyKnots()), 0.0, headwind);
   const double fastest = std::max(slowest, kFastestKmh / 3.6);
-  if (loss(slowest, 0.0) >= height) return {spare, slowest, 0.0};
+  if (loss(slowest, 0.0) >= height || !(loss(fastest, 0.0) > 0.0)) return {spare, slowest, 0.0};
   if (loss(fastest, 0.0) <= height) {
     // What even the fastest glide leaves: the airbrake's share of the sink.
     const double clean = polar_.SinkAt(fastest);

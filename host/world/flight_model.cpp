@@ -15,6 +15,10 @@ double ToKnots(double metresPerSecond) { return metresPerSecond / kMetresPerSeco
 
 }  // namespace
 
+double FlightModel::Airbrake() const {
+  return std::isfinite(controls.airbrake) ? std::clamp(controls.airbrake, 0.0, 1.0) : 0.0;
+}
+
 void FlightModel::Step(WorldObject& aircraft, bool onGround, double seconds, const Wind& wind) {
   if (!(seconds > 0.0) || !std::isfinite(aircraft.speedKnots)) return;
   if (onGround) {
@@ -43,7 +47,7 @@ double FlightModel::RollDeceleration(double groundSpeed, double airspeed) const 
   // Friction only while it rolls; the drag pushes as the air moves past, from
   // behind in a tailwind stronger than the roll.
   const double friction = groundSpeed > 0.0 ? (controls.wheelBrake ? kWheelBrake : 0.0) + kRollingResistance * kGravity : 0.0;
-  const double brake = 1.0 + kAirbrakeSink * std::clamp(controls.airbrake, 0.0, 1.0);
+  const double brake = 1.0 + kAirbrakeSink * Airbrake();
   return friction + GroundDragPerSpeedSquared() * brake * airspeed * std::fabs(airspeed);
 }
 
@@ -74,7 +78,7 @@ void FlightModel::Fly(WorldObject& aircraft, double seconds) const {
   const double after = std::clamp(target, speed - change, speed + change);
 
   const double bank = aircraft.orientation.bank;
-  double sink = polar_.SinkInTurn(after, bank) * (1.0 + kAirbrakeSink * std::clamp(controls.airbrake, 0.0, 1.0));
+  double sink = polar_.SinkInTurn(after, bank) * (1.0 + kAirbrakeSink * Airbrake());
   if (stalled) sink += stall - speed;  // the lift it lacks
   const double energy = (after * after - speed * speed) / (2.0 * kGravity);
   const double climb = -sink * seconds - energy;  // metres

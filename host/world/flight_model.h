@@ -52,6 +52,8 @@ class FlightModel {
   double RollDeceleration(double groundSpeed, double airspeed) const;
 
  private:
+  // How far out the airbrake is, 0 to 1; closed for a setting that is no number.
+  double Airbrake() const;
   void Roll(WorldObject& aircraft, double seconds, const Wind& wind) const;
   void Fly(WorldObject& aircraft, double seconds) const;
 
