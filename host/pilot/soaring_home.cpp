@@ -65,15 +65,19 @@ SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& us
     const double sink = clean * (1.0 + world::FlightModel::kAirbrakeSink * airbrake) - std::clamp(netto_, 0.0, clean);
     return sink * feet / ground;
   };
+  const auto seconds = [&](double speed) {
+    const double ground = std::sqrt(std::max(speed * speed - crosswind * crosswind, 0.0)) - headwind;
+    return ground < 1.0 ? kInfinity : Length(way) * kMetresPerFoot / ground;
+  };
   const double slowest = polar_.SpeedToFly(KnotsToMetresPerSecond(CruiseMacCreadyKnots()), 0.0, headwind);
   const double fastest = std::max(slowest, kFastestKmh / 3.6);
-  if (loss(slowest, 0.0) >= height || !(loss(fastest, 0.0) > 0.0)) return {spare, slowest, 0.0};
+  if (loss(slowest, 0.0) >= height || !(loss(fastest, 0.0) > 0.0)) return {spare, slowest, 0.0, seconds(slowest)};
   if (loss(fastest, 0.0) <= height) {
     // What even the fastest glide leaves: the airbrake's share of the sink.
     const double clean = polar_.SinkAt(fastest);
     const double airbrake = (height / loss(fastest, 0.0) * (clean - std::clamp(netto_, 0.0, clean)) / clean - 1.0) /
                             world::FlightModel::kAirbrakeSink;
-    return {spare, fastest, std::clamp(airbrake, 0.0, 1.0)};
+    return {spare, fastest, std::clamp(airbrake, 0.0, 1.0), seconds(fastest)};
   }
   // The loss grows with the speed past the speed to fly: halve toward it.
   double low = slowest, high = fastest;
@@ -81,7 +85,7 @@ SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& us
     const double middle = 0.5 * (low + high);
     (loss(middle, 0.0) < height ? low : high) = middle;
   }
-  return {spare, low, 0.0};
+  return {spare, low, 0.0, seconds(low)};
 }
 
 void SoaringPilot::PlanCircuit(const frame::Position& from) {

@@ -218,7 +218,7 @@ bool SoaringPilot::TimeToGoHome(const world::WorldObject& user, const Instrument
   const double homeAfter =
       settings_.homeAfterSeconds
           ? *settings_.homeAfterSeconds
-          : settings_.flightSeconds - (FinalGlideSeconds(user.position) + kCircuitAndLandingSeconds);
+          : settings_.flightSeconds - (PlanHomeGlide(user).seconds + kCircuitAndLandingSeconds);
   return in.simSeconds >= homeAfter;
 }
 
@@ -238,6 +238,11 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
   const bool had = hasTarget_;
   const Thermal before = target_;
   hasTarget_ = BestCloud(user, in, best);
+  // A course just taken is held a while, so that two near-equal choices do
+  // not take turns.
+  if (hasTarget_ && had && best.cloudId != before.cloudId && in.simSeconds - targetSince_ < kHoldTargetSeconds) {
+    best = before;
+  }
   if (hasTarget_) target_ = best;
   const bool late = TimeToGoHome(user, in);
   if (late || (!hasTarget_ && user.position.altitude < FinalGlideNeedFeet(user.position) + 100.0)) {
@@ -251,8 +256,9 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
                       : world::HorizontalDistanceFeet(user.position, before.centre) < kPassedFeet
                           ? "the last one reached"
                           : "clearly better than the last";
-    SetMode(SoaringMode::kCruise, "heads for the cloud %.1f nm %03.0f deg away, %s", Length(way) / 6076.0,
-            BearingOf(way) / kRadiansPerDegree, why);
+    targetSince_ = in.simSeconds;
+    SetMode(SoaringMode::kCruise, "heads for the cloud %.1f nm %03.0f\u00b0 away, %s", Length(way) / 6076.0,
+            std::fmod(std::round(BearingOf(way) / kRadiansPerDegree), 360.0), why);
   } else if (!hasTarget_ && had) {
     SetMode(SoaringMode::kCruise, "no cloud worth the way: on toward the field, searching");
   }
@@ -350,8 +356,8 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
     highestHere_ = altitude;
     highestSince_ = in.simSeconds;
   }
-  if (in.simSeconds - highestSince_ >= kNoClimbSeconds) {
-    return leave("leaves where the lift ends, no higher than %.0f ft for 40 s, at %.0f ft", highestHere_);
+  if (!std::isfinite(circled_.ceilingFeet) && in.simSeconds - highestSince_ >= kNoClimbSeconds) {
+    return leave("leaves where the lift ends, no higher than %.0f ft for 20 s, at %.0f ft", highestHere_);
   }
   const double fromCentre = world::HorizontalDistanceFeet(user.position, circled_.centre);
   if (fromCentre > 1.15 * settings_.thermalRadiusFeet) {

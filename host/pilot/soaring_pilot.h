@@ -65,11 +65,13 @@ class SoaringPilot {
   static constexpr double kWeakestClimbFpm = 50.0;      // lift weaker than this, or half the expected, is left
   static constexpr double kLeastMacCreadyKnots = 0.5;   // the climbs it expects after one, within these
   static constexpr double kMostMacCreadyKnots = 10.0;
+  static constexpr double kInfinitySeconds = 1e18;
+  static constexpr double kHoldTargetSeconds = 20.0;  // a new target is flown to at least this long
   static constexpr double kPassedFeet = 2000.0;  // nearer than this, a cloud it cannot climb under is passed
   static constexpr double kJustLeftMarginFeet =
       300.0;  // the thermal just left is not sought again above its ceiling less this
   static constexpr double kWeakClimbSeconds = 120.0;  // the climb averaged over this long decides weak lift
-  static constexpr double kNoClimbSeconds = 40.0;     // circling this long without gaining this is given up
+  static constexpr double kNoClimbSeconds = 20.0;  // circling without a cloud this long without gaining this is given up
   static constexpr double kNoClimbFeet = 20.0;
   static constexpr double kNettoSeconds = 3.0;        // the netto vario's time constant
   static constexpr double kCircuitAndLandingSeconds = 360.0;
@@ -120,6 +122,7 @@ class SoaringPilot {
     double spareFeet;  // over what the glide needs
     double speed;      // m/s, that spends the spare on the way
     double airbrake;   // what the fastest speed leaves to spend
+    double seconds;    // to the entry, so flown
   };
   // How it flies home from here: the spare spent on speed, and past the
   // fastest on the airbrake, to reach the circuit at its height.
@@ -193,6 +196,7 @@ class SoaringPilot {
   // Cruise and circling.
   bool hasTarget_ = false;
   Thermal target_{};
+  double targetSince_ = -kInfinitySeconds;
   Thermal circled_{};
   bool repositioning_ = false;  // flying back toward the centre before circling on
   double lowestHere_ = 0;  // since it began circling in this thermal
