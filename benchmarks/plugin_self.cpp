@@ -20,7 +20,11 @@
 // Each pair prints side by side: the plug-in's own time (self_ns), the time
 // through the host (through_host_ns), the host's share (host_ns, the
 // difference), the floor (an empty plug-in against the bare table) and both
-// against the floor; a table at the end repeats them. A frame in which
+// against the floor; a table at the end repeats them. Each callback is timed
+// between two clock readings, which themselves take time: the cost of an
+// empty pair of readings is measured in the same run (clock_ns), and the
+// bare figures (self_ns, floor_ns) are net of it, one pair for each callback
+// timed, so that a ratio to the floor is code against code. A frame in which
 // plug-in code allocates on the heap fails the run.
 #include <benchmark/benchmark.h>
 
@@ -48,7 +52,8 @@ constexpr std::size_t kStretchFrames = 600;
 constexpr const char* kFloorName = "floor_empty_callbacks";
 
 bool gAllocated = false;
-std::map<std::string, double> gSelfNanoseconds;
+std::map<std::string, double> gSelfNanoseconds;  // net of the clock
+std::map<std::string, double> gSelfGrossNanoseconds;
 std::map<std::string, double> gThroughHostNanoseconds;
 
 // The frames of the stretch the bare run replays, through the host: each
@@ -111,6 +116,24 @@ Callee CalleeOf(Scene& scene) {
     if (instance->plugin == &p) c.records.push_back(instance->record);
   }
   return c;
+}
+
+// What a pair of clock readings around nothing measures, in nanoseconds: the
+// mean over many pairs, taken as BareFrame takes its own.
+double ClockPairNanoseconds() {
+  const auto now = host::TimeMeter::SteadyNanoseconds;
+  constexpr int kPairs = 200000;
+  std::int64_t nanoseconds = 0;
+  for (int i = 0; i < kPairs; ++i) {
+    const std::int64_t start = now();
+    nanoseconds += now() - start;
+  }
+  return double(nanoseconds) / kPairs;
+}
+
+// The callbacks a bare frame times, each between its own pair of readings.
+std::size_t TimedCalls(const Callee& c) {
+  return (c.timeSlice != nullptr ? c.records.size() : 0) + (c.frame != nullptr ? 1 : 0);
 }
 
 // Recorded frame `index` against the table in use; the seconds inside the
@@ -208,6 +231,7 @@ void Self(benchmark::State& state, Busiest busiest, const std::string& name) {
     image.Restore();
     replay::Use(plugin, replay::BareTable());
   };
+  const double clock = ClockPairNanoseconds();
   restart();
   replay::ResetFaithful();
   std::size_t next = 0;
@@ -234,8 +258,12 @@ void Self(benchmark::State& state, Busiest busiest, const std::string& name) {
   gAllocated = gAllocated || allocations != 0;
 
   const double frames = double(state.iterations());
-  const double self = seconds / frames * 1e9;
+  const double gross = seconds / frames * 1e9;
+  const double self = gross - double(TimedCalls(callee)) * clock;
   gSelfNanoseconds[name] = self;
+  gSelfGrossNanoseconds[name] = gross;
+  state.counters["clock_ns"] = clock;
+  state.counters["gross_ns"] = gross;
   state.counters["allocs_per_frame"] = double(allocations) / frames;
   state.counters["stretch_frames"] = double(statuses.size());
   state.counters["self_ns"] = self;
@@ -243,13 +271,14 @@ void Self(benchmark::State& state, Busiest busiest, const std::string& name) {
   const auto through = gThroughHostNanoseconds.find(name);
   if (through != gThroughHostNanoseconds.end()) {
     state.counters["through_host_ns"] = through->second;
-    state.counters["host_ns"] = through->second - self;
+    // The host's meter reads the clock as the bare run does: it cancels.
+    state.counters["host_ns"] = through->second - gross;
   }
   if (floor != gSelfNanoseconds.end()) {
     state.counters["floor_ns"] = floor->second;
     state.counters["self_x_floor"] = self / floor->second;
     if (through != gThroughHostNanoseconds.end()) {
-      state.counters["host_x_floor"] = (through->second - self) / floor->second;
+      state.counters["host_x_floor"] = (through->second - gross) / floor->second;
     }
   }
   if (!shown.empty()) state.SetLabel("shows \"" + shown + "\"");
@@ -279,7 +308,7 @@ void PrintSummary() {
     const auto self = gSelfNanoseconds.find(s.name);
     const auto through = gThroughHostNanoseconds.find(s.name);
     if (self == gSelfNanoseconds.end() || through == gThroughHostNanoseconds.end()) continue;
-    const double host = through->second - self->second;
+    const double host = through->second - gSelfGrossNanoseconds[s.name];
     std::printf("%-36s %9.1f %9.1f %13.1f %9.1f %12.2f %12.2f\n", s.name, self->second, host, through->second,
                 floor->second, self->second / floor->second, host / floor->second);
   }

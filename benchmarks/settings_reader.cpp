@@ -2,13 +2,17 @@
 // parsing the same bytes: a flat one (many leaves in one container), a deep
 // one (blocks nested to the reader's depth bound, repeated), containers
 // nested around a body of '>', two that stop it early, and one full of the
-// characters a closing tag begins with.
+// characters a closing tag begins with; and the hostile set that
+// reader_documents.py writes from a seed (see there), each read from its
+// file.
 #include <benchmark/benchmark.h>
 
 #include "benchmarks/checked_run.h"
 
 #include <pugixml.hpp>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "nimbra/markup_parser.h"
@@ -90,8 +94,21 @@ std::string Slashes() {
   return d + "</A></PARAMS>";
 }
 
-void Reader(benchmark::State& state, std::string (*make)()) {
+// A document that reader_documents.py wrote; empty when it cannot be read.
+std::string Written(const char* name) {
+  std::ifstream file(std::string(GLIDING_READER_DOCUMENTS) + "/" + name + ".xml", std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+template <typename Make>
+void Reader(benchmark::State& state, Make make) {
   const std::string text = make();
+  if (text.empty()) {
+    state.SkipWithError("no document");
+    return;
+  }
   nimbra::WeatherSettings settings;
   double period = 0.0;
   for (auto _ : state) {
@@ -104,8 +121,13 @@ void Reader(benchmark::State& state, std::string (*make)()) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
 
-void Pugixml(benchmark::State& state, std::string (*make)()) {
+template <typename Make>
+void Pugixml(benchmark::State& state, Make make) {
   const std::string text = make();
+  if (text.empty()) {
+    state.SkipWithError("no document");
+    return;
+  }
   for (auto _ : state) {
     pugi::xml_document document;
     const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
@@ -127,8 +149,18 @@ void Register() {
       {"slashes", Slashes},
   };
   for (const auto& d : documents) {
-    benchmark::RegisterBenchmark((std::string("reader/") + d.name).c_str(), Reader, d.make)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("pugixml/") + d.name).c_str(), Pugixml, d.make)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("reader/") + d.name).c_str(), Reader<std::string (*)()>, d.make)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("pugixml/") + d.name).c_str(), Pugixml<std::string (*)()>, d.make)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const char* name : {"hash_flood", "index_flood", "same_length_siblings", "one_char_chains",
+                           "same_name_containers", "long_names"}) {
+    const auto make = [name] { return Written(name); };
+    benchmark::RegisterBenchmark((std::string("reader/") + name).c_str(), Reader<decltype(make)>, make)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("pugixml/") + name).c_str(), Pugixml<decltype(make)>, make)
+        ->Unit(benchmark::kMillisecond);
   }
 }
 

@@ -17,8 +17,11 @@ struct LeafText {
   std::string_view attributes;
 };
 
-// Leaf name to text, names compared exactly, in a table of open addressing
-// made once for all of a container's leaves, so that no table is outgrown.
+// Leaf name to text, names compared exactly: the leaves in document order,
+// and a lookup that reads them all and takes the last of the name. A table
+// would cost every container its making and could be flooded by names that
+// share a slot; the reader looks up a dozen leaves, so a pass over a
+// container's leaves costs no more than reading them did.
 class LeafMap {
  public:
   struct Entry {
@@ -27,32 +30,17 @@ class LeafMap {
     Entry* next = nullptr;  // the following leaf
   };
 
-  // Null when absent.
+  // The text of the last leaf of the name, which replaced any before it;
+  // null when absent.
   const LeafText* find(std::string_view name) const;
-  std::size_t size() const { return size_; }
-  // One entry a name, linked in the order the names first came.
-  Entry* First() const { return first_; }
-  Entry* Last() const { return last_; }
+  bool empty() const { return first_ == nullptr; }
 
-  // Takes the `count` leaves linked from `first`, in document order, their
-  // names kept as long as the map; a later leaf of a name replaces the
-  // earlier one, which leaves the chain.
-  void Assign(Arena& memory, Entry* first, std::size_t count);
+  // Takes `leaf`, its name kept as long as the map, after the others.
+  void Append(Entry* leaf);
 
  private:
-  // The hash beside the entry, so that a probe reads no entry of another.
-  struct Slot {
-    std::size_t hash = 0;
-    Entry* entry = nullptr;  // null when free
-  };
-
-  std::size_t Probe(std::string_view name, std::size_t hash) const;
-
-  Slot* slots_ = nullptr;
   Entry* first_ = nullptr;
   Entry* last_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;  // slots, at least twice the entries
 };
 
 struct ElementNode;

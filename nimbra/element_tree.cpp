@@ -36,7 +36,6 @@ std::string_view ElementTree::Keep(std::string_view text) {
 void ElementTree::Clear(std::string_view lasting) {
   memory_.Release();
   lasting_ = lasting;
-  open_.clear();
   root_ = NewNode();
   cursor_ = nullptr;
 }
@@ -64,8 +63,6 @@ void ElementTree::ContainerStart(std::string_view name, std::string_view attribu
     root_->name = Keep(name);
     root_->attributes = Keep(attributes);
     root_->parent = nullptr;
-    // Reopened, the root's table is made again with the leaves to come.
-    open_.push_back(Open{root_->leaves.First(), root_->leaves.Last(), root_->leaves.size()});
     cursor_ = root_;
     return;
   }
@@ -74,7 +71,6 @@ void ElementTree::ContainerStart(std::string_view name, std::string_view attribu
   node->attributes = Keep(attributes);
   node->parent = cursor_;
   cursor_->children.Add(memory_, node);
-  open_.push_back(Open{});
   cursor_ = node;
 }
 
@@ -82,20 +78,11 @@ void ElementTree::Leaf(std::string_view name, std::string_view value, std::strin
   if (cursor_ == nullptr) return;
   auto* leaf = new (memory_.Allocate(sizeof(LeafMap::Entry), alignof(LeafMap::Entry)))
       LeafMap::Entry{Keep(name), LeafText{Keep(value), Keep(attributes)}, nullptr};
-  Open& open = open_.back();
-  (open.last == nullptr ? open.first : open.last->next) = leaf;
-  open.last = leaf;
-  ++open.count;
+  cursor_->leaves.Append(leaf);
 }
 
 void ElementTree::ContainerEnd(std::string_view, std::string_view) {
-  if (cursor_ != nullptr) cursor_ = Close(*cursor_);
-}
-
-ElementNode* ElementTree::Close(ElementNode& node) {
-  node.leaves.Assign(memory_, open_.back().first, open_.back().count);
-  open_.pop_back();
-  return node.parent;
+  if (cursor_ != nullptr) cursor_ = cursor_->parent;
 }
 
 }  // namespace nimbra

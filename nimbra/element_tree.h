@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "nimbra/arena.h"
 #include "nimbra/element_node.h"
@@ -39,21 +38,12 @@ class ElementTree final : public MarkupHandler {
  private:
   ElementNode* NewNode();
   std::string_view Keep(std::string_view text);
-  ElementNode* Close(ElementNode& node);
 
   // Nodes are never destroyed one by one: all they hold is in this memory.
   Arena memory_;
   ElementNode* root_;
   ElementNode* cursor_ = nullptr;  // the open container
   std::string_view lasting_;
-  // The leaves of each open container, the outermost first, until it
-  // closes and makes its table of them.
-  struct Open {
-    LeafMap::Entry* first = nullptr;
-    LeafMap::Entry* last = nullptr;
-    std::size_t count = 0;
-  };
-  std::vector<Open> open_;
 };
 
 }  // namespace nimbra

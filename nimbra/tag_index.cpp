@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <utility>
 
@@ -26,23 +27,95 @@ std::size_t FindOpening(std::string_view text, std::size_t from, std::size_t end
   return kNpos;
 }
 
-// Keys whose high half is also a slot's tag; the low half picks the slot.
-std::uint64_t Mix(std::uint64_t key) {
-  key ^= key >> 33;
-  key *= 0xFF51AFD7ED558CCDULL;
-  return key ^ (key >> 33);
+// A keyed hash (SipHash-1-3): with a key the text cannot know, no text can
+// choose names whose keys fall together.
+std::uint64_t Rotate(std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
+
+class Sip {
+ public:
+  explicit Sip(const std::uint64_t (&key)[2])
+      : v0_(key[0] ^ 0x736F6D6570736575ULL),
+        v1_(key[1] ^ 0x646F72616E646F6DULL),
+        v2_(key[0] ^ 0x6C7967656E657261ULL),
+        v3_(key[1] ^ 0x7465646279746573ULL) {}
+
+  void Take(std::uint64_t word) {
+    v3_ ^= word;
+    Round();
+    v0_ ^= word;
+  }
+  std::uint64_t Result() {
+    v2_ ^= 0xFF;
+    Round();
+    Round();
+    Round();
+    return v0_ ^ v1_ ^ v2_ ^ v3_;
+  }
+
+ private:
+  void Round() {
+    v0_ += v1_;
+    v1_ = Rotate(v1_, 13) ^ v0_;
+    v0_ = Rotate(v0_, 32);
+    v2_ += v3_;
+    v3_ = Rotate(v3_, 16) ^ v2_;
+    v0_ += v3_;
+    v3_ = Rotate(v3_, 21) ^ v0_;
+    v2_ += v1_;
+    v1_ = Rotate(v1_, 17) ^ v2_;
+    v2_ = Rotate(v2_, 32);
+  }
+
+  std::uint64_t v0_, v1_, v2_, v3_;
+};
+
+std::uint64_t PieceKey(const std::uint64_t (&seed)[2], std::string_view piece) {
+  Sip sip(seed);
+  const char* at = piece.data();
+  std::size_t left = piece.size();
+  for (; left >= 8; left -= 8, at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    sip.Take(word);
+  }
+  std::uint64_t last = static_cast<std::uint64_t>(piece.size()) << 56;
+  for (std::size_t i = 0; i < left; ++i) last |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
+  sip.Take(last);
+  return sip.Result();
 }
 
-// FNV-1a: names are short.
-std::uint64_t PieceKey(std::string_view piece) {
-  std::uint64_t hash = 0xCBF29CE484222325ULL;
-  for (const char c : piece) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
-  return Mix(hash);
+std::uint64_t PairKey(const std::uint64_t (&seed)[2], std::uint64_t first, std::uint64_t rest) {
+  Sip sip(seed);
+  sip.Take((first << 32) | rest);
+  return sip.Result();
 }
-
-std::uint64_t PairKey(std::uint64_t first, std::uint64_t rest) { return Mix((first << 32) | rest); }
 
 std::size_t Spread(std::uint64_t key, std::size_t mask) { return static_cast<std::size_t>(key) & mask; }
+
+std::uint32_t TagOf(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
+
+// SplitMix64: a stream of keys from one drawn state.
+std::uint64_t Draw(std::uint64_t& state) {
+  std::uint64_t z = state += 0x9E3779B97F4A7C15ULL;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// What differs from run to run: where the index and the stack lie, the time
+// and the processor time. The standard generator of random numbers would
+// bring the library's exceptions into the Windows plug-in.
+std::uint64_t FreshState(const void* index) {
+  std::uint64_t state = 0;
+  const int local = 0;
+  for (const std::uint64_t part :
+       {static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(index)),
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&local)),
+        static_cast<std::uint64_t>(std::time(nullptr)), static_cast<std::uint64_t>(std::clock())}) {
+    state = Draw(state) ^ part;
+  }
+  return Draw(state);
+}
 
 }  // namespace
 
@@ -119,8 +192,11 @@ void TagIndex::Index() {
   }
   // Then their names. The tables grow with the names that differ, so that
   // a document of few names, however long, searches a table in the cache.
-  pieces_ = Table{std::vector<Slot>(64), 0};
-  pairs_ = Table{std::vector<Slot>(64), 0};
+  draws_ = FreshState(this);
+  pieces_ = Table{std::vector<Slot>(64), 0, {0, 0}, false};
+  pairs_ = Table{std::vector<Slot>(64), 0, {0, 0}, true};
+  NewSeed(pieces_);
+  NewSeed(pairs_);
   std::vector<std::uint32_t> ids;  // of each closing tag's name, in the order named
   std::vector<std::size_t> starts;
   ids.reserve(run.size());
@@ -183,29 +259,74 @@ std::size_t TagIndex::Indexed(std::string_view name, std::size_t from, std::size
 template <typename Equal>
 std::size_t TagIndex::Probe(const Table& table, std::uint64_t key, Equal equal) const {
   const std::size_t mask = table.slots.size() - 1;
-  const auto tag = static_cast<std::uint32_t>(key >> 32);
-  for (std::size_t i = Spread(key, mask);; i = (i + 1) & mask) {
+  const std::uint32_t tag = TagOf(key);
+  std::size_t i = Spread(key, mask);
+  for (std::size_t probes = 0; probes < kMaxProbe; ++probes, i = (i + 1) & mask) {
     const Slot& slot = table.slots[i];
     if (slot.id == kNone || (slot.tag == tag && equal(slot.id))) return i;
   }
+  return kNpos;
 }
 
-std::uint32_t TagIndex::Add(Table& table, std::size_t slot, std::uint64_t key, Named named) {
-  const auto id = static_cast<std::uint32_t>(named_.size());
-  named.key = key;
-  named_.push_back(named);
-  table.slots[slot] = Slot{static_cast<std::uint32_t>(key >> 32), id};
-  if (++table.used * 2 <= table.slots.size()) return id;
-  std::vector<Slot> old(table.slots.size() * 2);
-  old.swap(table.slots);
-  const std::size_t mask = table.slots.size() - 1;
-  for (const Slot& s : old) {
-    if (s.id == kNone) continue;
-    std::size_t i = Spread(named_[s.id].key, mask);
-    while (table.slots[i].id != kNone) i = (i + 1) & mask;
-    table.slots[i] = s;
+std::uint64_t TagIndex::KeyOf(const Table& table, const Named& named) const {
+  return table.ofPairs ? PairKey(table.seed, named.first, named.second)
+                       : PieceKey(table.seed, text_.substr(named.first, named.second));
+}
+
+void TagIndex::NewSeed(Table& table) {
+  table.seed[0] = Draw(draws_);
+  table.seed[1] = Draw(draws_);
+}
+
+template <typename Equal>
+std::uint32_t TagIndex::Add(Table& table, Named named, Equal equal) {
+  for (;;) {
+    const std::uint64_t key = KeyOf(table, named);
+    const std::size_t i = Probe(table, key, equal);
+    if (i == kNpos) {
+      Rebuild(table, false);
+      continue;
+    }
+    if (table.slots[i].id != kNone) return table.slots[i].id;
+    const auto id = static_cast<std::uint32_t>(named_.size());
+    named.key = key;
+    named_.push_back(named);
+    table.slots[i] = Slot{TagOf(key), id};
+    if (++table.used * 2 > table.slots.size()) Rebuild(table, true);
+    return id;
   }
-  return id;
+}
+
+void TagIndex::Rebuild(Table& table, bool grow) {
+  const std::vector<Slot> old = std::move(table.slots);
+  std::size_t size = grow ? old.size() * 2 : old.size();
+  for (std::size_t attempt = grow ? 0 : 1;; ++attempt) {
+    if (attempt > 0) {
+      NewSeed(table);
+      // A key that fails again and again is the table's fullness, not bad
+      // luck: every few keys it grows.
+      if (attempt % 4 == 0) size *= 2;
+      for (const Slot& s : old) {
+        if (s.id != kNone) named_[s.id].key = KeyOf(table, named_[s.id]);
+      }
+    }
+    table.slots.assign(size, Slot{});
+    const std::size_t mask = size - 1;
+    bool placed = true;
+    for (const Slot& s : old) {
+      if (s.id == kNone) continue;
+      const std::uint64_t key = named_[s.id].key;
+      std::size_t i = Spread(key, mask);
+      std::size_t probes = 0;
+      for (; table.slots[i].id != kNone && probes < kMaxProbe; ++probes) i = (i + 1) & mask;
+      if (probes == kMaxProbe) {
+        placed = false;
+        break;
+      }
+      table.slots[i] = Slot{TagOf(key), s.id};
+    }
+    if (placed) return;
+  }
 }
 
 bool TagIndex::Same(std::uint32_t id, std::string_view piece) const {
@@ -215,29 +336,27 @@ bool TagIndex::Same(std::uint32_t id, std::string_view piece) const {
 }
 
 std::uint32_t TagIndex::AddPiece(std::string_view piece) {
-  const std::uint64_t key = PieceKey(piece);
-  const std::size_t i = Probe(pieces_, key, [&](std::uint32_t id) { return Same(id, piece); });
-  if (pieces_.slots[i].id != kNone) return pieces_.slots[i].id;
-  return Add(pieces_, i, key, Named{static_cast<std::size_t>(piece.data() - text_.data()), piece.size()});
+  return Add(pieces_, Named{static_cast<std::size_t>(piece.data() - text_.data()), piece.size()},
+             [&](std::uint32_t id) { return Same(id, piece); });
 }
 
 std::uint32_t TagIndex::PieceId(std::string_view piece) const {
   if (pieces_.slots.empty()) return kNone;
-  return pieces_.slots[Probe(pieces_, PieceKey(piece), [&](std::uint32_t id) { return Same(id, piece); })].id;
+  const std::size_t i =
+      Probe(pieces_, PieceKey(pieces_.seed, piece), [&](std::uint32_t id) { return Same(id, piece); });
+  return i == kNpos ? kNone : pieces_.slots[i].id;
 }
 
 std::uint32_t TagIndex::AddPair(std::uint32_t first, std::uint32_t rest) {
-  const std::uint64_t key = PairKey(first, rest);
-  const auto equal = [&](std::uint32_t id) { return named_[id].first == first && named_[id].second == rest; };
-  const std::size_t i = Probe(pairs_, key, equal);
-  if (pairs_.slots[i].id != kNone) return pairs_.slots[i].id;
-  return Add(pairs_, i, key, Named{first, rest});
+  return Add(pairs_, Named{first, rest},
+             [&](std::uint32_t id) { return named_[id].first == first && named_[id].second == rest; });
 }
 
 std::uint32_t TagIndex::PairId(std::uint32_t first, std::uint32_t rest) const {
   if (pairs_.slots.empty()) return kNone;
   const auto equal = [&](std::uint32_t id) { return named_[id].first == first && named_[id].second == rest; };
-  return pairs_.slots[Probe(pairs_, PairKey(first, rest), equal)].id;
+  const std::size_t i = Probe(pairs_, PairKey(pairs_.seed, first, rest), equal);
+  return i == kNpos ? kNone : pairs_.slots[i].id;
 }
 
 }  // namespace nimbra

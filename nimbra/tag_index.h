@@ -53,7 +53,12 @@ class TagIndex {
   std::size_t Indexed(std::string_view name, std::size_t from, std::size_t end);
 
   // A hash table of ids: 8 bytes a slot, so that it stays in the cache. A
-  // slot's id leads to what it stands for, to tell equal keys apart.
+  // slot's id leads to what it stands for, to tell equal keys apart. Keys
+  // are keyed hashes drawn afresh for each text, and no key is placed more
+  // than kMaxProbe slots from its own: a table that cannot place one is made
+  // again under another key, so no text can choose names that crowd a
+  // table, and a search reads a bounded stretch of it.
+  static constexpr std::size_t kMaxProbe = 48;
   struct Slot {
     std::uint32_t tag = 0;  // the key's high bits
     std::uint32_t id = kNone;
@@ -61,6 +66,8 @@ class TagIndex {
   struct Table {
     std::vector<Slot> slots;
     std::size_t used = 0;
+    std::uint64_t seed[2] = {0, 0};
+    bool ofPairs = false;
   };
   // A piece's text, or a pair's ids, and its key.
   struct Named {
@@ -69,18 +76,27 @@ class TagIndex {
     std::uint64_t key = 0;
   };
 
+  std::uint64_t KeyOf(const Table& table, const Named& named) const;
   std::uint32_t AddPiece(std::string_view piece);
   std::uint32_t PieceId(std::string_view piece) const;
   std::uint32_t AddPair(std::uint32_t first, std::uint32_t rest);
   std::uint32_t PairId(std::uint32_t first, std::uint32_t rest) const;
   bool Same(std::uint32_t id, std::string_view piece) const;
+  // The slot of the key's entry or the free one it would take; npos when
+  // neither lies within kMaxProbe of its own.
   template <typename Equal>
   std::size_t Probe(const Table& table, std::uint64_t key, Equal equal) const;
-  std::uint32_t Add(Table& table, std::size_t slot, std::uint64_t key, Named named);
+  template <typename Equal>
+  std::uint32_t Add(Table& table, Named named, Equal equal);
+  // Every entry placed again, under a fresh key (and in twice the slots
+  // when `grow`); until all fit, the key is drawn again.
+  void Rebuild(Table& table, bool grow);
+  void NewSeed(Table& table);
 
   std::string_view text_;
   bool indexed_ = false;
   std::size_t budget_ = 0;  // bytes the forward searches may still read
+  std::uint64_t draws_ = 0;  // where the tables' keys come from, drawn afresh for each text
   Table pieces_;
   Table pairs_;
   std::vector<Named> named_;  // by id

@@ -1,8 +1,25 @@
 #include "host/world/objects.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace host::world {
+
+WorldObject& ObjectTable::Append(std::uint32_t id, std::unique_ptr<WorldObject> object) {
+  entries_.emplace_back(id, std::move(object));
+  return *entries_.back().second;
+}
+
+void ObjectTable::Erase(std::uint32_t id) {
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                   [](const Entry& entry, std::uint32_t wanted) { return entry.first < wanted; });
+  if (at == entries_.end() || at->first != id || at->second == nullptr) return;
+  at->second.reset();
+  if (++holes_ * 2 <= entries_.size()) return;
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.second == nullptr; }),
+                 entries_.end());
+  holes_ = 0;
+}
 ObjectName& ObjectName::operator=(std::string name) {
   if (table_ != nullptr) {
     table_->Rename(id_, std::move(name));
@@ -24,8 +41,7 @@ WorldObject& Objects::Add(std::unique_ptr<WorldObject> object) {
   const std::uint32_t id = object->id;
   if (byId_.size() <= id) byId_.resize(std::size_t{id} + 1, nullptr);
   // Ids only grow, so each new object goes last.
-  const Table::iterator placed = objects_.emplace_hint(objects_.end(), id, std::move(object));
-  WorldObject& added = *placed->second;
+  WorldObject& added = objects_.Append(id, std::move(object));
   byId_[id] = &added;
   byName_[added.name.value_].insert(id);
   added.name.table_ = this;
@@ -48,16 +64,16 @@ WorldObject& Objects::Create(int owner) {
 
 void Objects::Destroy(std::uint32_t id) {
   if (id == kUserId) return;
-  if (FindById(id) == nullptr) return;
-  const Table::iterator placed = objects_.find(id);
-  const WorldObject& object = *placed->second;
+  const WorldObject* found = FindById(id);
+  if (found == nullptr) return;
+  const WorldObject& object = *found;
   byRecord_.erase(object.record.get());
   Unindex(object);
   if (const auto count = createdBy_.find(object.owner); count != createdBy_.end() && --count->second == 0) {
     createdBy_.erase(count);
   }
   byId_[id] = nullptr;
-  objects_.erase(placed);
+  objects_.Erase(id);
 }
 
 void Objects::Unindex(const WorldObject& object) {

@@ -4,18 +4,21 @@
 //
 // Plug-ins may create many objects and look them up every frame, so every
 // lookup (by handle, record, id or name) and the count per owner take
-// constant time; only iterating All() walks the objects.
+// constant time; only iterating All() walks the objects, in a flat table in
+// id order, so that a walk of every frame reads memory in order rather than
+// following a tree's links.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "frame/records.h"
@@ -63,9 +66,63 @@ struct WorldObject {
   std::unique_ptr<frame::ObjectRecord> record;  // null for the user's aircraft
 };
 
+// The objects by ascending id, each as (id, object). A destroyed object
+// leaves a hole that iteration steps over, until holes are half the table
+// and it is closed up: destroying costs constant time, amortised, and the
+// walk stays in proportion to the living objects.
+class ObjectTable {
+ public:
+  using Entry = std::pair<std::uint32_t, std::unique_ptr<WorldObject>>;
+
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Entry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Entry*;
+    using reference = const Entry&;
+
+    Iterator() = default;
+    Iterator(const Entry* at, const Entry* end) : at_(at), end_(end) { Skip(); }
+    reference operator*() const { return *at_; }
+    pointer operator->() const { return at_; }
+    Iterator& operator++() {
+      ++at_;
+      Skip();
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
+    friend bool operator!=(const Iterator& a, const Iterator& b) { return a.at_ != b.at_; }
+
+   private:
+    void Skip() {
+      while (at_ != end_ && at_->second == nullptr) ++at_;
+    }
+    const Entry* at_ = nullptr;
+    const Entry* end_ = nullptr;
+  };
+
+  Iterator begin() const { return {entries_.data(), entries_.data() + entries_.size()}; }
+  Iterator end() const { return {entries_.data() + entries_.size(), entries_.data() + entries_.size()}; }
+  std::size_t size() const { return entries_.size() - holes_; }
+
+  // `id` above every id in the table.
+  WorldObject& Append(std::uint32_t id, std::unique_ptr<WorldObject> object);
+  void Erase(std::uint32_t id);
+
+ private:
+  std::vector<Entry> entries_;
+  std::size_t holes_ = 0;
+};
+
 class Objects {
  public:
-  using Table = std::map<std::uint32_t, std::unique_ptr<WorldObject>>;
+  using Table = ObjectTable;
 
   Objects();
   // The objects' names point back at their table.

@@ -33,7 +33,8 @@ done
 run() {
   : >"$scratch/calls"
   local status=0
-  CALLS="$scratch/calls" FAIL_AT=$1 GLIDING_CI_CORES=1 PATH="$scratch/bin:$PATH" bash "$scratch/tree/.ci/run" \
+  CALLS="$scratch/calls" FAIL_AT=$1 GLIDING_CI_CORES=1 GLIDING_CI_LINK="$scratch/link" PATH="$scratch/bin:$PATH" \
+    bash "$scratch/tree/.ci/run" \
     >"$scratch/out" 2>&1 || status=$?
   echo "$status $(wc -l <"$scratch/calls")"
 }

@@ -11,8 +11,11 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "nimbra/markup_parser.h"
+#include "nimbra/tag_index.h"
 #include "nimbra/weather_settings.h"
 #include "tests/support/host_fixture.h"
 
@@ -295,3 +298,24 @@ TEST(SettingsRobustness, ArbitraryDocumentsOfTagCharactersNeverFail) {
 }
 
 }  // namespace
+
+// Enough distinct closing tags for the index's tables to grow many times,
+// names of one and two pieces among them: each is found where it is, and a
+// name that is absent, or present only before the search starts, is not.
+TEST(SettingsIndex, FindsEveryNameAmongTensOfThousands) {
+  std::string text;
+  std::vector<std::pair<std::string, std::size_t>> tags;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string name = (i % 3 == 0 ? "a</" : "") + std::to_string(i * 7919 % 100003);
+    tags.emplace_back(name, text.size());
+    text += "</" + name + ">x";
+  }
+  nimbra::TagIndex index;
+  index.Build(text, 0);
+  for (const auto& [name, at] : tags) {
+    ASSERT_EQ(index.FindClosingTag(name, 0, text.size()), at) << name;
+    ASSERT_EQ(index.FindClosingTag(name, at + 1, text.size()), std::string_view::npos) << name;
+  }
+  EXPECT_EQ(index.FindClosingTag("100003", 0, text.size()), std::string_view::npos);
+  EXPECT_EQ(index.FindClosingTag("a</", 0, text.size()), std::string_view::npos);
+}

@@ -18,19 +18,20 @@ using record::MapPoint;
 constexpr double kFeetPerArcSecond = 6076.0 / 60.0;
 constexpr double kField = 500.0;
 
-// One sample a second, dead-reckoned: each second the glider turns by
-// `turnDegrees` and then moves `stepFeet` along its new heading.
+// Samples dead-reckoned, one a second unless asked for more: each
+// `1 / perSecond` the glider turns by its share of `turnDegrees` and then
+// moves its share of `stepFeet` along its new heading.
 class TrackBuilder {
  public:
-  TrackBuilder() { Add(); }
+  explicit TrackBuilder(int perSecond = 1) : perSecond_(perSecond) { Add(); }
   void Fly(int seconds, double stepFeet, double turnDegrees, double climbFeetPerSecond) {
-    for (int i = 0; i < seconds; ++i) {
-      headingDegrees_ = std::fmod(headingDegrees_ + turnDegrees + 360.0, 360.0);
+    for (int i = 0; i < seconds * perSecond_; ++i) {
+      headingDegrees_ = std::fmod(headingDegrees_ + turnDegrees / perSecond_ + 360.0, 360.0);
       const double radians = headingDegrees_ * std::numbers::pi / 180.0;
-      x_ += stepFeet * std::cos(radians);
-      y_ += stepFeet * std::sin(radians);
-      altitude_ += climbFeetPerSecond;
-      ++seconds_;
+      x_ += stepFeet / perSecond_ * std::cos(radians);
+      y_ += stepFeet / perSecond_ * std::sin(radians);
+      altitude_ += climbFeetPerSecond / perSecond_;
+      seconds_ = static_cast<double>(++steps_) / perSecond_;
       Add();
     }
   }
@@ -41,15 +42,17 @@ class TrackBuilder {
  private:
   void Add() {
     FrameSample s;
-    s.frame = static_cast<long>(seconds_);
+    s.frame = steps_;
     s.simSeconds = seconds_;
-    s.frameSeconds = 1.0;
+    s.frameSeconds = 1.0 / perSecond_;
     s.user.present = true;
     s.user.position = Here();
     s.user.headingRadians = headingDegrees_ * std::numbers::pi / 180.0;
     s.user.heightAboveGroundFeet = altitude_ - kField;
     record.samples.push_back(s);
   }
+  int perSecond_;
+  long steps_ = 0;
   double seconds_ = 0.0;
   double x_ = 0.0;
   double y_ = 0.0;
@@ -207,6 +210,191 @@ TEST(FlightAnalysisTest, HysteresisKeepsOneClimbOne) {
     }
   }
 }
+
+// A gentle turn just over the circling rate is circling; one just under it
+// is not.
+TEST(FlightAnalysisTest, CirclingIsTurningAtFourDegreesASecondOrMore) {
+  for (const auto& [degrees, climbs] : {std::pair{4.4, 1u}, std::pair{3.6, 0u}}) {
+    TrackBuilder b;
+    b.record.fieldElevationFeet = kField;
+    b.Fly(50, kStep, 0.0, 20.0);
+    b.record.release = record::Moment{b.Seconds(), b.Here()};
+    b.Fly(40, kStep, degrees, 1.0);
+    b.Fly(30, kStep, 0.0, -4.0);
+    EXPECT_EQ(AnalyseFlight(b.record).climbs.size(), climbs) << degrees;
+  }
+}
+
+// A glide through rising air that gained height has no glide ratio.
+TEST(FlightAnalysisTest, AGlideThatGainedHeightHasNoGlideRatio) {
+  TrackBuilder b;
+  b.record.fieldElevationFeet = kField;
+  b.Fly(100, kStep, 0.0, 20.0);
+  b.record.release = record::Moment{b.Seconds(), b.Here()};
+  b.Fly(60, kStep, 0.0, 1.0);
+  const FlightAnalysis a = AnalyseFlight(b.record);
+  ASSERT_EQ(a.cruises.size(), 1u);
+  EXPECT_NEAR(a.cruises[0].heightLostFeet, -60.0, 1e-9);
+  EXPECT_FALSE(a.cruises[0].glideRatio);
+}
+
+// What the analysis finds does not hang on when the flight was, which way
+// is north, which way round it circled or how often the track was sampled.
+namespace invariants {
+
+// A flight at 10 samples a second over two airports: right-hand circles,
+// left-hand ones, a glide to the touchdown 300 ft beside the second airport's
+// runway, the first airport's far behind it.
+FlightRecord Flight() {
+  TrackBuilder b(10);
+  b.record.fieldElevationFeet = kField;
+  b.record.thermalRadiusFeet = 500.0;
+  b.record.towStart = record::Moment{0.0, b.Here()};
+  b.Fly(100, kStep, 0.0, 20.0);
+  b.record.release = record::Moment{b.Seconds(), b.Here()};
+  b.Fly(30, kStep, 0.0, -4.0);
+  const MapPoint entry = b.Here();
+  const std::size_t circling = b.record.samples.size();
+  b.Fly(80, kCircleStep, 18.0, 3.0 * kKnot);
+  for (std::size_t i = circling; i < b.record.samples.size(); ++i)
+    b.record.samples[i].thermals[2] = {true, entry.x, entry.y + 200.0 / kFeetPerArcSecond};
+  b.Fly(60, kStep, 0.0, -5.0);
+  b.Fly(40, kCircleStep, -15.0, 2.0 * kKnot);
+  b.Fly(100, kStep, 0.0, -4.0);
+  b.Fly(40, kCircleStep, 12.0, -3.0);
+  b.Fly(200, kStep, 0.0, -4.0);
+  b.record.userTouchdown = record::Moment{b.Seconds(), b.Here()};
+  const MapPoint d = b.Here();
+  const auto runway = [&](double north, double east) {
+    return record::RunwaySegment{MapPoint{d.x + north / kFeetPerArcSecond, d.y + east / kFeetPerArcSecond, kField},
+                                 MapPoint{d.x + (north + 3000.0) / kFeetPerArcSecond,
+                                          d.y + east / kFeetPerArcSecond, kField}};
+  };
+  b.record.runways = {runway(-50000.0, 0.0), runway(-1500.0, 300.0), runway(-9000.0, -4000.0)};
+  return b.record;
+}
+
+template <typename F>
+FlightRecord Each(FlightRecord r, F&& point, double turnRadians, bool mirrored) {
+  const auto moment = [&](std::optional<record::Moment>& m) {
+    if (m) point(m->where);
+  };
+  moment(r.towStart);
+  moment(r.release);
+  moment(r.userTouchdown);
+  for (record::RunwaySegment& s : r.runways) {
+    point(s.first);
+    point(s.second);
+  }
+  for (FrameSample& s : r.samples) {
+    point(s.user.position);
+    const double h = (mirrored ? -s.user.headingRadians : s.user.headingRadians) + turnRadians;
+    s.user.headingRadians = std::fmod(h + 4.0 * std::numbers::pi, 2.0 * std::numbers::pi);
+    for (record::ThermalSample& t : s.thermals) {
+      MapPoint p{t.x, t.y, 0.0};
+      point(p);
+      t.x = p.x;
+      t.y = p.y;
+    }
+  }
+  return r;
+}
+// A quarter turn clockwise about a point far off: north becomes east.
+FlightRecord Turned(const FlightRecord& r) {
+  return Each(r, [](MapPoint& p) { p = MapPoint{1000.0 - p.y, p.x - 2000.0, p.altitude}; }, std::numbers::pi / 2.0,
+              false);
+}
+FlightRecord Mirrored(const FlightRecord& r) {
+  return Each(r, [](MapPoint& p) { p.y = -p.y; }, 0.0, true);
+}
+FlightRecord Shifted(FlightRecord r, double seconds) {
+  for (FrameSample& s : r.samples) s.simSeconds += seconds;
+  for (auto* m : {&r.towStart, &r.release, &r.userTouchdown}) {
+    if (*m) (*m)->simSeconds += seconds;
+  }
+  return r;
+}
+// One sample a second, as a logger keeps it.
+FlightRecord Thinned(FlightRecord r) {
+  std::vector<FrameSample> kept;
+  for (const FrameSample& s : r.samples) {
+    if (std::abs(s.simSeconds - std::round(s.simSeconds)) < 1e-9) kept.push_back(s);
+  }
+  r.samples = std::move(kept);
+  return r;
+}
+
+struct Tolerance {
+  double seconds, feet, fpm, glideFeet;
+};
+void ExpectSame(const FlightAnalysis& a, const FlightAnalysis& b, Tolerance t, double shift = 0.0,
+                bool turnsSwapped = false) {
+  ASSERT_EQ(b.climbs.size(), a.climbs.size());
+  for (std::size_t i = 0; i < a.climbs.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "climb " << i);
+    const Climb &x = a.climbs[i], &y = b.climbs[i];
+    EXPECT_NEAR(y.startSeconds, x.startSeconds + shift, t.seconds);
+    EXPECT_NEAR(y.endSeconds, x.endSeconds + shift, t.seconds);
+    EXPECT_NEAR(y.gainFeet, x.gainFeet, t.feet);
+    EXPECT_NEAR(y.averageClimbFpm, x.averageClimbFpm, t.fpm);
+    EXPECT_EQ(y.turn == x.turn, !turnsSwapped);
+    EXPECT_EQ(y.thermal.has_value(), x.thermal.has_value());
+    if (x.thermal && y.thermal) {
+      EXPECT_NEAR(y.thermal->distanceFeet, x.thermal->distanceFeet, t.feet);
+    }
+  }
+  ASSERT_EQ(b.cruises.size(), a.cruises.size());
+  for (std::size_t i = 0; i < a.cruises.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "cruise " << i);
+    EXPECT_NEAR(b.cruises[i].distanceNauticalMiles * 6076.0, a.cruises[i].distanceNauticalMiles * 6076.0,
+                t.glideFeet);
+    EXPECT_NEAR(b.cruises[i].heightLostFeet, a.cruises[i].heightLostFeet, t.feet);
+  }
+  EXPECT_NEAR(b.circlingSeconds, a.circlingSeconds, 2.0 * t.seconds * static_cast<double>(a.climbs.size()));
+  EXPECT_NEAR(b.averageClimbFpm, a.averageClimbFpm, t.fpm);
+  EXPECT_NEAR(b.freeFlightSeconds, a.freeFlightSeconds, 1e-6);
+  EXPECT_NEAR(b.highestFeet, a.highestFeet, t.feet);
+  ASSERT_TRUE(a.landing && b.landing);
+  EXPECT_NEAR(b.landing->runwayDistanceFeet, a.landing->runwayDistanceFeet, 1e-6);
+}
+
+TEST(FlightAnalysisInvariants, ShiftedTurnedMirroredOrThinnedTheClimbsAreTheSame) {
+  const FlightRecord flight = Flight();
+  const FlightAnalysis a = AnalyseFlight(flight);
+  // The flight as made: three circlings, the last one losing height.
+  ASSERT_EQ(a.climbs.size(), 3u);
+  EXPECT_EQ(a.climbs[0].turn, Turn::kRight);
+  EXPECT_EQ(a.climbs[1].turn, Turn::kLeft);
+  EXPECT_TRUE(a.climbs[0].thermal);
+  EXPECT_LT(a.climbs[2].gainFeet, 0.0);
+  // The nearest of the three runways, listed second: the touchdown is 300 ft
+  // from its centre line.
+  ASSERT_TRUE(a.landing);
+  EXPECT_NEAR(a.landing->runwayDistanceFeet, 300.0, 1e-6);
+
+  constexpr Tolerance kExact{1e-6, 1e-6, 1e-6, 1e-6};
+  {
+    SCOPED_TRACE("an hour later");
+    ExpectSame(a, AnalyseFlight(Shifted(flight, 3600.0)), kExact, 3600.0);
+  }
+  {
+    SCOPED_TRACE("turned a quarter");
+    ExpectSame(a, AnalyseFlight(Turned(flight)), kExact);
+  }
+  {
+    SCOPED_TRACE("mirrored");
+    ExpectSame(a, AnalyseFlight(Mirrored(flight)), kExact, 0.0, true);
+  }
+  {
+    // The turn rate's window reaches up to a sample less past a climb's ends,
+    // so each end moves by up to a second, and the figures with it: a
+    // second's climb or glide.
+    SCOPED_TRACE("thinned to one sample a second");
+    ExpectSame(a, AnalyseFlight(Thinned(flight)), Tolerance{1.0, 6.0, 10.0, 100.0});
+  }
+}
+
+}  // namespace invariants
 
 }  // namespace
 }  // namespace simhost::analysis

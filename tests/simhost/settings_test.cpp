@@ -76,6 +76,12 @@ TEST(Settings, AMistakeIsRefusedNamingTheSetting) {
   }
   EXPECT_EQ(RefusalOf("thermara.markers=" + std::string(63, 'm')),
             "--set thermara.markers=" + std::string(63, 'm') + ": a name longer than 62 characters");
+  // Up to 100 names, the last allowed count included.
+  std::string names;
+  for (int i = 0; i < 100; ++i) names += " m" + std::to_string(i);
+  EXPECT_EQ(ParseSetting("thermara.markers=" + names).value, names.substr(1));
+  EXPECT_EQ(RefusalOf("thermara.markers=" + names + " m100"),
+            "--set thermara.markers=" + names + " m100: more than 100 names");
   // Case matters, as in the scenario file and nimbra's key paths.
   for (const char* unknown : {"thermara.lifts=0.3", "Thermara.lift=0.3", "nimbra.PARAMS:WEATHER:surface_temp=70",
                               "nimbra.TIME_HOUR=10", "=3"}) {

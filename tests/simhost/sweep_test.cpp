@@ -173,4 +173,31 @@ TEST_F(Sweep, StoppedItWritesTheTableOfWhatFlew) {
   EXPECT_NE(o.err.find("run 005 (seed 5): not flown"), std::string::npos) << o.err;
 }
 
+// The closing count tells runs short of what the scenario expects from
+// failed ones; a grid of the largest size allowed is planned, one more run
+// is refused.
+TEST_F(Sweep, ItCountsShortAndFailedRunsApartAndPlansTheLargestGridAllowed) {
+  const Outcome cut = Simhost("sweep '" GLIDING_SCENARIO "' --seeds 2 -d 30s -j2 -o cut");
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.out.find("2 runs: 0 complete, 2 short of what the scenario expects, 0 failed;"), std::string::npos)
+      << cut.out;
+
+  // 100 lifts times 100 flight lengths times 10 seeds.
+  std::string lifts = "0", minutes = "1";
+  for (int i = 1; i < 100; ++i) {
+    lifts += ",0." + std::to_string(i / 10) + std::to_string(i % 10);
+    minutes += "," + std::to_string(i + 1);
+  }
+  const std::string grid = "sweep '" GLIDING_SCENARIO "' --set thermara.lift=" + lifts +
+                           " --set flight.minutes=" + minutes + " -q --jobs-file '" + (Path() / "jobs.txt").string() +
+                           "' ";
+  const Outcome largest = Simhost(grid + "--seeds 10 -o largest");
+  EXPECT_EQ(largest.status, 0) << largest.err;
+  const std::string jobs = Slurp(Path() / "jobs.txt");
+  EXPECT_EQ(std::count(jobs.begin(), jobs.end(), '\n'), 100000);
+  const Outcome over = Simhost(grid + "--seeds 11 -o over");
+  EXPECT_EQ(over.status, 2);
+  EXPECT_NE(over.err.find("more than 100000 runs in the grid"), std::string::npos) << over.err;
+}
+
 }  // namespace
