@@ -73,7 +73,10 @@ SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& us
   const double fastest = std::max(slowest, kFastestKmh / 3.6);
   if (loss(slowest, 0.0) >= height || !(loss(fastest, 0.0) > 0.0)) return {spare, slowest, 0.0, seconds(slowest)};
   if (loss(fastest, 0.0) <= height) {
-    // What even the fastest glide leaves: the airbrake's share of the sink.
+    // What even the fastest glide leaves: the airbrake's share of the sink;
+    // the last of the way leaves what is over to the circuit, which spends
+    // it on its own legs.
+    if (feet < kJoinFeet) return {spare, fastest, 0.0, seconds(fastest)};
     const double clean = polar_.SinkAt(fastest);
     const double airbrake = (height / loss(fastest, 0.0) * (clean - std::clamp(netto_, 0.0, clean)) / clean - 1.0) /
                             world::FlightModel::kAirbrakeSink;

@@ -87,7 +87,7 @@ class SoaringPilot {
   // The final glide: no faster than this (the airbrake spends what speed
   // cannot), and its safety height spent over the last of the way home.
   static constexpr double kFastestKmh = 200.0;
-  static constexpr double kReserveSpentFeet = 18000.0;
+  static constexpr double kReserveSpentFeet = 60000.0;
   static constexpr double kJoinFeet = 1500.0;  // from the circuit's entry, where it joins
   // The landing: the round-out takes the sink off over about this long, the
   // hold-off keeps the wheel this high while the speed goes, and it lets
@@ -107,6 +107,8 @@ class SoaringPilot {
   const char* LastChange() const { return lastChange_.data(); }
   // During the last Fly.
   bool ModeChanged() const { return modeChanged_; }
+  // The MacCready setting it flies by now, knots.
+  double MacCreadyKnots() const { return CruiseMacCreadyKnots(); }
   // What the netto vario shows: the air's vertical movement, m/s up.
   double NettoMetresPerSecond() const { return netto_; }
 

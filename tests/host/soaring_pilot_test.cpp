@@ -374,8 +374,9 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     if (joinHeight > 1500.0) {
       EXPECT_GT(nearestWhileDescending, 2000.0);
     }
-    // Height to spare goes into speed first: this much never needs the airbrake.
-    EXPECT_EQ(finalGlideAirbrake, 0.0);
+    // Height to spare goes into speed first: this much needs the airbrake at
+    // most a touch, where even the fastest glide cannot spend it.
+    EXPECT_LT(finalGlideAirbrake, 0.1);
     EXPECT_LT(offFinalPath, 60.0);
     // Held off: on the wheel a little over the stall with the sink gone, in
     // the first third of the runway (50 arc-seconds, 5063 ft, long), the
@@ -410,6 +411,7 @@ using world::kMetresPerSecondPerKnot;
 SoaringSettings StayingOut() {
   SoaringSettings settings;
   settings.homeAfterSeconds = 1e9;
+  settings.macCreadyAuto = true;
   return settings;
 }
 
@@ -420,9 +422,10 @@ std::unique_ptr<Flight> InTheColumn(double altitude, double south = 1000.0) {
   return flight;
 }
 
-// The climb it got in a thermal, as the altitude before each frame shows it,
-// is the one it expects at the next, once it circled more than 30 s; before
-// that, the one it was told to expect.
+// With MacCready "auto", the climb it got in a thermal, as the altitude
+// before each frame shows it, is the one it expects at the next, once it
+// circled more than 30 s; before that, the one it was told to start from. Its
+// cruise, out of the lift, is at the speed to fly for it and the netto air.
 TEST(SoaringRules, TheClimbItGotIsTheOneItExpectsNext) {
   for (const double altitude : {2600.0, kCeiling - 200.0}) {
     SCOPED_TRACE(altitude);
@@ -449,13 +452,12 @@ TEST(SoaringRules, TheClimbItGotIsTheOneItExpectsNext) {
     ASSERT_EQ(flight.Pilot().Mode(), SoaringMode::kCruise);
     const double expected = circled > 30.0 ? knots : 2.0;
     EXPECT_EQ(circled > 30.0, altitude < 3000.0) << circled;
+    EXPECT_NEAR(flight.Pilot().MacCreadyKnots(), expected, 1e-6) << knots << " kt in " << circled << " s";
+    EXPECT_GT(std::abs(knots - 2.0), 0.5) << "the case tells the climbs apart";
     const world::Polar polar = world::Polar::Default();
-    const double speed = polar.SpeedToFly(expected * kMetresPerSecondPerKnot) / kMetresPerSecondPerKnot;
-    EXPECT_NEAR(flight.World().userFlight->controls.airspeedKnots, speed, 0.2) << knots << " kt in " << circled << " s";
-    EXPECT_GT(std::abs(speed - polar.SpeedToFly(2.0 * kMetresPerSecondPerKnot) / kMetresPerSecondPerKnot) +
-                  std::abs(speed - polar.SpeedToFly(knots * 0.3048 / kMetresPerFoot * kMetresPerSecondPerKnot)),
-              1.0)
-        << "the case tells the climbs apart";
+    const double netto = flight.Pilot().NettoMetresPerSecond();
+    const double speed = polar.SpeedToFly(expected * kMetresPerSecondPerKnot, -netto) / kMetresPerSecondPerKnot;
+    EXPECT_NEAR(flight.World().userFlight->controls.airspeedKnots, speed, 0.2) << netto << " m/s netto";
   }
 }
 
@@ -516,8 +518,9 @@ TEST(SoaringRules, ItHeadsHomeInTimeButNotShortWhileItClimbs) {
     const frame::Position& p = flight.User().position;
     EXPECT_GE(p.altitude, flight.Pilot().FinalGlideNeedFeet(p) - 10.0) << flight.Pilot().LastChange();
     if (altitude > 3000.0) {
-      const double glide = flight.Pilot().FinalGlideSeconds(p);
-      EXPECT_GT(glide, 300.0);
+      // The glide as it will fly it, its spare height spent on speed.
+      const double glide = flight.Pilot().PlanHomeGlide(flight.User()).seconds;
+      EXPECT_GT(glide, 200.0);
       EXPECT_NEAR(flight.Now(), 1000.0 - 360.0 - glide, 1.0);
     } else {
       EXPECT_GT(flight.Now(), 100.0) << "it climbed on first";
@@ -553,9 +556,9 @@ TEST(SoaringRules, ItFliesFasterIntoTheWindAndOnlyToACloudInReach) {
 
 // The height the glide home needs: the field, the safety height and the
 // circuit's own, and the glide to the circuit's entry, abeam the runway's
-// middle 3000 ft out; in still air at the polar's best glide ratio and
-// speed, more into a headwind, less with a tailwind.
-TEST(SoaringPilot, TheGlideHomeNeedsTheSafetyHeightAndTheGlideAtThePolarsBest) {
+// middle 3000 ft out; in still air at the speed to fly for the MacCready
+// setting and its glide ratio, more into a headwind, less with a tailwind.
+TEST(SoaringPilot, TheGlideHomeNeedsTheSafetyHeightAndTheGlideAtTheSpeedToFly) {
   const double entryY = kRunwayY - 3000.0 / kFeetPerArcSecond;
   const auto west = [&](double nauticalMiles) {
     return frame::Position{6025.0, entryY - nauticalMiles * 60.0, 4000.0};
@@ -567,19 +570,20 @@ TEST(SoaringPilot, TheGlideHomeNeedsTheSafetyHeightAndTheGlideAtThePolarsBest) {
   };
   Flight still = pilotWith(500.0, -1);
   const world::Polar polar = world::Polar::Default();
+  const double speed = polar.SpeedToFly(SoaringSettings{}.macCreadyKnots * world::kMetresPerSecondPerKnot);
+  const double ratio = speed / polar.SinkAt(speed);
   const double feet = 6.0 * 6076.0;
   const double need6 = still.Pilot().FinalGlideNeedFeet(west(6.0));
-  EXPECT_NEAR(still.Pilot().FinalGlideNeedFeet(west(12.0)) - need6, feet / polar.BestGlideRatio(), 0.005 * feet / 30.0);
-  EXPECT_NEAR(need6 - feet / polar.BestGlideRatio(), kField + 500.0 + still.Pilot().CircuitHeightFeet(), 10.0);
-  EXPECT_NEAR(still.Pilot().FinalGlideSeconds(west(6.0)), feet * world::kMetresPerFoot / polar.BestGlideSpeed(),
-              0.5);
+  EXPECT_NEAR(still.Pilot().FinalGlideNeedFeet(west(12.0)) - need6, feet / ratio, 0.005 * feet / 30.0);
+  EXPECT_NEAR(need6 - feet / ratio, kField + 500.0 + still.Pilot().CircuitHeightFeet(), 10.0);
+  EXPECT_NEAR(still.Pilot().FinalGlideSeconds(west(6.0)), feet * world::kMetresPerFoot / speed, 0.5);
   Flight safer = pilotWith(1500.0, -1);
   EXPECT_NEAR(safer.Pilot().FinalGlideNeedFeet(west(6.0)) - need6, 1000.0, 1e-9);
   // The wind from the east is a headwind on the way east to the field.
   Flight headwind = pilotWith(500.0, 90), tailwind = pilotWith(500.0, 270);
   EXPECT_GT(headwind.Pilot().FinalGlideNeedFeet(west(6.0)), need6 + 100.0);
   EXPECT_LT(tailwind.Pilot().FinalGlideNeedFeet(west(6.0)), need6 - 100.0);
-  EXPECT_GT(headwind.Pilot().FinalGlideSeconds(west(6.0)), still.Pilot().FinalGlideSeconds(west(6.0)) + 60.0);
+  EXPECT_GT(headwind.Pilot().FinalGlideSeconds(west(6.0)), still.Pilot().FinalGlideSeconds(west(6.0)) + 20.0);
 }
 
 // What a pilot does depends on where things are from each other, not on
@@ -626,8 +630,11 @@ TEST(SoaringPilot, TheWorldTurnedOrMirroredFliesTheSameFlight) {
     }
   };
   const Story climbing = fly(true, {});
-  ASSERT_EQ(climbing.changes.size(), 6u) << "circles, leaves, home to the circuit, the landing, the roll, rest";
-  EXPECT_EQ(climbing.changes.front().first, SoaringMode::kCircling);
+  ASSERT_EQ(climbing.changes.size(), 10u)
+      << "circles, leaves, home to the circuit, the landing, the round-out, the hold-off, the roll, rest, and "
+         "two courses taken in cruise";
+  EXPECT_EQ(climbing.changes[0].first, SoaringMode::kCruise) << "the course to the cloud";
+  EXPECT_EQ(climbing.changes[1].first, SoaringMode::kCircling);
   for (const int quarters : {1, 2, 3}) {
     SCOPED_TRACE(::testing::Message() << quarters << " quarter turns");
     same(climbing, fly(true, {quarters}), {quarters});
