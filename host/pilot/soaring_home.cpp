@@ -56,8 +56,11 @@ SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& us
   const double reserve = settings_.safetyHeightFeet * std::min(1.0, feet / kReserveSpentFeet);
   const double height = user.position.altitude - home_.fieldElevationFeet - CircuitHeightFeet() - reserve;
   const double spare = user.position.altitude - FinalGlideNeedFeet(user.position);
+  const auto groundAt = [&](double speed) {
+    return std::sqrt(std::max(speed * speed - crosswind * crosswind, 0.0)) - headwind;
+  };
   const auto loss = [&](double speed, double airbrake) {
-    const double ground = std::sqrt(std::max(speed * speed - crosswind * crosswind, 0.0)) - headwind;
+    const double ground = groundAt(speed);
     if (ground < 1.0) return kInfinity;
     // The air it is in goes on as the netto vario shows it, but never counts
     // for more than the polar's sink.
@@ -66,7 +69,7 @@ SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& us
     return sink * feet / ground;
   };
   const auto seconds = [&](double speed) {
-    const double ground = std::sqrt(std::max(speed * speed - crosswind * crosswind, 0.0)) - headwind;
+    const double ground = groundAt(speed);
     return ground < 1.0 ? kInfinity : Length(way) * kMetresPerFoot / ground;
   };
   const double slowest = polar_.SpeedToFly(KnotsToMetresPerSecond(CruiseMacCreadyKnots()), 0.0, headwind);

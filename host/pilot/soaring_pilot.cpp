@@ -64,8 +64,9 @@ void SoaringPilot::Fly(const Instruments& in) {
   if (!airborne && mode_ != SoaringMode::kLandingRoll && mode_ != SoaringMode::kAtRest) {
     const double past = Dot(FeetBetween(threshold_, user.position), Along(landingBearing_));
     const double airspeed = user.speedKnots + world::HeadwindKnots(world_.AirWind(), user.orientation.heading);
-    SetMode(SoaringMode::kLandingRoll, "touches down %.0f ft past the threshold at %.0f kt (%.2f x the stall), %.0f kt over the ground",
-            past, airspeed, airspeed * kMetresPerSecondPerKnot / polar_.StallSpeed(), user.speedKnots);
+    SetMode(SoaringMode::kLandingRoll,
+            "touches down %.0f ft past the threshold at %.0f kt (%.2f x the stall), %.0f kt over the ground", past,
+            airspeed, airspeed * kMetresPerSecondPerKnot / polar_.StallSpeed(), user.speedKnots);
   }
   if (mode_ == SoaringMode::kLandingRoll && world_.StateOf(user) == world::kAtRest) {
     const double past = Dot(FeetBetween(threshold_, user.position), Along(landingBearing_));
@@ -215,10 +216,9 @@ bool SoaringPilot::ThermalHere(const world::WorldObject& user, const Instruments
 }
 
 bool SoaringPilot::TimeToGoHome(const world::WorldObject& user, const Instruments& in) const {
-  const double homeAfter =
-      settings_.homeAfterSeconds
-          ? *settings_.homeAfterSeconds
-          : settings_.flightSeconds - (PlanHomeGlide(user).seconds + kCircuitAndLandingSeconds);
+  const double homeAfter = settings_.homeAfterSeconds
+                               ? *settings_.homeAfterSeconds
+                               : settings_.flightSeconds - (PlanHomeGlide(user).seconds + kCircuitAndLandingSeconds);
   return in.simSeconds >= homeAfter;
 }
 
@@ -321,7 +321,8 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
   const double dt = in.frameSeconds;
   const double altitude = user.position.altitude;
   // The marks and the cloud may have been placed anew.
-  if (const world::WorldObject* cloud = world_.objects.FindById(circled_.cloudId); cloud != nullptr && IsCloud(*cloud)) {
+  if (const world::WorldObject* cloud = world_.objects.FindById(circled_.cloudId);
+      cloud != nullptr && IsCloud(*cloud)) {
     circled_ = CloudThermal(*cloud, in);
   }
 

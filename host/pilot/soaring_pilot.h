@@ -41,14 +41,24 @@ struct Home {
 struct SoaringSettings {
   std::vector<std::string> cloudModels{"thermal_cloud"};  // world objects by model that the pilot takes for clouds
   double macCreadyKnots = 2.0;                            // the climb it expects
-  bool macCreadyAuto = false;  // from the climbs it gets, as glide computers do; macCreadyKnots until the first
-  double safetyHeightFeet = 500.0;                        // over the field at the end of the final glide
-  std::optional<double> homeAfterSeconds;                 // head home then; else decided from flightSeconds
-  double flightSeconds = 3600.0;      // the flight's length; be on the ground, at rest, before it ends
-  double thermalRadiusFeet = 3038.0;  // a thermal column's radius
+  bool macCreadyAuto = false;       // from the climbs it gets, as glide computers do; macCreadyKnots until the first
+  double safetyHeightFeet = 500.0;  // over the field at the end of the final glide
+  std::optional<double> homeAfterSeconds;  // head home then; else decided from flightSeconds
+  double flightSeconds = 3600.0;           // the flight's length; be on the ground, at rest, before it ends
+  double thermalRadiusFeet = 3038.0;       // a thermal column's radius
 };
 
-enum class SoaringMode { kCruise, kCircling, kFinalGlide, kCircuit, kLanding, kRoundOut, kHoldOff, kLandingRoll, kAtRest };
+enum class SoaringMode {
+  kCruise,
+  kCircling,
+  kFinalGlide,
+  kCircuit,
+  kLanding,
+  kRoundOut,
+  kHoldOff,
+  kLandingRoll,
+  kAtRest
+};
 const char* SoaringModeName(SoaringMode mode);
 
 class SoaringPilot {
@@ -67,13 +77,14 @@ class SoaringPilot {
   static constexpr double kMostMacCreadyKnots = 10.0;
   static constexpr double kInfinitySeconds = 1e18;
   static constexpr double kHoldTargetSeconds = 20.0;  // a new target is flown to at least this long
-  static constexpr double kPassedFeet = 2000.0;  // nearer than this, a cloud it cannot climb under is passed
+  static constexpr double kPassedFeet = 2000.0;       // nearer than this, a cloud it cannot climb under is passed
   static constexpr double kJustLeftMarginFeet =
       300.0;  // the thermal just left is not sought again above its ceiling less this
   static constexpr double kWeakClimbSeconds = 120.0;  // the climb averaged over this long decides weak lift
-  static constexpr double kNoClimbSeconds = 20.0;  // circling without a cloud this long without gaining this is given up
+  static constexpr double kNoClimbSeconds =
+      20.0;  // circling without a cloud this long without gaining this is given up
   static constexpr double kNoClimbFeet = 20.0;
-  static constexpr double kNettoSeconds = 3.0;        // the netto vario's time constant
+  static constexpr double kNettoSeconds = 3.0;  // the netto vario's time constant
   static constexpr double kCircuitAndLandingSeconds = 360.0;
   // The circuit: downwind this far to the side, the final turn this far before the
   // threshold, aiming this far past it.
@@ -201,10 +212,10 @@ class SoaringPilot {
   double targetSince_ = -kInfinitySeconds;
   Thermal circled_{};
   bool repositioning_ = false;  // flying back toward the centre before circling on
-  double lowestHere_ = 0;  // since it began circling in this thermal
+  double lowestHere_ = 0;       // since it began circling in this thermal
   double circlingSince_ = 0;
-  double highestHere_ = 0, highestSince_ = 0;  // the highest it has climbed to in this thermal, and when
-  double climbedFeet_ = 0, climbedSeconds_ = 0;  // in the thermals that gave a climb, so far
+  double highestHere_ = 0, highestSince_ = 0;                // the highest it has climbed to in this thermal, and when
+  double climbedFeet_ = 0, climbedSeconds_ = 0;              // in the thermals that gave a climb, so far
   double windowStartSeconds_ = 0, windowStartAltitude_ = 0;  // when there is no needle
   bool hasLeft_ = false;
   Thermal left_{};

@@ -46,7 +46,8 @@ double FlightModel::GroundDragPerSpeedSquared() const {
 double FlightModel::RollDeceleration(double groundSpeed, double airspeed) const {
   // Friction only while it rolls; the drag pushes as the air moves past, from
   // behind in a tailwind stronger than the roll.
-  const double friction = groundSpeed > 0.0 ? (controls.wheelBrake ? kWheelBrake : 0.0) + kRollingResistance * kGravity : 0.0;
+  const double friction =
+      groundSpeed > 0.0 ? (controls.wheelBrake ? kWheelBrake : 0.0) + kRollingResistance * kGravity : 0.0;
   const double brake = 1.0 + kAirbrakeSink * Airbrake();
   return friction + GroundDragPerSpeedSquared() * brake * airspeed * std::fabs(airspeed);
 }

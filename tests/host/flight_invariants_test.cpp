@@ -168,8 +168,8 @@ TEST(FlightInvariants, HeightPlusSpeedEnergyFallsExactlyAsThePolarsSink) {
     const double energy = o.position.altitude * kMetresPerFoot + v * v / (2.0 * kGravity);
     if (!first) {
       const double n = 1.0 / std::cos(held.bankRadians);
-      const double sink = std::pow(n, 1.5) * polar.SinkAt(v / std::sqrt(n)) *
-                          (1.0 + FlightModel::kAirbrakeSink * held.airbrake);
+      const double sink =
+          std::pow(n, 1.5) * polar.SinkAt(v / std::sqrt(n)) * (1.0 + FlightModel::kAirbrakeSink * held.airbrake);
       ASSERT_NEAR((before - energy) / kFrame, sink, 1e-6) << t;
       ASSERT_NEAR(std::atan2(sink, v), o.orientation.pitch, 1e-12) << t;
       ASSERT_GT(o.orientation.pitch, 0.0) << "nose down in a glide";

@@ -166,8 +166,8 @@ TEST_F(Glider, ARollSlowsByFrictionOnTheGroundSpeedAndDragOnTheAirspeed) {
     bool brake;
     double airbrake, frame;
   };
-  for (const Case c : {Case{40.0, true, 1.0, 1.0 / 30}, Case{40.0, true, 1.0, 1.0 / 120}, Case{40.0, false, 0.0, kFrame},
-                       Case{2.0, true, 0.0, 0.7}, Case{2.0, false, 0.0, kFrame}}) {
+  for (const Case c : {Case{40.0, true, 1.0, 1.0 / 30}, Case{40.0, true, 1.0, 1.0 / 120},
+                       Case{40.0, false, 0.0, kFrame}, Case{2.0, true, 0.0, 0.7}, Case{2.0, false, 0.0, kFrame}}) {
     SCOPED_TRACE(::testing::Message() << c.knots << " kt, brake " << c.brake << ", airbrake " << c.airbrake
                                       << ", frames of " << c.frame << " s");
     User().position = {0.0, 0.0, 0.0};
@@ -235,8 +235,8 @@ TEST_F(Glider, TheGroundSpeedCarriesThroughTheTouchdown) {
     world_.Advance(kFrame);
     const double ground = HorizontalDistanceFeet(before, User().position) / kFrame;
     EXPECT_NEAR(ground, groundBefore, KnotsToFeetPerSecond(0.2));
-    const double airspeed = (User().speedKnots + HeadwindKnots(world_.AirWind(), User().orientation.heading)) *
-                            kMetresPerSecondPerKnot;
+    const double airspeed =
+        (User().speedKnots + HeadwindKnots(world_.AirWind(), User().orientation.heading)) * kMetresPerSecondPerKnot;
     EXPECT_LE(User().position.altitude * kMetresPerFoot + airspeed * airspeed / (2.0 * kGravity), energyBefore);
   }
 }

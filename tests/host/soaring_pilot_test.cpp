@@ -286,8 +286,8 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     SoaringSettings settings;
     settings.homeAfterSeconds = 0.0;
     const double side = c.fromEast ? 1.0 : -1.0;  // east of the runway, or west
-    Flight flight(6025.0, kRunwayY + side * c.awayArcSeconds, c.altitude, c.fromEast ? 1.5 * kPi : kPi / 2.0,
-                  settings, c.windFrom);
+    Flight flight(6025.0, kRunwayY + side * c.awayArcSeconds, c.altitude, c.fromEast ? 1.5 * kPi : kPi / 2.0, settings,
+                  c.windFrom);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> jitter(0.5, 1.5);
     // Into a wind with a part from the south it lands southward, from x 6050
@@ -299,7 +299,8 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     int modesSeen = 0;
     bool touched = false;
     double touchAlong = 0, touchAside = 0, touchHeading = 0, finalTurnHeight = -1, joinHeight = -1;
-    double nearestSideInCircuit = 1e9, nearestWhileDescending = 1e9, joinedAt = 1e9, joinFromEntry = -1, offFinalPath = 0, finalGlideAirbrake = 0;
+    double nearestSideInCircuit = 1e9, nearestWhileDescending = 1e9, joinedAt = 1e9, joinFromEntry = -1,
+           offFinalPath = 0, finalGlideAirbrake = 0;
     // Abeam the runway's middle, 3000 ft out on the side it came from.
     const frame::Position entry{6025.0, kRunwayY + side * 3000.0 / kFeetPerArcSecond, kField};
     // On final, the path down at 1 in 10 to 400 ft past the threshold.
@@ -312,8 +313,8 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
       const double airspeed = flight.User().speedKnots * kMetresPerSecondPerKnot;
       flight.Step(step);
       // Over the ground, from the positions, as a logger sees it.
-      const double groundSpeed =
-          world::HorizontalDistanceFeet(before, flight.User().position) * kMetresPerFoot / (flight.Now() - beforeSeconds);
+      const double groundSpeed = world::HorizontalDistanceFeet(before, flight.User().position) * kMetresPerFoot /
+                                 (flight.Now() - beforeSeconds);
       const double sink = (before.altitude - flight.User().position.altitude) * kMetresPerFoot / step;
       before = flight.User().position;
       beforeSeconds = flight.Now();

@@ -168,8 +168,7 @@ TEST(IgcWriter, DistancesOnTheGlobeAreTheFlownOnesAtEveryLatitude) {
   for (const double x : {0.0, 6000.0, -30000.0}) {
     EXPECT_NEAR(metres(x, 500.0, x, 500.0 + step), 304.8, 0.0003 * 304.8) << x;
     EXPECT_NEAR(metres(x, 500.0, x + step, 500.0), 304.8, 0.0003 * 304.8) << x;
-    EXPECT_NEAR(metres(x, 500.0, x + step / std::sqrt(2.0), 500.0 + step / std::sqrt(2.0)), 304.8, 0.0003 * 304.8)
-        << x;
+    EXPECT_NEAR(metres(x, 500.0, x + step / std::sqrt(2.0), 500.0 + step / std::sqrt(2.0)), 304.8, 0.0003 * 304.8) << x;
   }
 }
 

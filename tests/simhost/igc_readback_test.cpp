@@ -116,8 +116,8 @@ TEST_F(IgcReadBack, EveryShippedScenarioLeavesALogGpsbabelReadsAsTheTraceFlew) {
     ASSERT_NEAR(static_cast<double>(fixes.size()), static_cast<double>(flown), 1.0) << name;
     ASSERT_GE(fixes.size(), 2u);
     // In UTC: the host's clock is local time, an hour behind each 15° west.
-    const double zone = scenario.anchor.utcOffsetHours ? *scenario.anchor.utcOffsetHours
-                                                       : std::round(scenario.anchor.longitude / 15.0);
+    const double zone =
+        scenario.anchor.utcOffsetHours ? *scenario.anchor.utcOffsetHours : std::round(scenario.anchor.longitude / 15.0);
     const int utc = ((start - static_cast<int>(std::lround(zone * 3600.0))) % 86400 + 86400) % 86400;
     EXPECT_EQ(fixes.front().seconds, (utc + 1) % 86400) << name << ": the first fix, a second after the clock's start";
     EXPECT_EQ(fixes.back().seconds, (utc + static_cast<int>(fixes.size())) % 86400) << name;
@@ -144,8 +144,8 @@ TEST_F(IgcReadBack, EveryShippedScenarioLeavesALogGpsbabelReadsAsTheTraceFlew) {
         const double meridian = scenario.anchor.longitude + scenario.user.position.y * metresPerArcSecond /
                                                                 metresPerDegree /
                                                                 std::cos(scenario.anchor.latitude * kRadians);
-        const double longitude =
-            meridian + (t.y - scenario.user.position.y) * metresPerArcSecond / metresPerDegree / std::cos(latitude * kRadians);
+        const double longitude = meridian + (t.y - scenario.user.position.y) * metresPerArcSecond / metresPerDegree /
+                                                std::cos(latitude * kRadians);
         matched = std::fabs(f.latitude - latitude) <= angle && std::fabs(f.longitude - longitude) <= angle &&
                   std::fabs(f.metres - t.feet * 0.3048) <= 0.5 + 0.002;  // and the trace's hundredth of a foot
         if (matched) {
@@ -174,7 +174,8 @@ TEST_F(IgcReadBack, EveryShippedScenarioLeavesALogGpsbabelReadsAsTheTraceFlew) {
     std::getline(speeds, line);
     ASSERT_EQ(line, "No,Latitude,Longitude,Altitude,Speed,Date,Time\r");
     double logMetres = 0.0;
-    for (std::size_t i = 0; i < fixes.size() && std::getline(speeds, line); ++i) logMetres += std::stod(Cells(line).at(4));
+    for (std::size_t i = 0; i < fixes.size() && std::getline(speeds, line); ++i)
+      logMetres += std::stod(Cells(line).at(4));
     if (flatMetres > 1000.0) {
       EXPECT_NEAR(logMetres, flatMetres, 0.001 * flatMetres) << name;
     }

@@ -392,8 +392,7 @@ TEST_F(ScenarioFile, TextThatIsNotUtf8IsRefusedWithItsLine) {
     SCOPED_TRACE(c.what);
     const std::string error = ErrorOf(kSmallest + "[more]\nx = " + c.value);
     if (c.refused) {
-      EXPECT_NE(error.find(":" + std::to_string(line) + ": a byte that is not UTF-8 text"), std::string::npos)
-          << error;
+      EXPECT_NE(error.find(":" + std::to_string(line) + ": a byte that is not UTF-8 text"), std::string::npos) << error;
     } else {
       EXPECT_EQ(error.find("UTF-8"), std::string::npos) << error;
     }

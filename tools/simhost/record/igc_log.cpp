@@ -88,15 +88,13 @@ std::string IgcText(std::string_view text) {
   return clean;
 }
 
-double GlobeAnchor::UtcOffsetHours() const {
-  return utcOffsetHours ? *utcOffsetHours : std::round(longitude / 15.0);
-}
+double GlobeAnchor::UtcOffsetHours() const { return utcOffsetHours ? *utcOffsetHours : std::round(longitude / 15.0); }
 
 GlobePoint OnGlobe(const GlobeAnchor& anchor, double x, double y) {
   constexpr double kDegreesPerArcSecond = kFeetPerArcSecond * kMetresPerFoot / kMetresPerDegree;
   const double latitude = anchor.latitude + x * kDegreesPerArcSecond;
-  const double meridian = anchor.longitude + anchor.meridianY * kDegreesPerArcSecond /
-                                                 std::cos(anchor.latitude * kRadiansPerDegree);
+  const double meridian =
+      anchor.longitude + anchor.meridianY * kDegreesPerArcSecond / std::cos(anchor.latitude * kRadiansPerDegree);
   const double east = (y - anchor.meridianY) * kDegreesPerArcSecond / std::cos(latitude * kRadiansPerDegree);
   return {latitude, std::remainder(meridian + east, 360.0)};  // -180 to 180
 }

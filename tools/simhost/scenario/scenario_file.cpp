@@ -524,8 +524,8 @@ void ReadHostFolder(const Value& root, const std::filesystem::path& file, Scenar
 
 Scenario FromValue(const Value& root, const std::filesystem::path& file) {
   OnlyKeys(root, "",
-           {"name", "folder", "files", "plugins", "instances", "flight", "world", "terrain", "airports", "user", "timeline",
-            "expect"});
+           {"name", "folder", "files", "plugins", "instances", "flight", "world", "terrain", "airports", "user",
+            "timeline", "expect"});
   Scenario s;
   s.file = file;
   s.name = Text(Need(root, "name", ""), "name");
