@@ -36,10 +36,63 @@ SoaringPilot::Glide SoaringPilot::GlideAlong(double north, double east, double f
 
 double SoaringPilot::FinalGlideNeedFeet(const frame::Position& from) const {
   return home_.fieldElevationFeet + settings_.safetyHeightFeet + CircuitHeightFeet() +
-         GlideTo(from, entry_, 0.0).lossFeet;
+         GlideTo(from, entry_, CruiseMacCreadyKnots()).lossFeet;
 }
 
-double SoaringPilot::FinalGlideSeconds(const frame::Position& from) const { return GlideTo(from, entry_, 0.0).seconds; }
+double SoaringPilot::FinalGlideSeconds(const frame::Position& from) const {
+  return GlideTo(from, entry_, CruiseMacCreadyKnots()).seconds;
+}
+
+SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& user) const {
+  // To where it joins the circuit, short of the entry.
+  const Vec way = FeetBetween(user.position, entry_);
+  const double feet = std::max(0.0, Length(way) - kJoinFeet);
+  const double bearing = BearingOf(way);
+  const world::Wind wind = world_.AirWind();
+  const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(wind, bearing));
+  const double crosswind = KnotsToMetresPerSecond(wind.knots * std::sin(wind.fromRadians - bearing));
+  // The safety height guards against a glide worse than reckoned; the less
+  // of the way is left, the less can go wrong, and at the entry it is spent.
+  const double reserve = settings_.safetyHeightFeet * std::min(1.0, feet / kReserveSpentFeet);
+  const double height = user.position.altitude - home_.fieldElevationFeet - CircuitHeightFeet() - reserve;
+  const double spare = user.position.altitude - FinalGlideNeedFeet(user.position);
+  const auto groundAt = [&](double speed) {
+    return std::sqrt(std::max(speed * speed - crosswind * crosswind, 0.0)) - headwind;
+  };
+  const auto loss = [&](double speed, double airbrake) {
+    const double ground = groundAt(speed);
+    if (ground < 1.0) return kInfinity;
+    // The air it is in goes on as the netto vario shows it, but never counts
+    // for more than the polar's sink.
+    const double clean = polar_.SinkAt(speed);
+    const double sink = clean * (1.0 + world::FlightModel::kAirbrakeSink * airbrake) - std::clamp(netto_, 0.0, clean);
+    return sink * feet / ground;
+  };
+  const auto seconds = [&](double speed) {
+    const double ground = groundAt(speed);
+    return ground < 1.0 ? kInfinity : Length(way) * kMetresPerFoot / ground;
+  };
+  const double slowest = polar_.SpeedToFly(KnotsToMetresPerSecond(CruiseMacCreadyKnots()), 0.0, headwind);
+  const double fastest = std::max(slowest, kFastestKmh / 3.6);
+  if (loss(slowest, 0.0) >= height || !(loss(fastest, 0.0) > 0.0)) return {spare, slowest, 0.0, seconds(slowest)};
+  if (loss(fastest, 0.0) <= height) {
+    // What even the fastest glide leaves: the airbrake's share of the sink;
+    // the last of the way leaves what is over to the circuit, which spends
+    // it on its own legs.
+    if (feet < kJoinFeet) return {spare, fastest, 0.0, seconds(fastest)};
+    const double clean = polar_.SinkAt(fastest);
+    const double airbrake = (height / loss(fastest, 0.0) * (clean - std::clamp(netto_, 0.0, clean)) / clean - 1.0) /
+                            world::FlightModel::kAirbrakeSink;
+    return {spare, fastest, std::clamp(airbrake, 0.0, 1.0), seconds(fastest)};
+  }
+  // The loss grows with the speed past the speed to fly: halve toward it.
+  double low = slowest, high = fastest;
+  for (int i = 0; i < 30; ++i) {
+    const double middle = 0.5 * (low + high);
+    (loss(middle, 0.0) < height ? low : high) = middle;
+  }
+  return {spare, low, 0.0, seconds(low)};
+}
 
 void SoaringPilot::PlanCircuit(const frame::Position& from) {
   const world::Wind wind = world_.AirWind();
@@ -89,21 +142,19 @@ double SoaringPilot::PlannedHeight(int leg, const frame::Position& at) const {
 void SoaringPilot::FlyFinalGlide(world::WorldObject& user, const Instruments& in) {
   const double dt = in.frameSeconds;
   const double toEntry = world::HorizontalDistanceFeet(user.position, entry_);
-  if (toEntry < 1500.0) {
+  if (toEntry < kJoinFeet) {
     const double height = user.position.altitude - home_.fieldElevationFeet;
-    SetMode(SoaringMode::kCircuit, "joins the circuit at %.0f ft over the field", height);
+    SetMode(SoaringMode::kCircuit, "joins the circuit at %.0f ft over the field, %.0f ft planned", height,
+            CircuitHeightFeet());
     return FlyCircuit(user, in);
   }
   const double bearing = BearingOf(FeetBetween(user.position, entry_));
-  const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), bearing));
   // Height to spare is spent on speed, and beyond what speed can spend, on
-  // the airbrake, so that it reaches the circuit about as planned.
-  const double spare = user.position.altitude - FinalGlideNeedFeet(user.position);
-  const double macCready = std::clamp(spare / 500.0, 0.0, 5.0);
-  const double speed = polar_.SpeedToFly(macCready, 0.0, headwind);
-  SetAirspeed(speed);
-  world_.userFlight->controls.airbrake = std::clamp((spare - 2500.0) / 2000.0, 0.0, 1.0);
-  SteerHeading(user, HeadingForTrack(bearing, speed), kBankLimitDegrees * kRadiansPerDegree, dt);
+  // the airbrake, so that it reaches the circuit as planned.
+  const HomeGlide glide = PlanHomeGlide(user);
+  SetAirspeed(glide.speed);
+  world_.userFlight->controls.airbrake = glide.airbrake;
+  SteerHeading(user, HeadingForTrack(bearing, glide.speed), kBankLimitDegrees * kRadiansPerDegree, dt);
 }
 
 // ---- circuit and landing ----
@@ -166,16 +217,50 @@ void SoaringPilot::FlyLanding(world::WorldObject& user, const Instruments& in) {
   // Gentler banks near the ground; level wings for the touchdown.
   const double bankLimit = (height < 15.0 ? 3.0 : height < 60.0 ? 10.0 : 20.0) * kRadiansPerDegree;
   const frame::Position beyond = Moved(farEnd_, 5000.0 * Along(landingBearing_));
-  if (height < 15.0) {
-    // Out of the crab: the roll goes where the nose points.
-    const Vec right = Along(landingBearing_ + kPi / 2.0);
-    const double offLine = Dot(FeetBetween(threshold_, user.position), right);
-    SteerHeading(user, landingBearing_ - std::clamp(offLine / 2000.0, -0.05, 0.05), bankLimit, dt);
-    SetAirspeed(speed);
-  } else {
-    FollowLeg(user, finalTurn_, beyond, 400.0, speed, bankLimit, dt);
+  // The crab is held down to the wheel, which kicks it straight: the track
+  // stays on the centre line.
+  FollowLeg(user, finalTurn_, beyond, 400.0, speed, bankLimit, dt);
+  const world::FlightModel& model = *world_.userFlight;
+  const double airspeed = user.speedKnots * kMetresPerSecondPerKnot;
+  const double descent = polar_.SinkAt(airspeed) * (1.0 + world::FlightModel::kAirbrakeSink * model.controls.airbrake);
+  // The round-out begins where taking the sink off over its time leaves the
+  // wheel just clear of the ground.
+  if (mode_ == SoaringMode::kLanding && height * kMetresPerFoot < kRoundOutSeconds * descent + 0.5) {
+    SetMode(SoaringMode::kRoundOut, "rounds out at %.0f ft, %.0f kt, sinking %.0f ft/min", height, user.speedKnots,
+            descent * kFpmPerMetrePerSecond);
   }
-  SetAirbrakeFor(user, PlannedHeight(2, user.position), kFinalGlideRatio, speed);
+  if (mode_ == SoaringMode::kRoundOut && height < 2.0 * kHoldOffFeet) {
+    SetMode(SoaringMode::kHoldOff, "holds off at %.0f kt", user.speedKnots);
+  }
+  if (mode_ == SoaringMode::kLanding) {
+    SetAirspeed(speed);
+    SetAirbrakeFor(user, PlannedHeight(2, user.position), kFinalGlideRatio, speed);
+  } else {
+    FlyFlare(height, dt);
+  }
+}
+
+void SoaringPilot::FlyFlare(double heightFeet, double seconds) {
+  world::FlightModel& model = *world_.userFlight;
+  const double airspeed = world_.objects.User().speedKnots * kMetresPerSecondPerKnot;
+  const double touchdown = kTouchdownStalls * polar_.StallSpeed();
+  const double clean = polar_.SinkAt(airspeed);
+  // Down toward the hold-off height while there is speed to float on; then
+  // a gentle settle onto the wheel.
+  const double metres = heightFeet * kMetresPerFoot;
+  const bool floating = airspeed > touchdown;
+  const double descent =
+      floating ? (metres - kHoldOffFeet * kMetresPerFoot) / kRoundOutSeconds : std::max(0.3, metres / kRoundOutSeconds);
+  // The float slows the glider at up to 1 m/s², less near the touchdown
+  // speed; the airbrake gives the drag that takes, so that the float ends
+  // where it should.
+  const double slowing = floating ? std::clamp(0.7 * (airspeed - touchdown) + 0.2, 0.0, 1.0) : 0.0;
+  const double wanted = airspeed * slowing / world::kGravity + descent;
+  model.controls.airbrake = std::clamp((wanted / clean - 1.0) / world::FlightModel::kAirbrakeSink, 0.0, 1.0);
+  // Back on the stick: the speed given up holds the glider off what it sinks.
+  const double sink = clean * (1.0 + world::FlightModel::kAirbrakeSink * model.controls.airbrake);
+  const double deceleration = std::max(0.0, (sink - descent) * world::kGravity / std::max(airspeed, 1.0));
+  SetAirspeed(std::max(1.05 * polar_.StallSpeed(), airspeed - deceleration * seconds));
 }
 
 void SoaringPilot::FollowLeg(world::WorldObject& user, const frame::Position& a, const frame::Position& b,

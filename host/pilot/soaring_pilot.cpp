@@ -25,6 +25,10 @@ const char* SoaringModeName(SoaringMode mode) {
       return "circuit";
     case SoaringMode::kLanding:
       return "landing";
+    case SoaringMode::kRoundOut:
+      return "round-out";
+    case SoaringMode::kHoldOff:
+      return "hold-off";
     case SoaringMode::kLandingRoll:
       return "landing roll";
     case SoaringMode::kAtRest:
@@ -55,10 +59,14 @@ void SoaringPilot::Fly(const Instruments& in) {
   world::WorldObject& user = world_.objects.User();
   world::FlightModel& model = *world_.userFlight;
   const bool airborne = world_.StateOf(user) == world::kAirborne;
+  ReadNetto(user, in);
 
   if (!airborne && mode_ != SoaringMode::kLandingRoll && mode_ != SoaringMode::kAtRest) {
     const double past = Dot(FeetBetween(threshold_, user.position), Along(landingBearing_));
-    SetMode(SoaringMode::kLandingRoll, "touches down %.0f ft past the threshold at %.0f kt", past, user.speedKnots);
+    const double airspeed = user.speedKnots + world::HeadwindKnots(world_.AirWind(), user.orientation.heading);
+    SetMode(SoaringMode::kLandingRoll,
+            "touches down %.0f ft past the threshold at %.0f kt (%.2f x the stall), %.0f kt over the ground", past,
+            airspeed, airspeed * kMetresPerSecondPerKnot / polar_.StallSpeed(), user.speedKnots);
   }
   if (mode_ == SoaringMode::kLandingRoll && world_.StateOf(user) == world::kAtRest) {
     const double past = Dot(FeetBetween(threshold_, user.position), Along(landingBearing_));
@@ -79,6 +87,8 @@ void SoaringPilot::Fly(const Instruments& in) {
       FlyCircuit(user, in);
       break;
     case SoaringMode::kLanding:
+    case SoaringMode::kRoundOut:
+    case SoaringMode::kHoldOff:
       FlyLanding(user, in);
       break;
     case SoaringMode::kLandingRoll:
@@ -150,18 +160,22 @@ bool SoaringPilot::BestCloud(const world::WorldObject& user, const Instruments& 
     // Near, and upwind: a climb there drifts back toward where it started.
     const double upwind = distance > 0 ? Dot(way, upwindUnit) / distance : 0.0;
     const double score = distance * (1.0 - upwindWeight * upwind);
-    // Worth the way when it gets there low enough to climb.
-    const bool useful =
-        !JustLeft(thermal, altitude) && altitude - there.lossFeet < thermal.ceilingFeet - kJustLeftMarginFeet;
+    // Worth the way when it gets there low enough to climb; the one it flies
+    // to stays so, or it would turn back and forth as it sinks and climbs.
+    const bool current = hasTarget_ && target_.cloudId == thermal.cloudId;
+    const bool useful = !JustLeft(thermal, altitude) &&
+                        (current || altitude - there.lossFeet < thermal.ceilingFeet - kJustLeftMarginFeet);
     // The present target keeps its place unless another is clearly better.
     // A thermal not yet climbed in is worth a longer way: the afternoon's
     // climbs spread over the field rather than back and forth between two.
     const double fresh = Climbed(thermal) ? score + kClimbedAgainFeet : score;
-    const double kept = hasTarget_ && target_.cloudId == thermal.cloudId ? 0.8 * fresh : fresh;
+    const double kept = current ? 0.8 * fresh : fresh;
     if (useful && kept < best) {
       best = kept;
       out = thermal;
-    } else if (!useful && kept < fallback) {
+    } else if (!useful && kept < fallback && distance > kPassedFeet) {
+      // One it cannot climb in is only a way point: once there, it flies on
+      // rather than turning back to it.
       fallback = kept;
       fallbackThermal = thermal;
     }
@@ -202,17 +216,18 @@ bool SoaringPilot::ThermalHere(const world::WorldObject& user, const Instruments
 }
 
 bool SoaringPilot::TimeToGoHome(const world::WorldObject& user, const Instruments& in) const {
-  const double homeAfter =
-      settings_.homeAfterSeconds
-          ? *settings_.homeAfterSeconds
-          : settings_.flightSeconds - (FinalGlideSeconds(user.position) + kCircuitAndLandingSeconds);
+  const double homeAfter = settings_.homeAfterSeconds
+                               ? *settings_.homeAfterSeconds
+                               : settings_.flightSeconds - (PlanHomeGlide(user).seconds + kCircuitAndLandingSeconds);
   return in.simSeconds >= homeAfter;
 }
 
 void SoaringPilot::StartFinalGlide(const world::WorldObject& user, const char* why) {
   PlanCircuit(user.position);
-  const double need = FinalGlideNeedFeet(user.position);
-  SetMode(SoaringMode::kFinalGlide, "heads home (%s) at %.0f ft, %.0f ft needed", why, user.position.altitude, need);
+  const HomeGlide glide = PlanHomeGlide(user);
+  SetMode(SoaringMode::kFinalGlide, "final glide (%s) from %.0f ft, %.0f ft to spare, flies %.0f km/h%s", why,
+          user.position.altitude, glide.spareFeet, glide.speed * 3.6,
+          glide.airbrake > 0.0 ? " with the airbrake out" : "");
 }
 
 void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
@@ -220,12 +235,32 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
   // Home in time, or, with no cloud in reach, while the height left is only
   // just what the glide home needs.
   Thermal best{};
+  const bool had = hasTarget_;
+  const Thermal before = target_;
   hasTarget_ = BestCloud(user, in, best);
+  // A course just taken is held a while, so that two near-equal choices do
+  // not take turns.
+  if (hasTarget_ && had && best.cloudId != before.cloudId && in.simSeconds - targetSince_ < kHoldTargetSeconds) {
+    best = before;
+  }
   if (hasTarget_) target_ = best;
   const bool late = TimeToGoHome(user, in);
   if (late || (!hasTarget_ && user.position.altitude < FinalGlideNeedFeet(user.position) + 100.0)) {
     StartFinalGlide(user, late ? "time" : "low");
     return FlyFinalGlide(user, in);
+  }
+  // A new course is a decision, and it says why.
+  if (hasTarget_ && (!had || target_.cloudId != before.cloudId)) {
+    const Vec way = FeetBetween(user.position, target_.centre);
+    const char* why = !had ? "the best in reach"
+                      : world::HorizontalDistanceFeet(user.position, before.centre) < kPassedFeet
+                          ? "the last one reached"
+                          : "clearly better than the last";
+    targetSince_ = in.simSeconds;
+    SetMode(SoaringMode::kCruise, "heads for the cloud %.1f nm %03.0f\u00b0 away, %s", Length(way) / 6076.0,
+            std::fmod(std::round(BearingOf(way) / kRadiansPerDegree), 360.0), why);
+  } else if (!hasTarget_ && had) {
+    SetMode(SoaringMode::kCruise, "no cloud worth the way: on toward the field, searching");
   }
 
   Thermal here{};
@@ -237,7 +272,8 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
     circled_ = inLift ? here : target_;
     repositioning_ = false;
     lowestHere_ = user.position.altitude;
-    circlingSince_ = in.simSeconds;
+    circlingSince_ = highestSince_ = in.simSeconds;
+    highestHere_ = user.position.altitude;
     windowStartSeconds_ = in.simSeconds;
     windowStartAltitude_ = user.position.altitude;
     if (inLift) {
@@ -253,26 +289,49 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
   const frame::Position goal = hasTarget_ ? target_.centre : entry_;
   const double bearing = BearingOf(FeetBetween(user.position, goal));
   const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), bearing));
-  const double speed = polar_.SpeedToFly(KnotsToMetresPerSecond(CruiseMacCreadyKnots()), 0.0, headwind);
+  // Slower where the air rises, faster where it sinks: the speed to fly for
+  // the air it is in.
+  const double speed = polar_.SpeedToFly(KnotsToMetresPerSecond(CruiseMacCreadyKnots()), -netto_, headwind);
   SetAirspeed(speed);
   world_.userFlight->controls.airbrake = 0.0;
   SteerHeading(user, HeadingForTrack(bearing, speed), kBankLimitDegrees * kRadiansPerDegree, dt);
+}
+
+void SoaringPilot::ReadNetto(const world::WorldObject& user, const Instruments& in) {
+  const world::FlightModel& model = *world_.userFlight;
+  const double airspeed = user.speedKnots * kMetresPerSecondPerKnot;
+  const double energy = user.position.altitude * kMetresPerFoot + airspeed * airspeed / (2.0 * world::kGravity);
+  const double seconds = in.simSeconds - energySeconds_;
+  if (world_.StateOf(user) != world::kAirborne) {
+    nettoRead_ = false;
+  } else if (nettoRead_ && seconds > 0.0) {
+    // What the glider gained over what its polar says it lost is the air's.
+    const double air = (energy - energyMetres_) / seconds + ownSink_;
+    if (std::abs(air) < 20.0) netto_ += (air - netto_) * std::min(1.0, seconds / kNettoSeconds);
+  } else {
+    nettoRead_ = true;
+  }
+  energyMetres_ = energy;
+  energySeconds_ = in.simSeconds;
+  ownSink_ = polar_.SinkInTurn(airspeed, user.orientation.bank) *
+             (1.0 + world::FlightModel::kAirbrakeSink * std::clamp(model.controls.airbrake, 0.0, 1.0));
 }
 
 void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) {
   const double dt = in.frameSeconds;
   const double altitude = user.position.altitude;
   // The marks and the cloud may have been placed anew.
-  if (const world::WorldObject* cloud = world_.objects.FindById(circled_.cloudId); cloud != nullptr && IsCloud(*cloud)) {
+  if (const world::WorldObject* cloud = world_.objects.FindById(circled_.cloudId);
+      cloud != nullptr && IsCloud(*cloud)) {
     circled_ = CloudThermal(*cloud, in);
   }
 
   const auto leave = [&](const char* format, double value) {
-    // The climb it got is the one it expects next: the speed to fly follows.
+    // The climbs it got are what it expects next: the speed to fly follows.
     const double circled = in.simSeconds - circlingSince_;
-    if (circled > 30.0) {
-      const double knots = (altitude - lowestHere_) / circled * kMetresPerFoot / kMetresPerSecondPerKnot;
-      achievedKnots_ = std::clamp(knots, kLeastMacCreadyKnots, kMostMacCreadyKnots);
+    if (circled > 30.0 && altitude > lowestHere_) {
+      climbedFeet_ += altitude - lowestHere_;
+      climbedSeconds_ += circled;
     }
     hasLeft_ = true;
     left_ = circled_;
@@ -280,7 +339,7 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
     if (!std::isfinite(left_.ceilingFeet)) left_.ceilingFeet = altitude;
     SetMode(SoaringMode::kCruise, format, value, altitude);
   };
-  const double expectedFpm = settings_.macCreadyKnots * kMetresPerSecondPerKnot * kFpmPerMetrePerSecond;
+  const double expectedFpm = CruiseMacCreadyKnots() * kMetresPerSecondPerKnot * kFpmPerMetrePerSecond;
   lowestHere_ = std::min(lowestHere_, altitude);
   // Home in time; but while it is still short of the glide home, it climbs on
   // as long as the lift holds.
@@ -291,6 +350,15 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
   }
   if (altitude >= circled_.ceilingFeet - kLeaveBelowCeilingFeet) {
     return leave("leaves the thermal near its ceiling of %.0f ft at %.0f ft", circled_.ceilingFeet);
+  }
+  // Where the lift ends, with no cloud to show it, the circles stop
+  // gaining: no new height for a while is the top.
+  if (altitude > highestHere_ + kNoClimbFeet) {
+    highestHere_ = altitude;
+    highestSince_ = in.simSeconds;
+  }
+  if (!std::isfinite(circled_.ceilingFeet) && in.simSeconds - highestSince_ >= kNoClimbSeconds) {
+    return leave("leaves where the lift ends, no higher than %.0f ft for 20 s, at %.0f ft", highestHere_);
   }
   const double fromCentre = world::HorizontalDistanceFeet(user.position, circled_.centre);
   if (fromCentre > 1.15 * settings_.thermalRadiusFeet) {
@@ -338,7 +406,9 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
 }
 
 double SoaringPilot::CruiseMacCreadyKnots() const {
-  return achievedKnots_ > 0.0 ? achievedKnots_ : settings_.macCreadyKnots;
+  if (!settings_.macCreadyAuto || climbedSeconds_ <= 0.0) return settings_.macCreadyKnots;
+  const double knots = climbedFeet_ / climbedSeconds_ * kMetresPerFoot / kMetresPerSecondPerKnot;
+  return std::clamp(knots, kLeastMacCreadyKnots, kMostMacCreadyKnots);
 }
 
 double SoaringPilot::CirclingSpeed() const {

@@ -41,13 +41,24 @@ struct Home {
 struct SoaringSettings {
   std::vector<std::string> cloudModels{"thermal_cloud"};  // world objects by model that the pilot takes for clouds
   double macCreadyKnots = 2.0;                            // the climb it expects
-  double safetyHeightFeet = 500.0;                        // over the field at the end of the final glide
-  std::optional<double> homeAfterSeconds;                 // head home then; else decided from flightSeconds
-  double flightSeconds = 3600.0;      // the flight's length; be on the ground, at rest, before it ends
-  double thermalRadiusFeet = 3038.0;  // a thermal column's radius
+  bool macCreadyAuto = false;       // from the climbs it gets, as glide computers do; macCreadyKnots until the first
+  double safetyHeightFeet = 500.0;  // over the field at the end of the final glide
+  std::optional<double> homeAfterSeconds;  // head home then; else decided from flightSeconds
+  double flightSeconds = 3600.0;           // the flight's length; be on the ground, at rest, before it ends
+  double thermalRadiusFeet = 3038.0;       // a thermal column's radius
 };
 
-enum class SoaringMode { kCruise, kCircling, kFinalGlide, kCircuit, kLanding, kLandingRoll, kAtRest };
+enum class SoaringMode {
+  kCruise,
+  kCircling,
+  kFinalGlide,
+  kCircuit,
+  kLanding,
+  kRoundOut,
+  kHoldOff,
+  kLandingRoll,
+  kAtRest
+};
 const char* SoaringModeName(SoaringMode mode);
 
 class SoaringPilot {
@@ -64,9 +75,16 @@ class SoaringPilot {
   static constexpr double kWeakestClimbFpm = 50.0;      // lift weaker than this, or half the expected, is left
   static constexpr double kLeastMacCreadyKnots = 0.5;   // the climbs it expects after one, within these
   static constexpr double kMostMacCreadyKnots = 10.0;
+  static constexpr double kInfinitySeconds = 1e18;
+  static constexpr double kHoldTargetSeconds = 20.0;  // a new target is flown to at least this long
+  static constexpr double kPassedFeet = 2000.0;       // nearer than this, a cloud it cannot climb under is passed
   static constexpr double kJustLeftMarginFeet =
       300.0;  // the thermal just left is not sought again above its ceiling less this
   static constexpr double kWeakClimbSeconds = 120.0;  // the climb averaged over this long decides weak lift
+  static constexpr double kNoClimbSeconds =
+      20.0;  // circling without a cloud this long without gaining this is given up
+  static constexpr double kNoClimbFeet = 20.0;
+  static constexpr double kNettoSeconds = 3.0;  // the netto vario's time constant
   static constexpr double kCircuitAndLandingSeconds = 360.0;
   // The circuit: downwind this far to the side, the final turn this far before the
   // threshold, aiming this far past it.
@@ -77,6 +95,17 @@ class SoaringPilot {
   static constexpr double kFinalGlideRatio = 10.0;    // the planned path over the ground on final
   static constexpr double kCircuitGlideRatio = 18.0;  // and on downwind and base
   static constexpr double kApproachKmh = 100.0;
+  // The final glide: no faster than this (the airbrake spends what speed
+  // cannot), and its safety height spent over the last of the way home.
+  static constexpr double kFastestKmh = 200.0;
+  static constexpr double kReserveSpentFeet = 60000.0;
+  static constexpr double kJoinFeet = 1500.0;  // from the circuit's entry, where it joins
+  // The landing: the round-out takes the sink off over about this long, the
+  // hold-off keeps the wheel this high while the speed goes, and it lets
+  // the glider settle at this times the stall speed.
+  static constexpr double kRoundOutSeconds = 1.5;
+  static constexpr double kHoldOffFeet = 1.0;
+  static constexpr double kTouchdownStalls = 1.1;
 
   // world.userFlight must be set.
   SoaringPilot(world::World& world, Home home, SoaringSettings settings);
@@ -89,13 +118,28 @@ class SoaringPilot {
   const char* LastChange() const { return lastChange_.data(); }
   // During the last Fly.
   bool ModeChanged() const { return modeChanged_; }
+  // The MacCready setting it flies by now, knots.
+  double MacCreadyKnots() const { return CruiseMacCreadyKnots(); }
+  // What the netto vario shows: the air's vertical movement, m/s up.
+  double NettoMetresPerSecond() const { return netto_; }
 
   // The height over the field at which it joins the circuit.
   double CircuitHeightFeet() const;
-  // The altitude needed here to glide to the circuit's entry with the safety
-  // height over the circuit height left; and how long that glide takes.
+  // The final-glide computer: the altitude needed here to glide to the
+  // circuit's entry at the speed to fly for the MacCready setting and the
+  // wind, with the safety height over the circuit height left; and how long
+  // that glide takes.
   double FinalGlideNeedFeet(const frame::Position& from) const;
   double FinalGlideSeconds(const frame::Position& from) const;
+  struct HomeGlide {
+    double spareFeet;  // over what the glide needs
+    double speed;      // m/s, that spends the spare on the way
+    double airbrake;   // what the fastest speed leaves to spend
+    double seconds;    // to the entry, so flown
+  };
+  // How it flies home from here: the spare spent on speed, and past the
+  // fastest on the airbrake, to reach the circuit at its height.
+  HomeGlide PlanHomeGlide(const world::WorldObject& user) const;
 
  private:
   struct Thermal {
@@ -114,6 +158,8 @@ class SoaringPilot {
   void FlyFinalGlide(world::WorldObject& user, const Instruments& in);
   void FlyCircuit(world::WorldObject& user, const Instruments& in);
   void FlyLanding(world::WorldObject& user, const Instruments& in);
+  // The round-out and hold-off: elevator (the airspeed held) and airbrake.
+  void FlyFlare(double heightFeet, double seconds);
 
   bool TimeToGoHome(const world::WorldObject& user, const Instruments& in) const;
   void StartFinalGlide(const world::WorldObject& user, const char* why);
@@ -144,8 +190,13 @@ class SoaringPilot {
   void SteerBank(world::WorldObject& user, double bank, double seconds);
   void SetAirspeed(double metresPerSecond);
   double CirclingSpeed() const;
-  // The climb expected at the next thermal: the last one's, once it has circled in one.
+  // The climb expected at the next thermal: the setting, or with the setting
+  // "auto" the average of the climbs so far.
   double CruiseMacCreadyKnots() const;
+  // The netto vario: the air's own vertical movement, from the total energy
+  // (altitude and airspeed) and the glider's sink through the air by its
+  // polar, smoothed as a glide computer shows it.
+  void ReadNetto(const world::WorldObject& user, const Instruments& in);
 
   world::World& world_;
   Home home_;
@@ -158,17 +209,23 @@ class SoaringPilot {
   // Cruise and circling.
   bool hasTarget_ = false;
   Thermal target_{};
+  double targetSince_ = -kInfinitySeconds;
   Thermal circled_{};
   bool repositioning_ = false;  // flying back toward the centre before circling on
-  double lowestHere_ = 0;  // since it began circling in this thermal
+  double lowestHere_ = 0;       // since it began circling in this thermal
   double circlingSince_ = 0;
-  double achievedKnots_ = 0;  // the last thermal's climb; 0 before the first                                  // when
-                              // the needle last fell below half the expected climb
+  double highestHere_ = 0, highestSince_ = 0;                // the highest it has climbed to in this thermal, and when
+  double climbedFeet_ = 0, climbedSeconds_ = 0;              // in the thermals that gave a climb, so far
   double windowStartSeconds_ = 0, windowStartAltitude_ = 0;  // when there is no needle
   bool hasLeft_ = false;
   Thermal left_{};
   std::array<frame::Position, 16> climbed_{};  // centres of the thermals it has circled in
   std::size_t climbedCount_ = 0;
+
+  // The netto vario: the total energy and own sink of the frame before; m/s up.
+  bool nettoRead_ = false;
+  double energyMetres_ = 0, energySeconds_ = 0, ownSink_ = 0;
+  double netto_ = 0;
 
   // The circuit: threshold, the far end, the landing direction and the side.
   frame::Position threshold_{}, farEnd_{};

@@ -15,22 +15,50 @@ double ToKnots(double metresPerSecond) { return metresPerSecond / kMetresPerSeco
 
 }  // namespace
 
-void FlightModel::Step(WorldObject& aircraft, bool onGround, double seconds) {
+double FlightModel::Airbrake() const {
+  return std::isfinite(controls.airbrake) ? std::clamp(controls.airbrake, 0.0, 1.0) : 0.0;
+}
+
+void FlightModel::Step(WorldObject& aircraft, bool onGround, double seconds, const Wind& wind) {
   if (!(seconds > 0.0) || !std::isfinite(aircraft.speedKnots)) return;
   if (onGround) {
-    Roll(aircraft, seconds);
+    Roll(aircraft, seconds, wind);
   } else {
     Fly(aircraft, seconds);
   }
 }
 
-void FlightModel::Roll(WorldObject& aircraft, double seconds) const {
+void FlightModel::Touchdown(WorldObject& aircraft, const Wind& wind) {
+  // Knots north and east: the airspeed along the heading and the air's own
+  // movement, toward where the wind blows to.
+  const double heading = aircraft.orientation.heading;
+  const double north = aircraft.speedKnots * std::cos(heading) - wind.knots * std::cos(wind.fromRadians);
+  const double east = aircraft.speedKnots * std::sin(heading) - wind.knots * std::sin(wind.fromRadians);
+  aircraft.speedKnots = std::hypot(north, east);
+  if (aircraft.speedKnots > 0.0) aircraft.orientation.heading = NormalizeRadians(std::atan2(east, north));
+}
+
+double FlightModel::GroundDragPerSpeedSquared() const {
+  const double stall = polar_.StallSpeed();
+  return kGravity * polar_.SinkAt(stall) / (stall * stall * stall);
+}
+
+double FlightModel::RollDeceleration(double groundSpeed, double airspeed) const {
+  // Friction only while it rolls; the drag pushes as the air moves past, from
+  // behind in a tailwind stronger than the roll.
+  const double friction =
+      groundSpeed > 0.0 ? (controls.wheelBrake ? kWheelBrake : 0.0) + kRollingResistance * kGravity : 0.0;
+  const double brake = 1.0 + kAirbrakeSink * Airbrake();
+  return friction + GroundDragPerSpeedSquared() * brake * airspeed * std::fabs(airspeed);
+}
+
+void FlightModel::Roll(WorldObject& aircraft, double seconds, const Wind& wind) const {
   aircraft.orientation.bank = 0.0;
   aircraft.orientation.pitch = 0.0;
   const double speed = ToMetresPerSecond(std::max(aircraft.speedKnots, 0.0));
-  if (speed == 0.0) return;  // at rest: only a plug-in moves it
-  const double drag = speed > 0.0 ? kGravity * polar_.SinkAt(speed) / speed : 0.0;
-  const double deceleration = (controls.wheelBrake ? kWheelBrake : 0.0) + kRollingResistance * kGravity + drag;
+  if (speed == 0.0) return;  // at rest: the brake holds it, and only a plug-in moves it
+  const double airspeed = speed + ToMetresPerSecond(HeadwindKnots(wind, aircraft.orientation.heading));
+  const double deceleration = RollDeceleration(speed, airspeed);
   const double after = std::max(0.0, speed - deceleration * seconds);
   // Stopping inside the step covers only the way to the stop.
   const double moving = after > 0.0 ? seconds : speed / deceleration;
@@ -51,7 +79,7 @@ void FlightModel::Fly(WorldObject& aircraft, double seconds) const {
   const double after = std::clamp(target, speed - change, speed + change);
 
   const double bank = aircraft.orientation.bank;
-  double sink = polar_.SinkInTurn(after, bank) * (1.0 + kAirbrakeSink * std::clamp(controls.airbrake, 0.0, 1.0));
+  double sink = polar_.SinkInTurn(after, bank) * (1.0 + kAirbrakeSink * Airbrake());
   if (stalled) sink += stall - speed;  // the lift it lacks
   const double energy = (after * after - speed * speed) / (2.0 * kGravity);
   const double climb = -sink * seconds - energy;  // metres

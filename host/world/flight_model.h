@@ -1,11 +1,13 @@
 // The user's glider as a point mass in the air: the polar gives its sink for
 // its airspeed and bank, the bank turns it, airspeed is paid for in height
-// and height in airspeed, and on the ground it rolls against its wheel brake
-// to rest. What a plug-in sets wins: a speed set through the host's services
+// and height in airspeed. On the ground it rolls over the ground: its wheel's
+// resistance and its brake slow the ground speed, its drag the airspeed, to
+// rest. What a plug-in sets wins: a speed set through the host's services
 // moves the aircraft as before for that frame (the tow), and the model carries
 // on from wherever a plug-in put it (a thermal's lift).
 #pragma once
 
+#include "host/world/air.h"
 #include "host/world/objects.h"
 #include "host/world/polar.h"
 
@@ -21,7 +23,8 @@ struct GliderControls {
 class FlightModel {
  public:
   // About what a glider's wheel brake gives, the rolling resistance of its
-  // wheel, and how fast a pitch change trades height for airspeed.
+  // wheel (together a quarter of g), and how fast a pitch change trades
+  // height for airspeed.
   static constexpr double kWheelBrake = 2.0;          // m/s²
   static constexpr double kRollingResistance = 0.05;  // of g
   static constexpr double kAirspeedChange = 1.5;      // m/s², at most
@@ -34,12 +37,24 @@ class FlightModel {
   GliderControls controls;
 
   // Moves the aircraft through `seconds` in still air (the air's own movement
-  // is the world's) or along the ground; `onGround` as the world sees it
-  // before the move.
-  void Step(WorldObject& aircraft, bool onGround, double seconds);
+  // is the world's) or along the ground through `wind`; `onGround` as the
+  // world sees it before the move. In the air its speed is the airspeed, on
+  // the ground the ground speed along its heading.
+  void Step(WorldObject& aircraft, bool onGround, double seconds, const Wind& wind = {});
+  // The wheel meets the ground: the speed becomes the ground speed, the air's
+  // movement included, and the wheel turns the nose onto the track (a crab
+  // kicked straight).
+  static void Touchdown(WorldObject& aircraft, const Wind& wind);
+  // The drag on the ground, m/s² for an airspeed of 1 m/s, airbrake closed:
+  // the wing's at the stall, which falls with the square of the airspeed.
+  double GroundDragPerSpeedSquared() const;
+  // The deceleration along the ground at a ground speed and airspeed (m/s).
+  double RollDeceleration(double groundSpeed, double airspeed) const;
 
  private:
-  void Roll(WorldObject& aircraft, double seconds) const;
+  // How far out the airbrake is, 0 to 1; closed for a setting that is no number.
+  double Airbrake() const;
+  void Roll(WorldObject& aircraft, double seconds, const Wind& wind) const;
   void Fly(WorldObject& aircraft, double seconds) const;
 
   Polar polar_;

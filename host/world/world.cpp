@@ -21,11 +21,13 @@ frame::WeatherRecord DefaultWeather() {
 
 void World::Advance(double seconds) {
   if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
-  const DriftStep drift = DriftOver(AirWind(), seconds);
+  const Wind wind = AirWind();
+  const DriftStep drift = DriftOver(wind, seconds);
   for (auto& [id, object] : objects.All()) {
     const bool airborne = HeightAboveGroundFeet(*object) > 0.0;
-    if (object->isUser && userFlight && !object->speedSet) {
-      userFlight->Step(*object, !airborne, seconds);
+    const bool flown = object->isUser && userFlight && !object->speedSet;
+    if (flown) {
+      userFlight->Step(*object, !airborne, seconds, wind);
     } else if (object->speedKnots != 0.0 && std::isfinite(object->speedKnots)) {
       const double distance = KnotsToFeetPerSecond(object->speedKnots) * seconds;
       object->position =
@@ -34,6 +36,9 @@ void World::Advance(double seconds) {
     object->speedSet = false;
     if (airborne) object->position = Drifted(object->position, drift);
     object->position = OnOrAboveGround(*object, object->position);
+    // The ground velocity carries through the touchdown: the drift it had in
+    // the air is now its roll.
+    if (flown && airborne && HeightAboveGroundFeet(*object) == 0.0) FlightModel::Touchdown(*object, wind);
   }
   clock.Advance(seconds);
 }

@@ -168,8 +168,8 @@ TEST(FlightInvariants, HeightPlusSpeedEnergyFallsExactlyAsThePolarsSink) {
     const double energy = o.position.altitude * kMetresPerFoot + v * v / (2.0 * kGravity);
     if (!first) {
       const double n = 1.0 / std::cos(held.bankRadians);
-      const double sink = std::pow(n, 1.5) * polar.SinkAt(v / std::sqrt(n)) *
-                          (1.0 + FlightModel::kAirbrakeSink * held.airbrake);
+      const double sink =
+          std::pow(n, 1.5) * polar.SinkAt(v / std::sqrt(n)) * (1.0 + FlightModel::kAirbrakeSink * held.airbrake);
       ASSERT_NEAR((before - energy) / kFrame, sink, 1e-6) << t;
       ASSERT_NEAR(std::atan2(sink, v), o.orientation.pitch, 1e-12) << t;
       ASSERT_GT(o.orientation.pitch, 0.0) << "nose down in a glide";
@@ -192,7 +192,7 @@ TEST(FlightInvariants, HeightPlusSpeedEnergyFallsExactlyAsThePolarsSink) {
 // A roll that stops inside a step covers the way to the stop only, however
 // long the step: v²/2a, the deceleration of the brake, the wheel and the drag.
 TEST(FlightInvariants, ARollStoppingInsideAStepGoesNoFartherForALongerStep) {
-  const double knots = 3.0;
+  const double knots = 2.0;  // stops within 0.5 s
   double first = -1.0;
   for (const double seconds : {0.5, 1.0, 4.0, 30.0}) {
     FlightModel model(Polar::Default());
@@ -203,6 +203,8 @@ TEST(FlightInvariants, ARollStoppingInsideAStepGoesNoFartherForALongerStep) {
     const double rolled = glider.position.x * kFeetPerArcSecond;
     if (first < 0.0) first = rolled;
     EXPECT_NEAR(rolled, first, 1e-9) << seconds;
+    const double v = knots * kMetresPerSecondPerKnot;
+    EXPECT_NEAR(rolled, v * v / (2.0 * model.RollDeceleration(v, v)) / kMetresPerFoot, 1e-9) << seconds;
   }
   EXPECT_GT(first, 0.0);
 }

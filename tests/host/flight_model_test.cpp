@@ -1,6 +1,7 @@
 // The user's glider in the host's flight model and the moving air: the
 // polar's sinks and glide ratio flown, turns in a bank, energy, the stall,
-// the wind, the ground roll to rest, and what a plug-in sets winning.
+// the wind, the touchdown and the ground roll to rest, and what a plug-in
+// sets winning.
 #include "host/world/flight_model.h"
 
 #include <gtest/gtest.h>
@@ -155,19 +156,88 @@ TEST_F(Glider, ATowPairDriftsTogetherAndTheRopeHolds) {
   EXPECT_LT(User().position.y, 0.0) << "it drifted south-west, away from 40°";
 }
 
-TEST_F(Glider, ALandingRollEndsAtRestWithin600Feet) {
-  for (const double knots : {40.0, 50.0, 60.0}) {
-    User().position = {0.0, 0.0, 0.0};  // on the ground
+TEST_F(Glider, ARollSlowsByFrictionOnTheGroundSpeedAndDragOnTheAirspeed) {
+  // Friction a (wheel brake and rolling resistance) and drag k v² in still
+  // air stop a roll from v in ln(1 + k v² / a) / 2k, which is v² / 2a when
+  // the drag is nothing to the friction; stopping inside a step goes only
+  // the way to the stop, at any frame length.
+  struct Case {
+    double knots;
+    bool brake;
+    double airbrake, frame;
+  };
+  for (const Case c : {Case{40.0, true, 1.0, 1.0 / 30}, Case{40.0, true, 1.0, 1.0 / 120},
+                       Case{40.0, false, 0.0, kFrame}, Case{2.0, true, 0.0, 0.7}, Case{2.0, false, 0.0, kFrame}}) {
+    SCOPED_TRACE(::testing::Message() << c.knots << " kt, brake " << c.brake << ", airbrake " << c.airbrake
+                                      << ", frames of " << c.frame << " s");
+    User().position = {0.0, 0.0, 0.0};
     User().orientation.heading = 0.0;
-    User().speedKnots = knots;
-    Fly(60.0);
-    EXPECT_EQ(User().speedKnots, 0.0) << knots;
-    EXPECT_EQ(world_.StateOf(User()), kAtRest) << knots;
+    User().speedKnots = c.knots;
+    Model().controls.wheelBrake = c.brake;
+    Model().controls.airbrake = c.airbrake;
+    const double friction = (c.brake ? FlightModel::kWheelBrake : 0.0) + FlightModel::kRollingResistance * kGravity;
+    const double k = Model().GroundDragPerSpeedSquared() * (1.0 + FlightModel::kAirbrakeSink * c.airbrake);
+    const double v = c.knots * kMetresPerSecondPerKnot;
+    const double expected = std::log1p(k * v * v / friction) / (2.0 * k) / kMetresPerFoot;
+    for (int i = 0; i < 6000 && User().speedKnots > 0.0; ++i) world_.Advance(c.frame);
+    EXPECT_EQ(world_.StateOf(User()), kAtRest);
     const double rolled = User().position.x * kFeetPerArcSecond;
-    EXPECT_GT(rolled, 0.0) << knots;
-    EXPECT_LE(rolled, 600.0) << knots;
+    EXPECT_NEAR(rolled, expected, 0.003 * expected);
+    if (c.knots < 5.0) {
+      EXPECT_NEAR(rolled, v * v / (2.0 * friction) / kMetresPerFoot, 0.002 * rolled);
+    }
+    world_.Advance(1.0);
+    EXPECT_EQ(User().position.x * kFeetPerArcSecond, rolled) << "at rest it stays";
+  }
+  // The drag is on the airspeed: into a headwind the same ground speed stops
+  // sooner than with the wind behind.
+  world_.movingAir = true;
+  world_.weatherSet = true;
+  world_.weather.windSpeed = 15;
+  double rolled[2];
+  for (const int into : {0, 1}) {
+    world_.weather.windDirection = into ? 0 : 180;
+    User().position = {0.0, 0.0, 0.0};
+    User().speedKnots = 40.0;
+    Model().controls = {0.0, 1.0, true};
     Fly(60.0);
-    EXPECT_EQ(User().position.x * kFeetPerArcSecond, rolled) << knots << ": at rest it stays";
+    rolled[into] = User().position.x * kFeetPerArcSecond;
+  }
+  EXPECT_LT(rolled[1], rolled[0] - 20.0);
+}
+
+TEST_F(Glider, TheGroundSpeedCarriesThroughTheTouchdown) {
+  // Sinking onto the ground at 40 kt: the ground speed of the last frame in
+  // the air is that of the first on the wheel, into the wind, with it and
+  // across it, and the touchdown gives no energy to the air's reckoning.
+  world_.movingAir = true;
+  world_.weatherSet = true;
+  world_.weather.windSpeed = 11;
+  for (const int from : {0, 180, 90}) {
+    SCOPED_TRACE(::testing::Message() << "wind from " << from);
+    world_.weather.windDirection = from;
+    User().position = {0.0, 0.0, 3.0};
+    User().orientation = {};
+    User().speedKnots = 40.0;
+    Model().controls = {40.0, 0.0, true};
+    frame::Position before = User().position;
+    double groundBefore = 0.0, energyBefore = 0.0;
+    bool touched = false;
+    for (int i = 0; i < 600 && !touched; ++i) {
+      const double airspeed = User().speedKnots * kMetresPerSecondPerKnot;
+      energyBefore = User().position.altitude * kMetresPerFoot + airspeed * airspeed / (2.0 * kGravity);
+      world_.Advance(kFrame);
+      groundBefore = HorizontalDistanceFeet(before, User().position) / kFrame;
+      before = User().position;
+      touched = world_.StateOf(User()) != kAirborne;
+    }
+    ASSERT_TRUE(touched);
+    world_.Advance(kFrame);
+    const double ground = HorizontalDistanceFeet(before, User().position) / kFrame;
+    EXPECT_NEAR(ground, groundBefore, KnotsToFeetPerSecond(0.2));
+    const double airspeed =
+        (User().speedKnots + HeadwindKnots(world_.AirWind(), User().orientation.heading)) * kMetresPerSecondPerKnot;
+    EXPECT_LE(User().position.altitude * kMetresPerFoot + airspeed * airspeed / (2.0 * kGravity), energyBefore);
   }
 }
 

@@ -21,6 +21,8 @@ namespace host::pilot {
 namespace {
 
 using world::kFeetPerArcSecond;
+using world::kMetresPerFoot;
+using world::kMetresPerSecondPerKnot;
 
 constexpr double kField = 500.0;
 constexpr double kRunwayY = 6000.0;
@@ -111,6 +113,7 @@ class Flight {
     if (hasThermal_ && InColumn() && user.position.altitude < kCeiling && world_.StateOf(user) == world::kAirborne) {
       user.position.altitude += lift_ * seconds;
     }
+    if (world_.StateOf(user) == world::kAirborne) user.position.altitude += air_ / kMetresPerFoot * seconds;
     now_ += seconds;
     history_.push_back({now_, user.position.altitude});
     while (history_.size() > 2 && history_[1].first <= now_ - 1.0) history_.pop_front();
@@ -130,6 +133,9 @@ class Flight {
   SoaringPilot& Pilot() { return *pilot_; }
   world::World& World() { return world_; }
   double Now() const { return now_; }
+  // Air rising (negative: sinking) everywhere, m/s, moving the glider as a
+  // plug-in's lift does.
+  void SetAir(double metresPerSecond) { air_ = metresPerSecond; }
   // The column's lift from now on, and the thermal moved (its cloud with it).
   void SetLift(double feetPerSecond) { lift_ = feetPerSecond; }
   void MoveThermal(double x, double y) {
@@ -143,6 +149,7 @@ class Flight {
   std::optional<SoaringPilot> pilot_;
   bool hasThermal_ = false;
   double lift_ = kThermalLift;
+  double air_ = 0.0;
   std::pair<double, double> thermal_{}, cloudAt_{};
   world::WorldObject* cloud_ = nullptr;
   double now_ = 0.0;
@@ -213,6 +220,38 @@ TEST(SoaringPilot, StaysInTheColumnWhileCirclingInAWind) {
   }
 }
 
+TEST(SoaringPilot, FliesSlowerInRisingAirThanInSinkingAir) {
+  // Cruising home, high, with no cloud about: the netto vario reads the air
+  // from the total energy and the polar, and the speed to fly follows it.
+  const world::Polar polar = world::Polar::Default();
+  const double macCready = SoaringSettings{}.macCreadyKnots * kMetresPerSecondPerKnot;
+  double slowest = 1e9, fastest = 0.0;
+  for (const double air : {2.0, 0.0, -1.5}) {
+    SoaringSettings settings;
+    settings.homeAfterSeconds = 1e9;
+    Flight flight(6025.0, kRunwayY - 600.0, 6000.0, kPi / 2.0, settings);
+    flight.SetAir(air);
+    double sum = 0.0;
+    int frames = 0;
+    while (flight.Now() < 60.0) {
+      flight.Step(1.0 / 60.0);
+      if (flight.Now() > 45.0) {
+        sum += flight.User().speedKnots * kMetresPerSecondPerKnot;
+        ++frames;
+      }
+    }
+    ASSERT_EQ(flight.Pilot().Mode(), SoaringMode::kCruise) << flight.Pilot().LastChange();
+    EXPECT_NEAR(flight.Pilot().NettoMetresPerSecond(), air, 0.05) << air;
+    const double mean = sum / frames;
+    EXPECT_NEAR(mean, polar.SpeedToFly(macCready, -air), 0.5) << air;
+    slowest = std::min(slowest, mean);
+    fastest = std::max(fastest, mean);
+    std::printf("air %+.1f m/s: netto %+.2f m/s, cruising at %.0f km/h\n", air, flight.Pilot().NettoMetresPerSecond(),
+                mean * 3.6);
+  }
+  EXPECT_GT((fastest - slowest) * 3.6, 15.0);
+}
+
 // From the west or the east, in still air, a wind from each quarter or
 // straight across, at each frame rate: it touches down heading into the
 // wind, past the threshold of the end the wind blows toward the glider from
@@ -247,8 +286,8 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     SoaringSettings settings;
     settings.homeAfterSeconds = 0.0;
     const double side = c.fromEast ? 1.0 : -1.0;  // east of the runway, or west
-    Flight flight(6025.0, kRunwayY + side * c.awayArcSeconds, c.altitude, c.fromEast ? 1.5 * kPi : kPi / 2.0,
-                  settings, c.windFrom);
+    Flight flight(6025.0, kRunwayY + side * c.awayArcSeconds, c.altitude, c.fromEast ? 1.5 * kPi : kPi / 2.0, settings,
+                  c.windFrom);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> jitter(0.5, 1.5);
     // Into a wind with a part from the south it lands southward, from x 6050
@@ -260,13 +299,25 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     int modesSeen = 0;
     bool touched = false;
     double touchAlong = 0, touchAside = 0, touchHeading = 0, finalTurnHeight = -1, joinHeight = -1;
-    double nearestSideInCircuit = 1e9, nearestWhileDescending = 1e9, joinedAt = 1e9, joinFromEntry = -1, offFinalPath = 0, finalGlideAirbrake = 0;
+    double nearestSideInCircuit = 1e9, nearestWhileDescending = 1e9, joinedAt = 1e9, joinFromEntry = -1,
+           offFinalPath = 0, finalGlideAirbrake = 0;
     // Abeam the runway's middle, 3000 ft out on the side it came from.
     const frame::Position entry{6025.0, kRunwayY + side * 3000.0 / kFeetPerArcSecond, kField};
     // On final, the path down at 1 in 10 to 400 ft past the threshold.
     const double aimX = southward ? thresholdX - 400.0 / kFeetPerArcSecond : thresholdX + 400.0 / kFeetPerArcSecond;
+    double touchAirspeed = 0, touchSink = 0, groundSpeedJump = 0;
+    frame::Position before = flight.User().position;
+    double beforeSeconds = 0, groundSpeedBefore = 0, sinkBefore = 0;
     while (flight.Now() < 3600.0 && flight.Pilot().Mode() != SoaringMode::kAtRest) {
-      flight.Step(c.jittered ? c.frameSeconds * jitter(random) : c.frameSeconds);
+      const double step = c.jittered ? c.frameSeconds * jitter(random) : c.frameSeconds;
+      const double airspeed = flight.User().speedKnots * kMetresPerSecondPerKnot;
+      flight.Step(step);
+      // Over the ground, from the positions, as a logger sees it.
+      const double groundSpeed = world::HorizontalDistanceFeet(before, flight.User().position) * kMetresPerFoot /
+                                 (flight.Now() - beforeSeconds);
+      const double sink = (before.altitude - flight.User().position.altitude) * kMetresPerFoot / step;
+      before = flight.User().position;
+      beforeSeconds = flight.Now();
       const SoaringPilot& pilot = flight.Pilot();
       const frame::Position& p = flight.User().position;
       if (pilot.ModeChanged()) {
@@ -292,16 +343,22 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
         nearestSideInCircuit = std::min(nearestSideInCircuit, aside);
         if (flight.Now() < joinedAt + 120.0) nearestWhileDescending = std::min(nearestWhileDescending, aside);
       }
+      if (touched && groundSpeedJump < 0) groundSpeedJump = std::abs(groundSpeed - groundSpeedBefore);
       if (!touched && flight.World().StateOf(flight.User()) != world::kAirborne) {
         touched = true;
+        touchAirspeed = airspeed;
+        touchSink = std::max(sink, sinkBefore);  // the ground cuts the last frame's short
+        groundSpeedJump = -1;                    // the first frame on the wheel, next
         touchAlong = (southward ? thresholdX - p.x : p.x - thresholdX) * kFeetPerArcSecond;
         touchAside = (p.y - kRunwayY) * kFeetPerArcSecond;
         touchHeading = flight.User().orientation.heading;
       }
+      groundSpeedBefore = groundSpeed;
+      sinkBefore = sink;
     }
     const frame::Position& rest = flight.User().position;
     ASSERT_TRUE(touched);
-    EXPECT_EQ(modesSeen, 5) << "final glide, circuit, landing, roll, rest";
+    EXPECT_EQ(modesSeen, 7) << "final glide, circuit, landing, round-out, hold-off, roll, rest";
     EXPECT_EQ(flight.Pilot().Mode(), SoaringMode::kAtRest);
     EXPECT_EQ(flight.World().StateOf(flight.User()), world::kAtRest);
     // Into the wind, within 90°: straight across, along the runway from its first end.
@@ -318,12 +375,20 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     if (joinHeight > 1500.0) {
       EXPECT_GT(nearestWhileDescending, 2000.0);
     }
-    // Height to spare goes into speed first: this much never needs the airbrake.
-    EXPECT_EQ(finalGlideAirbrake, 0.0);
+    // Height to spare goes into speed first: this much needs the airbrake at
+    // most a touch, where even the fastest glide cannot spend it.
+    EXPECT_LT(finalGlideAirbrake, 0.1);
     EXPECT_LT(offFinalPath, 60.0);
-    // The runway is 50 arc-seconds, 5063 ft, long.
+    // Held off: on the wheel a little over the stall with the sink gone, in
+    // the first third of the runway (50 arc-seconds, 5063 ft, long), the
+    // ground speed carried through.
+    const double stall = flight.World().userFlight->polar().StallSpeed();
+    EXPECT_GE(touchAirspeed, 1.05 * stall);
+    EXPECT_LE(touchAirspeed, 1.2 * stall);
+    EXPECT_LE(touchSink, 1.0);
+    EXPECT_LE(groundSpeedJump, 1.0 * kMetresPerSecondPerKnot);
     EXPECT_GT(touchAlong, 0.0);
-    EXPECT_LT(touchAlong, 5063.0);
+    EXPECT_LT(touchAlong, 5063.0 / 3.0);
     EXPECT_LT(std::abs(touchAside), 150.0);
     EXPECT_GT(rest.x, 6000.0);
     EXPECT_LT(rest.x, 6050.0);
@@ -332,9 +397,9 @@ TEST(SoaringPilot, GlidesHomeFliesACircuitAndLandsOnTheRunwayIntoTheWind) {
     EXPECT_LE(finalTurnHeight, c.finalAtMost);
     std::printf(
         "wind %4d, %3ld fps%s from the %s: joined at %.0f ft, final at %.0f ft, touched down %.0f ft past the "
-        "threshold, %.0f ft off the centre line, at rest after %.0f s\n",
+        "threshold, %.0f ft off the centre line, at %.2f x the stall sinking %.2f m/s, at rest after %.0f s\n",
         c.windFrom, std::lround(1.0 / c.frameSeconds), c.jittered ? " jittered" : "", c.fromEast ? "east" : "west",
-        joinHeight, finalTurnHeight, touchAlong, touchAside, flight.Now());
+        joinHeight, finalTurnHeight, touchAlong, touchAside, touchAirspeed / stall, touchSink, flight.Now());
   }
 }
 
@@ -347,6 +412,7 @@ using world::kMetresPerSecondPerKnot;
 SoaringSettings StayingOut() {
   SoaringSettings settings;
   settings.homeAfterSeconds = 1e9;
+  settings.macCreadyAuto = true;
   return settings;
 }
 
@@ -357,9 +423,10 @@ std::unique_ptr<Flight> InTheColumn(double altitude, double south = 1000.0) {
   return flight;
 }
 
-// The climb it got in a thermal, as the altitude before each frame shows it,
-// is the one it expects at the next, once it circled more than 30 s; before
-// that, the one it was told to expect.
+// With MacCready "auto", the climb it got in a thermal, as the altitude
+// before each frame shows it, is the one it expects at the next, once it
+// circled more than 30 s; before that, the one it was told to start from. Its
+// cruise, out of the lift, is at the speed to fly for it and the netto air.
 TEST(SoaringRules, TheClimbItGotIsTheOneItExpectsNext) {
   for (const double altitude : {2600.0, kCeiling - 200.0}) {
     SCOPED_TRACE(altitude);
@@ -386,13 +453,12 @@ TEST(SoaringRules, TheClimbItGotIsTheOneItExpectsNext) {
     ASSERT_EQ(flight.Pilot().Mode(), SoaringMode::kCruise);
     const double expected = circled > 30.0 ? knots : 2.0;
     EXPECT_EQ(circled > 30.0, altitude < 3000.0) << circled;
+    EXPECT_NEAR(flight.Pilot().MacCreadyKnots(), expected, 1e-6) << knots << " kt in " << circled << " s";
+    EXPECT_GT(std::abs(knots - 2.0), 0.5) << "the case tells the climbs apart";
     const world::Polar polar = world::Polar::Default();
-    const double speed = polar.SpeedToFly(expected * kMetresPerSecondPerKnot) / kMetresPerSecondPerKnot;
-    EXPECT_NEAR(flight.World().userFlight->controls.airspeedKnots, speed, 0.2) << knots << " kt in " << circled << " s";
-    EXPECT_GT(std::abs(speed - polar.SpeedToFly(2.0 * kMetresPerSecondPerKnot) / kMetresPerSecondPerKnot) +
-                  std::abs(speed - polar.SpeedToFly(knots * 0.3048 / kMetresPerFoot * kMetresPerSecondPerKnot)),
-              1.0)
-        << "the case tells the climbs apart";
+    const double netto = flight.Pilot().NettoMetresPerSecond();
+    const double speed = polar.SpeedToFly(expected * kMetresPerSecondPerKnot, -netto) / kMetresPerSecondPerKnot;
+    EXPECT_NEAR(flight.World().userFlight->controls.airspeedKnots, speed, 0.2) << netto << " m/s netto";
   }
 }
 
@@ -453,8 +519,9 @@ TEST(SoaringRules, ItHeadsHomeInTimeButNotShortWhileItClimbs) {
     const frame::Position& p = flight.User().position;
     EXPECT_GE(p.altitude, flight.Pilot().FinalGlideNeedFeet(p) - 10.0) << flight.Pilot().LastChange();
     if (altitude > 3000.0) {
-      const double glide = flight.Pilot().FinalGlideSeconds(p);
-      EXPECT_GT(glide, 300.0);
+      // The glide as it will fly it, its spare height spent on speed.
+      const double glide = flight.Pilot().PlanHomeGlide(flight.User()).seconds;
+      EXPECT_GT(glide, 200.0);
       EXPECT_NEAR(flight.Now(), 1000.0 - 360.0 - glide, 1.0);
     } else {
       EXPECT_GT(flight.Now(), 100.0) << "it climbed on first";
@@ -490,9 +557,9 @@ TEST(SoaringRules, ItFliesFasterIntoTheWindAndOnlyToACloudInReach) {
 
 // The height the glide home needs: the field, the safety height and the
 // circuit's own, and the glide to the circuit's entry, abeam the runway's
-// middle 3000 ft out; in still air at the polar's best glide ratio and
-// speed, more into a headwind, less with a tailwind.
-TEST(SoaringPilot, TheGlideHomeNeedsTheSafetyHeightAndTheGlideAtThePolarsBest) {
+// middle 3000 ft out; in still air at the speed to fly for the MacCready
+// setting and its glide ratio, more into a headwind, less with a tailwind.
+TEST(SoaringPilot, TheGlideHomeNeedsTheSafetyHeightAndTheGlideAtTheSpeedToFly) {
   const double entryY = kRunwayY - 3000.0 / kFeetPerArcSecond;
   const auto west = [&](double nauticalMiles) {
     return frame::Position{6025.0, entryY - nauticalMiles * 60.0, 4000.0};
@@ -504,19 +571,20 @@ TEST(SoaringPilot, TheGlideHomeNeedsTheSafetyHeightAndTheGlideAtThePolarsBest) {
   };
   Flight still = pilotWith(500.0, -1);
   const world::Polar polar = world::Polar::Default();
+  const double speed = polar.SpeedToFly(SoaringSettings{}.macCreadyKnots * world::kMetresPerSecondPerKnot);
+  const double ratio = speed / polar.SinkAt(speed);
   const double feet = 6.0 * 6076.0;
   const double need6 = still.Pilot().FinalGlideNeedFeet(west(6.0));
-  EXPECT_NEAR(still.Pilot().FinalGlideNeedFeet(west(12.0)) - need6, feet / polar.BestGlideRatio(), 0.005 * feet / 30.0);
-  EXPECT_NEAR(need6 - feet / polar.BestGlideRatio(), kField + 500.0 + still.Pilot().CircuitHeightFeet(), 10.0);
-  EXPECT_NEAR(still.Pilot().FinalGlideSeconds(west(6.0)), feet * world::kMetresPerFoot / polar.BestGlideSpeed(),
-              0.5);
+  EXPECT_NEAR(still.Pilot().FinalGlideNeedFeet(west(12.0)) - need6, feet / ratio, 0.005 * feet / 30.0);
+  EXPECT_NEAR(need6 - feet / ratio, kField + 500.0 + still.Pilot().CircuitHeightFeet(), 10.0);
+  EXPECT_NEAR(still.Pilot().FinalGlideSeconds(west(6.0)), feet * world::kMetresPerFoot / speed, 0.5);
   Flight safer = pilotWith(1500.0, -1);
   EXPECT_NEAR(safer.Pilot().FinalGlideNeedFeet(west(6.0)) - need6, 1000.0, 1e-9);
   // The wind from the east is a headwind on the way east to the field.
   Flight headwind = pilotWith(500.0, 90), tailwind = pilotWith(500.0, 270);
   EXPECT_GT(headwind.Pilot().FinalGlideNeedFeet(west(6.0)), need6 + 100.0);
   EXPECT_LT(tailwind.Pilot().FinalGlideNeedFeet(west(6.0)), need6 - 100.0);
-  EXPECT_GT(headwind.Pilot().FinalGlideSeconds(west(6.0)), still.Pilot().FinalGlideSeconds(west(6.0)) + 60.0);
+  EXPECT_GT(headwind.Pilot().FinalGlideSeconds(west(6.0)), still.Pilot().FinalGlideSeconds(west(6.0)) + 20.0);
 }
 
 // What a pilot does depends on where things are from each other, not on
@@ -563,8 +631,11 @@ TEST(SoaringPilot, TheWorldTurnedOrMirroredFliesTheSameFlight) {
     }
   };
   const Story climbing = fly(true, {});
-  ASSERT_EQ(climbing.changes.size(), 6u) << "circles, leaves, home to the circuit, the landing, the roll, rest";
-  EXPECT_EQ(climbing.changes.front().first, SoaringMode::kCircling);
+  ASSERT_EQ(climbing.changes.size(), 10u)
+      << "circles, leaves, home to the circuit, the landing, the round-out, the hold-off, the roll, rest, and "
+         "two courses taken in cruise";
+  EXPECT_EQ(climbing.changes[0].first, SoaringMode::kCruise) << "the course to the cloud";
+  EXPECT_EQ(climbing.changes[1].first, SoaringMode::kCircling);
   for (const int quarters : {1, 2, 3}) {
     SCOPED_TRACE(::testing::Message() << quarters << " quarter turns");
     same(climbing, fly(true, {quarters}), {quarters});

@@ -207,18 +207,21 @@ TEST(PilotText, ThePilotsModeInWords) {
     Mode mode;
     const char* behind;
     const char* shown;
+    bool autoMacCready = false;
   };
   const Case cases[] = {
       {Mode::kUnchanged, "", ""},
       {Mode::kStationKeeping, "GLD1", "keeps station behind GLD1"},
       {Mode::kStationKeeping, "GLD\x1b]2;x", "keeps station behind GLD\\e]2;x"},  // a name of the scenario's, escaped
-      {Mode::kSoaring, "", "soars"},
+      {Mode::kSoaring, "", "soars, MacCready 2.0 kt"},
+      {Mode::kSoaring, "", "soars, MacCready from the climbs, 2.0 kt until the first", true},
       {Mode::kThermals, "", "glides to the nearest thermal reported and circles in it"},
   };
   for (const Case& c : cases) {
     Step step;
     step.pilot = c.mode;
     step.towName = c.behind;
+    step.soaring.macCreadyAuto = c.autoMacCready;
     std::array<char, 128> buffer;
     EXPECT_STREQ(simhost::flight::PilotText(step, buffer), c.shown);
   }

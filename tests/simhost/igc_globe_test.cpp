@@ -57,16 +57,16 @@ TEST(IgcGlobe, EveryFixGpsbabelReadsIsWhereTheTrackWasOnEveryPartOfTheGlobe) {
     double feet;             // at the start
   };
   const Case cases[] = {
-      {"north and east", {47.5, 8.5}, 1.0, 0.5, 3.0, 4000.0},
-      {"south and west", {-33.9, -70.6}, -1.0, -0.7, -2.0, 3000.0},
+      {"north and east", {47.5, 8.5, 0.0}, 1.0, 0.5, 3.0, 4000.0},
+      {"south and west", {-33.9, -70.6, 0.0}, -1.0, -0.7, -2.0, 3000.0},
       // Each crossing about halfway: 0.6 arc-seconds a second east at 51.48°
-      // is 0.00027° of longitude.
-      {"across the prime meridian, eastward", {51.48, -0.01}, 0.0, 0.6, 0.0, 300.0},
-      {"across the prime meridian, westward", {-5.0, 0.01}, 0.2, -0.5, 0.0, 300.0},
-      {"across the date line, eastward", {-17.8, 179.99}, 0.0, 0.6, 1.0, 2000.0},
-      {"across the date line, westward", {64.0, -179.99}, 0.3, -0.3, 1.0, 2000.0},
-      {"across the equator, southward", {0.01, 30.0}, -1.0, 0.0, 0.0, 1000.0},
-      {"below sea level, and climbing above it", {31.5, 35.5}, 0.3, 0.3, 20.0, -1400.0},
+      // is 0.00027° of longitude. The clock is UTC: no zone.
+      {"across the prime meridian, eastward", {51.48, -0.01, 0.0}, 0.0, 0.6, 0.0, 300.0},
+      {"across the prime meridian, westward", {-5.0, 0.01, 0.0}, 0.2, -0.5, 0.0, 300.0},
+      {"across the date line, eastward", {-17.8, 179.99, 0.0}, 0.0, 0.6, 1.0, 2000.0},
+      {"across the date line, westward", {64.0, -179.99, 0.0}, 0.3, -0.3, 1.0, 2000.0},
+      {"across the equator, southward", {0.01, 30.0, 0.0}, -1.0, 0.0, 0.0, 1000.0},
+      {"below sea level, and climbing above it", {31.5, 35.5, 0.0}, 0.3, 0.3, 20.0, -1400.0},
   };
   testing_support::ScratchFolder scratch;
   constexpr int kSeconds = 100;
@@ -97,15 +97,19 @@ TEST(IgcGlobe, EveryFixGpsbabelReadsIsWhereTheTrackWasOnEveryPartOfTheGlobe) {
     // Two tracks, of the pressure and of the GNSS altitudes: the same figures.
     const std::vector<Fix> both = Fixes(Slurp(csv));
     ASSERT_EQ(both.size(), 2u * kSeconds);
-    const double perLongitude = std::cos(c.anchor.latitude * std::numbers::pi / 180.0);
+    // On a sphere of the WGS-84 equator's radius by distance, each fix's
+    // longitude from its own latitude.
+    const double degreesPerArcSecond = 6076.0 / 60.0 * 0.3048 / (6378137.0 * std::numbers::pi / 180.0);
     // Half the thousandth of a minute, and what unicsv's six decimals lose.
     const double angle = 0.0005 / 60.0 + 1e-6;
     bool crossed = false;
     for (int k = 1; k <= kSeconds; ++k) {
       SCOPED_TRACE(::testing::Message() << "second " << k);
       const FrameSample s = at(k);
-      const double latitude = c.anchor.latitude + s.user.position.x / 3600.0;
-      const double longitude = std::remainder(c.anchor.longitude + s.user.position.y / 3600.0 / perLongitude, 360.0);
+      const double latitude = c.anchor.latitude + s.user.position.x * degreesPerArcSecond;
+      const double longitude = std::remainder(
+          c.anchor.longitude + s.user.position.y * degreesPerArcSecond / std::cos(latitude * std::numbers::pi / 180.0),
+          360.0);
       for (const Fix& f : {both[k - 1], both[kSeconds + k - 1]}) {
         ASSERT_NEAR(f.latitude, latitude, angle);
         // Across the date line, 180 and -180 are the same meridian.

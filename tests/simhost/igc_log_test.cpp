@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 
 namespace {
 
 using simhost::record::FrameSample;
+using simhost::record::GlobeAnchor;
 using simhost::record::IgcAltitude;
 using simhost::record::IgcLatitude;
 using simhost::record::IgcLongitude;
@@ -79,7 +82,7 @@ FrameSample At(double seconds, double x, double y, double feet) {
 TEST(IgcWriter, OneFixEachWholeSecondFromTheFirstFrameReachingIt) {
   std::ostringstream out;
   {
-    IgcWriter writer(out, {"Two \xc3\xa9seater", "2.5", ""}, {60.0, -1.0});
+    IgcWriter writer(out, {"Two \xc3\xa9seater", "2.5", ""}, {60.0, -1.0, 0.0});
     writer.Add(At(0.4, 0.0, 0.0, 100.0));
     writer.Add(At(0.9, 0.0, 0.0, 100.0));
     writer.Add(At(1.1, 36.0, 0.0, -10.0));  // second 1: 0.01 degree north, below sea level
@@ -91,16 +94,82 @@ TEST(IgcWriter, OneFixEachWholeSecondFromTheFirstFrameReachingIt) {
   EXPECT_EQ(log.rfind("AXSH001\r\nHFDTEDATE:090324,01\r\n", 0), 0u) << log;
   EXPECT_NE(log.find("\r\nHFGTYGLIDERTYPE:Two ?seater\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("\r\nHFDTMGPSDATUM:WGS-1984\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\nHFTZNTIMEZONE:0\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("\r\nHFRFWFIRMWAREVERSION:2.5\r\nHFRHWHARDWAREVERSION:2.5\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("simhost"), std::string::npos) << log;
   EXPECT_EQ(log.find('G', log.find("\r\nB")), std::string::npos) << "no security record";
   const std::string fixes = log.substr(log.find("\r\nB") + 2);
   EXPECT_EQ(fixes,
-            "B2359596000600N00100000WA-0003-0003\r\n"
-            "B0000006000000N00058800WA0100001000\r\n"
-            "B0000016000000N00058800WA0100001000\r\n"
-            "B0000026000000N00058800WA0100001000\r\n");
+            "B2359596000599N00100000WA-0003-0003\r\n"
+            "B0000006000000N00058802WA0100001000\r\n"
+            "B0000016000000N00058802WA0100001000\r\n"
+            "B0000026000000N00058802WA0100001000\r\n");
   for (std::size_t at = 0; at < fixes.size(); at += 37) EXPECT_EQ(fixes.find("\r\n", at), at + 35);
+}
+
+TEST(IgcWriter, LogsUtcFromTheLocalClockAndItsZone) {
+  // 23:59:58 local on 9 March: UTC 06:59:58 on the 10th seven hours west,
+  // 13:29:58 on the 9th at +10:30; the zone from the longitude by default.
+  struct Case {
+    GlobeAnchor anchor;
+    const char *date, *zone, *firstFix;
+  };
+  const Case cases[] = {
+      {{40.0, -99.0, -7.0}, "HFDTEDATE:100324,01", "HFTZNTIMEZONE:-7", "B065959"},
+      {{40.0, -99.0, std::nullopt}, "HFDTEDATE:100324,01", "HFTZNTIMEZONE:-7", "B065959"},
+      {{-35.0, 150.0, 10.5}, "HFDTEDATE:090324,01", "HFTZNTIMEZONE:10.5", "B132959"},
+      {{0.0, 0.0, std::nullopt}, "HFDTEDATE:090324,01", "HFTZNTIMEZONE:0", "B235959"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    {
+      IgcWriter writer(out, {"Glider", "1.0", ""}, c.anchor);
+      writer.Add(At(1.0, 0.0, 0.0, 0.0));
+    }
+    const std::string log = out.str();
+    EXPECT_NE(log.find(std::string("\r\n") + c.date + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("\r\n") + c.zone + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("\r\n") + c.firstFix), std::string::npos) << log;
+  }
+  // Across the year's end and a leap day.
+  std::ostringstream out;
+  {
+    IgcWriter writer(out, {"Glider", "1.0", ""}, {0.0, 0.0, -2.0});
+    FrameSample s = At(1.0, 0.0, 0.0, 0.0);
+    s.clock = {2024, 12, 31, 23 * 3600.0};
+    writer.Add(s);
+  }
+  EXPECT_NE(out.str().find("\r\nHFDTEDATE:010125,01\r\n"), std::string::npos) << out.str();
+  std::ostringstream leap;
+  {
+    IgcWriter writer(leap, {"Glider", "1.0", ""}, {0.0, 0.0, 3.0});
+    FrameSample s = At(1.0, 0.0, 0.0, 0.0);
+    s.clock = {2024, 3, 1, 3600.0};
+    writer.Add(s);
+  }
+  EXPECT_NE(leap.str().find("\r\nHFDTEDATE:290224,01\r\n"), std::string::npos) << leap.str();
+}
+
+TEST(IgcWriter, DistancesOnTheGlobeAreTheFlownOnesAtEveryLatitude) {
+  // 1000 ft east, north and north-east, far from the anchor's latitude,
+  // near the map's meridian: the great circle between the fixes is the flat
+  // world's way.
+  const GlobeAnchor anchor{38.5, -99.0, std::nullopt, 500.0};
+  constexpr double kRadians = 3.14159265358979323846 / 180.0;
+  const auto metres = [&](double x1, double y1, double x2, double y2) {
+    const simhost::record::GlobePoint a = simhost::record::OnGlobe(anchor, x1, y1);
+    const simhost::record::GlobePoint b = simhost::record::OnGlobe(anchor, x2, y2);
+    const double h = std::pow(std::sin((b.latitude - a.latitude) * kRadians / 2), 2) +
+                     std::cos(a.latitude * kRadians) * std::cos(b.latitude * kRadians) *
+                         std::pow(std::sin((b.longitude - a.longitude) * kRadians / 2), 2);
+    return 2.0 * simhost::record::kGlobeRadiusMetres * std::asin(std::sqrt(h));
+  };
+  const double step = 1000.0 / simhost::record::kFeetPerArcSecond;
+  for (const double x : {0.0, 6000.0, -30000.0}) {
+    EXPECT_NEAR(metres(x, 500.0, x, 500.0 + step), 304.8, 0.0003 * 304.8) << x;
+    EXPECT_NEAR(metres(x, 500.0, x + step, 500.0), 304.8, 0.0003 * 304.8) << x;
+    EXPECT_NEAR(metres(x, 500.0, x + step / std::sqrt(2.0), 500.0 + step / std::sqrt(2.0)), 304.8, 0.0003 * 304.8) << x;
+  }
 }
 
 TEST(IgcWriter, AFlightOfNoFrameStillHasItsHeader) {

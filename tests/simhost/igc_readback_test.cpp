@@ -1,11 +1,13 @@
 // Every scenario shipped flies and leaves a flight.igc that gpsbabel, as
 // flight-analysis programs do, reads without a warning: one fix a second
-// from the first simulated second to the last, at the time of the host's
-// clock, each where the trace says the glider was, to the format's
-// resolution (a thousandth of a minute, a metre).
+// from the first simulated second to the last, at the UTC of the host's
+// local clock, each where the trace says the glider was, to the format's
+// resolution (a thousandth of a minute, a metre), and the way along the log
+// the way flown.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,16 +115,24 @@ TEST_F(IgcReadBack, EveryShippedScenarioLeavesALogGpsbabelReadsAsTheTraceFlew) {
     const long flown = std::lround(std::floor(rows.back().seconds + 5e-5));
     ASSERT_NEAR(static_cast<double>(fixes.size()), static_cast<double>(flown), 1.0) << name;
     ASSERT_GE(fixes.size(), 2u);
-    EXPECT_EQ(fixes.front().seconds, (start + 1) % 86400)
-        << name << ": the first fix, a second after the clock's start";
-    EXPECT_EQ(fixes.back().seconds, (start + static_cast<int>(fixes.size())) % 86400) << name;
+    // In UTC: the host's clock is local time, an hour behind each 15° west.
+    const double zone =
+        scenario.anchor.utcOffsetHours ? *scenario.anchor.utcOffsetHours : std::round(scenario.anchor.longitude / 15.0);
+    const int utc = ((start - static_cast<int>(std::lround(zone * 3600.0))) % 86400 + 86400) % 86400;
+    EXPECT_EQ(fixes.front().seconds, (utc + 1) % 86400) << name << ": the first fix, a second after the clock's start";
+    EXPECT_EQ(fixes.back().seconds, (utc + static_cast<int>(fixes.size())) % 86400) << name;
 
+    // On a sphere of the WGS-84 equator's radius, by distance, along the
+    // meridian the glider starts on, each fix's longitude from its own latitude.
     const double kRadians = std::numbers::pi / 180.0;
-    const double perLongitude = std::cos(scenario.anchor.latitude * kRadians);
+    const double metresPerDegree = 6378137.0 * kRadians;
+    const double metresPerArcSecond = 6076.0 / 60.0 * 0.3048;
     // Half the thousandth of a minute, and what unicsv's six decimals lose.
     const double angle = 0.0005 / 60.0 + 1e-6;
     std::size_t row = 0;
     int bad = 0;
+    double flatMetres = 0.0;
+    const Row* last = nullptr;
     for (std::size_t i = 0; i < fixes.size() && bad < 5; ++i) {
       const Fix& f = fixes[i];
       const double second = static_cast<double>(i + 1);
@@ -130,10 +140,18 @@ TEST_F(IgcReadBack, EveryShippedScenarioLeavesALogGpsbabelReadsAsTheTraceFlew) {
       bool matched = false;
       for (std::size_t r = row; r <= row + 1 && r < rows.size() && !matched; ++r) {
         const Row& t = rows[r];
-        const double latitude = scenario.anchor.latitude + t.x / 3600.0;
-        const double longitude = scenario.anchor.longitude + t.y / 3600.0 / perLongitude;
+        const double latitude = scenario.anchor.latitude + t.x * metresPerArcSecond / metresPerDegree;
+        const double meridian = scenario.anchor.longitude + scenario.user.position.y * metresPerArcSecond /
+                                                                metresPerDegree /
+                                                                std::cos(scenario.anchor.latitude * kRadians);
+        const double longitude = meridian + (t.y - scenario.user.position.y) * metresPerArcSecond / metresPerDegree /
+                                                std::cos(latitude * kRadians);
         matched = std::fabs(f.latitude - latitude) <= angle && std::fabs(f.longitude - longitude) <= angle &&
                   std::fabs(f.metres - t.feet * 0.3048) <= 0.5 + 0.002;  // and the trace's hundredth of a foot
+        if (matched) {
+          if (last != nullptr) flatMetres += std::hypot(t.x - last->x, t.y - last->y) * metresPerArcSecond;
+          last = &t;
+        }
       }
       if (!matched) {
         ++bad;
@@ -145,6 +163,23 @@ TEST_F(IgcReadBack, EveryShippedScenarioLeavesALogGpsbabelReadsAsTheTraceFlew) {
         ADD_FAILURE() << name << ": fix " << i + 1 << " is not a second after the one before";
       }
     }
+    // The way along the log, as gpsbabel measures it (its speed from each
+    // fix to the next, a second apart), is the way the glider flew between
+    // those seconds.
+    const std::string measure = "'" SIMHOST_GPSBABEL "' -t -i igc -f '" + (folder / "flight.igc").string() +
+                                "' -x track,speed -o unicsv -F '" + (folder / "speeds.csv").string() + "' 2>&1";
+    ASSERT_EQ(std::system(measure.c_str()), 0);
+    std::stringstream speeds(Slurp(folder / "speeds.csv"));
+    std::string line;
+    std::getline(speeds, line);
+    ASSERT_EQ(line, "No,Latitude,Longitude,Altitude,Speed,Date,Time\r");
+    double logMetres = 0.0;
+    for (std::size_t i = 0; i < fixes.size() && std::getline(speeds, line); ++i)
+      logMetres += std::stod(Cells(line).at(4));
+    if (flatMetres > 1000.0) {
+      EXPECT_NEAR(logMetres, flatMetres, 0.001 * flatMetres) << name;
+    }
+    std::printf("%s: %.0f m along the log, %.0f m flown\n", name.c_str(), logMetres, flatMetres);
   }
 }
 

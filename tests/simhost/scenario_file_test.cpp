@@ -58,6 +58,7 @@ TEST_F(ScenarioFile, TheSmallestScenarioReadsWithItsDefaults) {
   EXPECT_TRUE(s.timeline.empty());
   EXPECT_EQ(s.anchor.latitude, 0.0);
   EXPECT_EQ(s.anchor.longitude, 0.0);
+  EXPECT_FALSE(s.anchor.utcOffsetHours.has_value());
 }
 
 TEST_F(ScenarioFile, TheShippedSessionReads) {
@@ -71,6 +72,8 @@ TEST_F(ScenarioFile, TheShippedSessionReads) {
   EXPECT_EQ(s.timeline.back().command, frame::tag::dtch);
   EXPECT_EQ(s.anchor.latitude, 38.5);
   EXPECT_EQ(s.anchor.longitude, -99.0);
+  EXPECT_TRUE(s.timeline.back().soaring.macCreadyAuto);
+  EXPECT_EQ(ReadScenarioText(kSmallest + "[world]\nutc_offset_hours = -6.5\n", File()).anchor.utcOffsetHours, -6.5);
 }
 
 TEST_F(ScenarioFile, StepsAndTilesReadAsWritten) {
@@ -107,13 +110,14 @@ TEST_F(ScenarioFile, PolarSoaringAndExpectationsReadAsWritten) {
                                       std::string(62, 'c') +
                                       "\"]\nhome_after = 3600\nsafety_height = 0\nmac_cready = 3.5\n"
                                       "[[timeline]]\npilot = \"soar\"\n"
+                                      "[[timeline]]\npilot = \"soar\"\nmac_cready = \"auto\"\n"
                                       "[expect]\nthermals_used = 3\nlanded_at_field = true\n",
                                   File());
   ASSERT_TRUE(s.user.polar.has_value());
   EXPECT_EQ(s.user.polar->points[0][0], 70.0);
   EXPECT_EQ(s.user.polar->points[2][1], 3.5);
   EXPECT_EQ(s.user.polar->stallKmh, 62.5);
-  ASSERT_EQ(s.timeline.size(), 3u);
+  ASSERT_EQ(s.timeline.size(), 4u);
   EXPECT_EQ(s.timeline[0].glideKnots, 55.0);
   const auto& soar = s.timeline[1];
   EXPECT_EQ(soar.pilot, PilotMode::kSoaring);
@@ -122,12 +126,16 @@ TEST_F(ScenarioFile, PolarSoaringAndExpectationsReadAsWritten) {
   EXPECT_EQ(soar.soaring.homeAfterSeconds, 3600.0);
   EXPECT_EQ(soar.soaring.safetyHeightFeet, 0.0);
   EXPECT_EQ(soar.soaring.macCreadyKnots, 3.5);
+  EXPECT_FALSE(soar.soaring.macCreadyAuto);
+  EXPECT_TRUE(s.timeline[3].soaring.macCreadyAuto);
+  EXPECT_EQ(s.timeline[3].soaring.macCreadyKnots, 2.0) << "auto starts from the default";
   // A soaring step without options takes the pilot's defaults.
   const auto& plain = s.timeline[2].soaring;
   EXPECT_EQ(plain.clouds, std::vector<std::string>{"thermal_cloud"});
   EXPECT_FALSE(plain.homeAfterSeconds.has_value());
   EXPECT_EQ(plain.safetyHeightFeet, 500.0);
   EXPECT_EQ(plain.macCreadyKnots, 2.0);
+  EXPECT_FALSE(plain.macCreadyAuto);
   EXPECT_EQ(s.expect.thermalsUsed, 3);
   EXPECT_TRUE(s.expect.landedAtField);
 
@@ -264,6 +272,10 @@ TEST_F(ScenarioFile, BadScenariosAreRefusedNamingTheFileLineAndKey) {
        "timeline[1].safety_height: expected a number from 0 to 5000"},
       {"climb expected too strong", "[[timeline]]\npilot = \"soar\"\nmac_cready = 10.5\n",
        "timeline[1].mac_cready: expected a number from 0 to 10"},
+      {"climb expected in words", "[[timeline]]\npilot = \"soar\"\nmac_cready = \"strong\"\n",
+       "timeline[1].mac_cready: expected a number from 0 to 10 or \"auto\""},
+      {"time zone too far", "[world]\nutc_offset_hours = 15\n",
+       "flight.toml:11: world.utc_offset_hours: expected a number from -12 to 14"},
       {"glide speed too low", "[[timeline]]\npilot = \"glide\"\nspeed_kt = 19\n",
        "flight.toml:12: timeline[1].speed_kt: expected a number from 20 to 200"},
       {"glide speed for soaring", "[[timeline]]\npilot = \"soar\"\nspeed_kt = 50\n",
@@ -380,8 +392,7 @@ TEST_F(ScenarioFile, TextThatIsNotUtf8IsRefusedWithItsLine) {
     SCOPED_TRACE(c.what);
     const std::string error = ErrorOf(kSmallest + "[more]\nx = " + c.value);
     if (c.refused) {
-      EXPECT_NE(error.find(":" + std::to_string(line) + ": a byte that is not UTF-8 text"), std::string::npos)
-          << error;
+      EXPECT_NE(error.find(":" + std::to_string(line) + ": a byte that is not UTF-8 text"), std::string::npos) << error;
     } else {
       EXPECT_EQ(error.find("UTF-8"), std::string::npos) << error;
     }

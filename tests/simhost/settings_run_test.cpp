@@ -73,7 +73,8 @@ TEST_F(SetOnTheCommandLine, AStrongerLiftMakesAStrongerBestClimb) {
 }
 
 // nimbra flies the weather and the clock set: its first weather is the
-// settings as they are, and the log's fixes keep the clock's time of day.
+// settings as they are, and the log's fixes keep the clock's time of day,
+// in UTC (the default session's field lies seven hours west).
 TEST_F(SetOnTheCommandLine, TheWeatherAndTheClockSetAreFlown) {
   const Outcome o = Simhost(
       "run --quiet --output out --no-trace --duration 2s --set nimbra.PARAMS:WEATHER:SURFACE_TEMP=80 "
@@ -83,7 +84,7 @@ TEST_F(SetOnTheCommandLine, TheWeatherAndTheClockSetAreFlown) {
   EXPECT_NE(summary.find("\"layer_base_ft\": 9000,"), std::string::npos) << summary;
   EXPECT_NE(summary.find("\"surface_temperature_f\": 80,"), std::string::npos) << summary;
   const std::string igc = Slurp(Path() / "out" / "flight.igc");
-  EXPECT_NE(igc.find("\nB100001"), std::string::npos) << "the first fix is not at 10:00:01";
+  EXPECT_NE(igc.find("\nB170001"), std::string::npos) << "the first fix is not at 10:00:01 local, 17:00:01 UTC";
 }
 
 // The options that name one thing win over a setting of it, wherever given.

@@ -190,6 +190,7 @@ void FlightRun::StartSoaring(double now, const scenario::SoaringOptions& options
   host::pilot::SoaringSettings settings;
   settings.cloudModels = options.clouds;
   settings.macCreadyKnots = options.macCreadyKnots;
+  settings.macCreadyAuto = options.macCreadyAuto;
   settings.safetyHeightFeet = options.safetyHeightFeet;
   settings.homeAfterSeconds = options.homeAfterSeconds;
   settings.flightSeconds = scenario_.durationSeconds;

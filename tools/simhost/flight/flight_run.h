@@ -41,8 +41,11 @@ class FlightRun {
         jitter_(scenario.jitterSeed) {
     if (settings.trace != nullptr) trace_.emplace(settings.trace->Stream());
     if (settings.igc != nullptr) {
+      // The map laid along the meridian the flight starts on.
+      record::GlobeAnchor anchor = scenario.anchor;
+      anchor.meridianY = scenario.user.position.y;
       igc_.emplace(settings.igc->Stream(), record::IgcHeader{scenario.user.title, SIMHOST_VERSION, output::RunId()},
-                   scenario.anchor);
+                   anchor);
     }
   }
 

@@ -247,6 +247,10 @@ Phase FlightRun::PhaseNow() const {
       case host::pilot::SoaringMode::kCircuit:
       case host::pilot::SoaringMode::kLanding:
         return Phase::kCircuit;
+      case host::pilot::SoaringMode::kRoundOut:
+        return Phase::kRoundOut;
+      case host::pilot::SoaringMode::kHoldOff:
+        return Phase::kHoldOff;
       case host::pilot::SoaringMode::kLandingRoll:
       case host::pilot::SoaringMode::kAtRest:
         break;  // the ground state above says which

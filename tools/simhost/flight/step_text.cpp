@@ -112,8 +112,13 @@ const char* PilotText(const scenario::Step& step, std::span<char> buffer) {
       text = "glides to the nearest thermal reported and circles in it";
       break;
     case Mode::kSoaring:
-      text = "soars";
-      break;
+      if (step.soaring.macCreadyAuto) {
+        std::snprintf(buffer.data(), buffer.size(), "soars, MacCready from the climbs, %.1f kt until the first",
+                      step.soaring.macCreadyKnots);
+      } else {
+        std::snprintf(buffer.data(), buffer.size(), "soars, MacCready %.1f kt", step.soaring.macCreadyKnots);
+      }
+      return buffer.data();
   }
   std::snprintf(buffer.data(), buffer.size(), "%s", text);
   return buffer.data();

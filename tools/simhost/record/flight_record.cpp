@@ -16,6 +16,10 @@ const char* PhaseName(Phase phase) {
       return "final glide";
     case Phase::kCircuit:
       return "circuit";
+    case Phase::kRoundOut:
+      return "round-out";
+    case Phase::kHoldOff:
+      return "hold-off";
     case Phase::kLandingRoll:
       return "landing roll";
     case Phase::kAtRest:

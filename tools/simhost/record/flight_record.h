@@ -11,7 +11,18 @@
 
 namespace simhost::record {
 
-enum class Phase { kOnGround, kTow, kCruise, kCircling, kFinalGlide, kCircuit, kLandingRoll, kAtRest };
+enum class Phase {
+  kOnGround,
+  kTow,
+  kCruise,
+  kCircling,
+  kFinalGlide,
+  kCircuit,
+  kRoundOut,
+  kHoldOff,
+  kLandingRoll,
+  kAtRest
+};
 
 // Lower-case words, for the progress line, the trace and the pictures.
 const char* PhaseName(Phase phase);

@@ -9,7 +9,31 @@ namespace {
 
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+constexpr double kMetresPerDegree = kGlobeRadiusMetres * kRadiansPerDegree;
 constexpr long kSecondsPerDay = 86400;
+
+struct Date {
+  int year, month, day;
+};
+
+// The civil date `days` after `date` (negative: before), by the days since
+// 1970 and back.
+Date DaysAfter(Date date, long days) {
+  const int y0 = date.year - (date.month <= 2 ? 1 : 0);
+  const long era = (y0 >= 0 ? y0 : y0 - 399) / 400;
+  const long yoe = y0 - era * 400;
+  const long doy = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long z = era * 146097 + doe + days;
+  const long era2 = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe2 = z - era2 * 146097;
+  const long yoe2 = (doe2 - doe2 / 1460 + doe2 / 36524 - doe2 / 146096) / 365;
+  const long doy2 = doe2 - (365 * yoe2 + yoe2 / 4 - yoe2 / 100);
+  const long mp = (5 * doy2 + 2) / 153;
+  const int day = static_cast<int>(doy2 - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {static_cast<int>(yoe2 + era2 * 400 + (month <= 2 ? 1 : 0)), month, day};
+}
 
 // `digits` decimal digits of `value`, zeros in front.
 void Digits(long value, int digits, char* out) {
@@ -64,18 +88,32 @@ std::string IgcText(std::string_view text) {
   return clean;
 }
 
+double GlobeAnchor::UtcOffsetHours() const { return utcOffsetHours ? *utcOffsetHours : std::round(longitude / 15.0); }
+
+GlobePoint OnGlobe(const GlobeAnchor& anchor, double x, double y) {
+  constexpr double kDegreesPerArcSecond = kFeetPerArcSecond * kMetresPerFoot / kMetresPerDegree;
+  const double latitude = anchor.latitude + x * kDegreesPerArcSecond;
+  const double meridian =
+      anchor.longitude + anchor.meridianY * kDegreesPerArcSecond / std::cos(anchor.latitude * kRadiansPerDegree);
+  const double east = (y - anchor.meridianY) * kDegreesPerArcSecond / std::cos(latitude * kRadiansPerDegree);
+  return {latitude, std::remainder(meridian + east, 360.0)};  // -180 to 180
+}
+
 IgcWriter::IgcWriter(std::ostream& out, IgcHeader header, GlobeAnchor anchor)
-    : out_(out),
-      header_(std::move(header)),
-      anchor_(anchor),
-      arcSecondsPerLongitudeSecond_(std::cos(anchor.latitude * kRadiansPerDegree)) {}
+    : out_(out), header_(std::move(header)), anchor_(anchor) {}
 
 void IgcWriter::WriteHeader(const FrameSample& first) {
-  // The clock the plug-ins set is the log's UTC; it runs with simulated time.
-  timeOfDayAtStart_ = std::lround(first.clock.secondsOfDay - first.simSeconds);
+  // The clock the plug-ins set is local time; it runs with simulated time.
+  // The log is in UTC, dated by the day its first fix falls on.
+  const double offset = anchor_.UtcOffsetHours();
+  const long utc = std::lround(first.clock.secondsOfDay - first.simSeconds - offset * 3600.0);
+  const long days = utc >= 0 ? utc / kSecondsPerDay : -((kSecondsPerDay - 1 - utc) / kSecondsPerDay);
+  timeOfDayAtStart_ = utc - days * kSecondsPerDay;
+  const Date day = DaysAfter({first.clock.year, first.clock.month, first.clock.day}, days);
   char date[32];
-  std::snprintf(date, sizeof date, "HFDTEDATE:%02d%02d%02d,01", first.clock.day % 100, first.clock.month % 100,
-                first.clock.year % 100);
+  std::snprintf(date, sizeof date, "HFDTEDATE:%02d%02d%02d,01", day.day % 100, day.month % 100, day.year % 100);
+  char zone[40];
+  std::snprintf(zone, sizeof zone, "HFTZNTIMEZONE:%g", offset);
   const std::string version = IgcText(header_.version);
   Line(out_, "AXSH001");
   Line(out_, date);
@@ -92,6 +130,7 @@ void IgcWriter::WriteHeader(const FrameSample& first) {
   Line(out_, "HFPRSPRESSALTSENSOR:none,simulated");
   Line(out_, "HFALGALTGPS:GEO");
   Line(out_, "HFALPALTPRESSURE:ISA");
+  Line(out_, zone);
   // A comment record of the recorder's maker: readers skip it.
   if (!header_.runId.empty()) Line(out_, "LXSHRUNID:" + IgcText(header_.runId));
 }
@@ -104,11 +143,9 @@ void IgcWriter::WriteFix(long second, const FrameSample& s) {
   Digits(time / 3600, 2, b + 1);
   Digits(time / 60 % 60, 2, b + 3);
   Digits(time % 60, 2, b + 5);
-  const double latitude = anchor_.latitude + s.user.position.x / 3600.0;
-  double longitude = anchor_.longitude + s.user.position.y / 3600.0 / arcSecondsPerLongitudeSecond_;
-  longitude = std::remainder(longitude, 360.0);  // -180 to 180
-  IgcLatitude(latitude, b + 7);
-  IgcLongitude(longitude, b + 15);
+  const GlobePoint at = OnGlobe(anchor_, s.user.position.x, s.user.position.y);
+  IgcLatitude(at.latitude, b + 7);
+  IgcLongitude(at.longitude, b + 15);
   b[24] = 'A';
   const double metres = s.user.position.altitude * kMetresPerFoot;
   IgcAltitude(metres, b + 25);

@@ -4,11 +4,11 @@
 // approved one (its A record is of the experimental X form) and signs nothing:
 // there is no G record.
 //
-// The flat world is laid on the globe from an anchor at its origin: x north
-// counts arc-seconds of latitude, y east arc-seconds of longitude at the
-// anchor's latitude (so y ÷ cos(latitude) of longitude). Altitudes are the
-// host's, which has no barometer of its own: the pressure and the GNSS
-// altitude of a fix are the same figure, in whole metres.
+// The flat world lies on the globe as GlobeAnchor says; the fixes' times
+// are UTC, from the host's local clock and the anchor's time zone, which the
+// HFTZN record gives. Altitudes are the host's, which has no barometer of its
+// own: the pressure and the GNSS altitude of a fix are the same figure, in
+// whole metres.
 #pragma once
 
 #include <ostream>
@@ -38,6 +38,12 @@ void IgcAltitude(double metres, char* out);
 // anything else becomes '?', one for each character of UTF-8 text.
 std::string IgcText(std::string_view text);
 
+// Where `x` and `y` (arc-seconds north and east of the anchor) lie, degrees.
+struct GlobePoint {
+  double latitude, longitude;
+};
+GlobePoint OnGlobe(const GlobeAnchor& anchor, double x, double y);
+
 // Writes the log as the flight goes. The header waits for the first frame,
 // which brings the host's date.
 class IgcWriter {
@@ -60,9 +66,8 @@ class IgcWriter {
   std::ostream& out_;
   IgcHeader header_;
   GlobeAnchor anchor_;
-  double arcSecondsPerLongitudeSecond_;  // cos of the anchor's latitude
   bool started_ = false;
-  long timeOfDayAtStart_ = 0;  // the host's clock, whole seconds, at simulated second 0
+  long timeOfDayAtStart_ = 0;  // UTC, whole seconds from the first fix's date, at simulated second 0
   long fixes_ = 0;             // the last simulated second written
 };
 

@@ -61,6 +61,7 @@ struct SoaringOptions {
   std::optional<double> homeAfterSeconds;            // simulated time to head home; none: from the duration
   double safetyHeightFeet = 500.0;                   // above the field at the end of the final glide
   double macCreadyKnots = 2.0;                       // the climb it expects in the next thermal
+  bool macCreadyAuto = false;                        // from the climbs it gets, starting from macCreadyKnots
 };
 
 // One step of the user's timeline. A step waits for the one before it, then

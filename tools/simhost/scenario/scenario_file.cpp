@@ -224,9 +224,12 @@ void ReadFlight(const Value& flight, Scenario& s) {
 
 // Past 80 degrees a degree of longitude is too short for the flat world to lie on.
 void ReadWorld(const Value& world, Scenario& s) {
-  OnlyKeys(world, "world", {"latitude", "longitude"});
+  OnlyKeys(world, "world", {"latitude", "longitude", "utc_offset_hours"});
   s.anchor.latitude = NumberOr(world, "latitude", "world", -80.0, 80.0, s.anchor.latitude);
   s.anchor.longitude = NumberOr(world, "longitude", "world", -180.0, 180.0, s.anchor.longitude);
+  if (Find(world, "utc_offset_hours") != nullptr) {
+    s.anchor.utcOffsetHours = NumberOr(world, "utc_offset_hours", "world", -12.0, 14.0, 0.0);
+  }
 }
 
 void ReadTerrain(const Value& terrain, Scenario& s) {
@@ -395,7 +398,12 @@ void ReadSoaring(const Value& t, Step& step) {
   }
   if (const Value* v = Find(t, "home_after")) o.homeAfterSeconds = Number(*v, where + ".home_after", 0.0, 1e9);
   o.safetyHeightFeet = NumberOr(t, "safety_height", where, 0.0, 5000.0, o.safetyHeightFeet);
-  o.macCreadyKnots = NumberOr(t, "mac_cready", where, 0.0, 10.0, o.macCreadyKnots);
+  if (const Value* v = Find(t, "mac_cready"); v != nullptr && v->is_string()) {
+    if (v->as_string().str != "auto") Fail(*v, Join(where, "mac_cready"), "expected a number from 0 to 10 or \"auto\"");
+    o.macCreadyAuto = true;
+  } else {
+    o.macCreadyKnots = NumberOr(t, "mac_cready", where, 0.0, 10.0, o.macCreadyKnots);
+  }
 }
 
 void ReadTimeline(const Value& timeline, Scenario& s) {
@@ -516,8 +524,8 @@ void ReadHostFolder(const Value& root, const std::filesystem::path& file, Scenar
 
 Scenario FromValue(const Value& root, const std::filesystem::path& file) {
   OnlyKeys(root, "",
-           {"name", "folder", "files", "plugins", "instances", "flight", "world", "terrain", "airports", "user", "timeline",
-            "expect"});
+           {"name", "folder", "files", "plugins", "instances", "flight", "world", "terrain", "airports", "user",
+            "timeline", "expect"});
   Scenario s;
   s.file = file;
   s.name = Text(Need(root, "name", ""), "name");
