@@ -254,6 +254,7 @@ FlightResult FlightRun::Run() {
   record_.scenarioName = scenario_.name;
   record_.fieldElevationFeet = field_;
   record_.thermalRadiusFeet = SettingsRadiusFeet(host_);
+  record_.task = scenario_.task;
   climbs_.emplace(record_.thermalRadiusFeet);
   for (const host::world::Airport& airport : scenario_.airports) {
     for (const host::world::RunwayDefinition& runway : airport.runways) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/simhost/task/task.h"
+
 namespace simhost::record {
 
 enum class Phase {
@@ -125,6 +127,7 @@ struct FlightRecord {
   // The launch's circuit points as laid out from the runway end it uses.
   std::optional<MapPoint> basePoint;
   std::optional<MapPoint> touchdownPoint;
+  std::optional<task::Task> task;  // the scenario's, declared in the log and scored
 
   std::optional<Moment> towStart;  // the attach command
   std::optional<Moment> release;   // the user's glider, off tow

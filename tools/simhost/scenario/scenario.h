@@ -16,6 +16,7 @@
 #include "host/world/airports.h"
 #include "host/world/terrain.h"
 #include "tools/simhost/record/map_units.h"
+#include "tools/simhost/task/task.h"
 
 namespace simhost::scenario {
 
@@ -128,6 +129,7 @@ struct Scenario {
   UserAircraft user;
 
   std::vector<Step> timeline;
+  std::optional<task::Task> task;  // a cross-country flight's
   Expectations expect;
 
   std::vector<Setting> settings;  // in the order given; the scenario's own already applied
