@@ -21,17 +21,24 @@ if(NOT GLIDING_SOURCE_DATE_EPOCH)
 endif()
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 
-# No folder of this machine in what the compiler writes: __FILE__ and the
-# debug information (its compile folder included) name the sources relative
-# to their top and the build's own files relative to the build folder, as
-# "./..." (the later map wins where the build folder lies inside the
-# sources). The debug information reaches the shipped files through the
-# build ID and the DLLs' debug links. A debugger finds the sources when
-# started from their top.
+# No folder of this machine in what the compiler writes (__FILE__, the debug
+# information, whose bytes reach the shipped files through the build ID and
+# the DLLs' debug links): a source is named relative to the build folder, as
+# the compiler cache names it when CCACHE_BASEDIR covers the sources, so that
+# a build with the cache and one without give the same bytes. The build
+# folder's own files (the unity batches, the version resources) have no
+# folder before them; that map comes last so that it wins where the build
+# folder lies inside the sources. A debugger finds the sources when started
+# in the build folder.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+  file(RELATIVE_PATH GLIDING_SOURCES_FROM_BUILD ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+  if(GLIDING_SOURCES_FROM_BUILD)
+    add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=${GLIDING_SOURCES_FROM_BUILD}/)
+  endif()
+  add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 endif()
-# A PE image's header holds a link time unless told not to.
+# A PE image's header holds a link time unless told not to (objcopy, which
+# strips the DLLs, writes SOURCE_DATE_EPOCH there: see plugin.cmake).
 if(WIN32)
   add_link_options(-Wl,--no-insert-timestamp)
 endif()
