@@ -23,17 +23,19 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 
 # No folder of this machine in what the compiler writes (__FILE__, the debug
 # information, whose bytes reach the shipped files through the build ID and
-# the DLLs' debug links): a source is named relative to the build folder, as
-# the compiler cache names it when CCACHE_BASEDIR covers the sources, so that
-# a build with the cache and one without give the same bytes. The build
-# folder's own files (the unity batches, the version resources) have no
-# folder before them; that map comes last so that it wins where the build
-# folder lies inside the sources. A debugger finds the sources when started
-# in the build folder.
+# the DLLs' debug links): a source is named "./..." from the sources' top,
+# whether the compiler is given its absolute path or, through the compiler
+# cache under CCACHE_BASEDIR, its path relative to the build folder, so that
+# a build with the cache and one without give the same bytes wherever the
+# build folder is. The build folder's own files (the unity batches, the
+# version resources) have no folder before them; that map comes last so
+# that it wins where the build folder lies inside the sources. A debugger
+# finds the sources when started at their top.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  file(RELATIVE_PATH GLIDING_SOURCES_FROM_BUILD ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
-  if(GLIDING_SOURCES_FROM_BUILD)
-    add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=${GLIDING_SOURCES_FROM_BUILD}/)
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=./)
+  file(RELATIVE_PATH sources_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+  if(sources_from_build)
+    add_compile_options(-ffile-prefix-map=${sources_from_build}/=./)
   endif()
   add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 endif()
