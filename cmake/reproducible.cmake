@@ -28,16 +28,18 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 # cache under CCACHE_BASEDIR, its path relative to the build folder, so that
 # a build with the cache and one without give the same bytes wherever the
 # build folder is. The build folder's own files (the unity batches, the
-# version resources) have no folder before them; that map comes last so
-# that it wins where the build folder lies inside the sources. A debugger
-# finds the sources when started at their top.
+# version resources) have no folder before them; g++ takes the last map that
+# fits, so the build folder's win where it lies inside the sources. A
+# debugger finds the sources when started at their top.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=./)
   file(RELATIVE_PATH sources_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+  string(REGEX REPLACE "/$" "" sources_from_build "${sources_from_build}")
   if(sources_from_build)
     add_compile_options(-ffile-prefix-map=${sources_from_build}/=./)
   endif()
-  add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+  # The compile folder, the build folder itself, is ".".
+  add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 endif()
 # A PE image's header holds a link time unless told not to (objcopy, which
 # strips the DLLs, writes SOURCE_DATE_EPOCH there: see plugin.cmake).
