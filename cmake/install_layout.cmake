@@ -7,6 +7,10 @@
 # private plug-ins, no library another program links). simhost finds all
 # three from its own folder, so the installed tree may be moved as a whole.
 include(GNUInstallDirs)
+# The folders an install makes are rwxr-xr-x whatever the umask, so that the
+# archives and the package hold the same modes from every build.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 if(GLIDING_PLUGINS_ONLY)
   set(GLIDING_INSTALL_HOST_FOLDER .)
   set(GLIDING_INSTALL_PLUGINS .)
