@@ -32,14 +32,23 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 # fits, so the build folder's win where it lies inside the sources. A
 # debugger finds the sources when started at their top.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=./)
+  # Each folder by the path CMake was given and by its real one, which
+  # differ where it was reached through a link (as CI reaches its clone):
+  # the compiler names its compile folder by the real one.
+  file(REAL_PATH ${PROJECT_SOURCE_DIR} real_sources)
+  file(REAL_PATH ${PROJECT_BINARY_DIR} real_build)
+  foreach(sources IN LISTS PROJECT_SOURCE_DIR real_sources)
+    add_compile_options(-ffile-prefix-map=${sources}/=./)
+  endforeach()
   file(RELATIVE_PATH sources_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
   string(REGEX REPLACE "/$" "" sources_from_build "${sources_from_build}")
   if(sources_from_build)
     add_compile_options(-ffile-prefix-map=${sources_from_build}/=./)
   endif()
   # The compile folder, the build folder itself, is ".".
-  add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+  foreach(build IN LISTS PROJECT_BINARY_DIR real_build)
+    add_compile_options(-ffile-prefix-map=${build}=. -ffile-prefix-map=${build}/=)
+  endforeach()
 endif()
 # A PE image's header holds a link time unless told not to (objcopy, which
 # strips the DLLs, writes SOURCE_DATE_EPOCH there: see plugin.cmake).
