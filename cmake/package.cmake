@@ -2,11 +2,11 @@
 # at its top and the shipped files beside them (addon/). A plug-ins-only build
 # installs that folder alone and its archive holds the folder's contents, no
 # folder around them, so it unpacks straight into the simulator's folder. A
-# native build installs simhost with the folder inside its share/ (see
-# install_layout.cmake), as an archive and, where dpkg-deb is, a Debian
-# package.
+# native build installs simhost with the folder inside its share/ and the
+# plug-ins in its lib/ (see install_layout.cmake), as an archive and, where
+# dpkg-deb is, a Debian package.
 install(TARGETS nimbra thermara towlane vexilo
-  LIBRARY DESTINATION ${GLIDING_INSTALL_HOST_FOLDER} RUNTIME DESTINATION ${GLIDING_INSTALL_HOST_FOLDER})
+  LIBRARY DESTINATION ${GLIDING_INSTALL_PLUGINS} RUNTIME DESTINATION ${GLIDING_INSTALL_PLUGINS})
 # data/.keep only holds the folder in git; the folder ships empty.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/addon/ DESTINATION ${GLIDING_INSTALL_HOST_FOLDER} PATTERN .keep EXCLUDE)
 install(DIRECTORY DESTINATION ${GLIDING_INSTALL_HOST_FOLDER}/data)
@@ -30,13 +30,33 @@ set(CPACK_PACKAGE_VENDOR gliding-addon)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${GLIDING_PACKAGE_PLATFORM})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
+# Every member of every package dated at the source's time (cpack reads
+# SOURCE_DATE_EPOCH), unless the environment of cpack gives another.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackSourceDate.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+  "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${GLIDING_SOURCE_DATE_EPOCH})\nendif()\n")
 
-# The Debian package: simhost in /usr/bin, the scenarios and the host folder
-# in /usr/share/gliding-addon, the manual page.
+# The Debian package: simhost in /usr/bin, the plug-ins in
+# /usr/lib/gliding-addon, the scenarios and the host folder in
+# /usr/share/gliding-addon, the manual page; the copyright and the changelog
+# (made from CHANGELOG.md) with the documentation, in the archive too.
 set(CPACK_DEBIAN_PACKAGE_NAME gliding-addon-simhost)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "gliding-addon developers <developers@gliding-addon.invalid>")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+if(NOT GLIDING_PLUGINS_ONLY)
+  set(changelog ${CMAKE_BINARY_DIR}/changelog)
+  add_custom_command(OUTPUT ${changelog}.gz
+    COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DPACKAGE=${CPACK_DEBIAN_PACKAGE_NAME}
+      -DMAINTAINER=${CPACK_DEBIAN_PACKAGE_MAINTAINER} -DOUTPUT=${changelog}
+      -P ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
+      ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake
+    COMMENT "The Debian changelog, from CHANGELOG.md"
+    VERBATIM)
+  add_custom_target(debian_changelog ALL DEPENDS ${changelog}.gz)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog}.gz DESTINATION ${GLIDING_INSTALL_DOC})
+endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reference host for the gliding add-on's plug-ins")
 # CPack puts the summary above this and indents it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "simhost loads the gliding add-on's four plug-ins (aerotow, thermals,
@@ -60,7 +80,8 @@ if(WIN32)
   endforeach()
   set(GLIDING_DEBUG_ARCHIVE ${CMAKE_BINARY_DIR}/${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${GLIDING_PACKAGE_PLATFORM}-debug.zip)
   add_custom_target(debug_archive ALL
-    COMMAND ${CMAKE_COMMAND} -E tar cf ${GLIDING_DEBUG_ARCHIVE} --format=zip ${debug_files}
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${GLIDING_SOURCE_DATE_EPOCH}
+      ${CMAKE_COMMAND} -E tar cf ${GLIDING_DEBUG_ARCHIVE} --format=zip ${debug_files}
     WORKING_DIRECTORY ${GLIDING_PLUGIN_DIR}
     DEPENDS nimbra thermara towlane vexilo
     BYPRODUCTS ${GLIDING_DEBUG_ARCHIVE}

@@ -54,10 +54,12 @@ function(add_gliding_plugin name)
     # Only what the plug-in reaches goes into the DLL.
     target_link_options(${name} PRIVATE -Wl,--gc-sections)
     # The DLL ships stripped; its debug information stays in <name>.dll.debug,
-    # which a debugger finds through the DLL's debug link.
+    # which a debugger finds through the DLL's debug link. objcopy dates the
+    # images it writes by SOURCE_DATE_EPOCH, else by the clock.
+    set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${GLIDING_SOURCE_DATE_EPOCH} ${CMAKE_OBJCOPY})
     add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${name}> $<TARGET_FILE:${name}>.debug
-      COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:${name}>.debug $<TARGET_FILE:${name}>
+      COMMAND ${objcopy} --only-keep-debug $<TARGET_FILE:${name}> $<TARGET_FILE:${name}>.debug
+      COMMAND ${objcopy} --strip-all --add-gnu-debuglink=$<TARGET_FILE:${name}>.debug $<TARGET_FILE:${name}>
       VERBATIM)
   else()
     target_link_options(${name} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/frame/exports.map)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI's script stops at its first failing step: it runs in a scratch tree whose
-# every command (the package step, cmake, ctest, simhost) is a stub that logs
-# its call and fails at the call the test names. For every step, the script
+# every command (the package step, cmake, ctest, simhost, the reproducibility
+# check) is a stub that logs its call and fails at the call the test names.
+# For every step, the script
 # fails and no step after it runs; with no failing step, it passes having run
 # them all. One core, so that the steps that run lines side by side run them
 # in turn and stop at the failing one too.
@@ -20,6 +21,7 @@ calls=$(wc -l <"$CALLS")
 STUB
 chmod +x "$scratch/stub"
 ln -s "$scratch/stub" "$scratch/tree/tools/need-packages"
+ln -s "$scratch/stub" "$scratch/tree/tools/reproducible-check"
 ln -s "$scratch/stub" "$scratch/bin/cmake"
 ln -s "$scratch/stub" "$scratch/bin/ctest"
 mkdir -p "$scratch/tree/tests/storm"

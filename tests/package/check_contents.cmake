@@ -1,7 +1,9 @@
 # Checks that an installed tree or a package holds exactly the files of the
 # expected lists, and the empty folders they name (a name ending in /).
-#   -DEXPECTED=<host folder list> -DPLUGIN_SUFFIX=<.so|.dll> -DSCRATCH=<folder, emptied first>
+#   -DEXPECTED=<host folder list> -DPLUGINS=<plug-in list> -DPLUGIN_SUFFIX=<.so|.dll>
+#   -DSCRATCH=<folder, emptied first>
 #   -DHOST_FOLDER=<where the host folder lies in the tree, ending in /; empty for the top>
+#   -DPLUGIN_FOLDER=<where the plug-ins lie, ending in /; empty for the top>
 #   -DSIMHOST_FILES=<list of simhost's files beside the host folder> (optional)
 #   -DROOT=<prefix of every file in the package, ending in /> (optional)
 # and one of
@@ -80,6 +82,7 @@ endforeach()
 
 set(expected "")
 read_list(${EXPECTED} "${ROOT}${HOST_FOLDER}")
+read_list(${PLUGINS} "${ROOT}${PLUGIN_FOLDER}")
 if(SIMHOST_FILES)
   read_list(${SIMHOST_FILES} "${ROOT}")
 endif()
@@ -90,8 +93,8 @@ if(GENERATOR STREQUAL "DEB")
   run(dpkg-deb --info ${packages})
   set(info "${out}")
   foreach(field IN ITEMS
-      "Package: gliding-addon-simhost" "Version: 1.0" "Architecture: ${ARCHITECTURE}"
-      "Maintainer: [^\n]+<[^\n]+@[^\n]+>" "Section: games"
+      "Package: gliding-addon-simhost" "Architecture: ${ARCHITECTURE}"
+      "Maintainer: [^\n]+<[^\n]+@[^\n]+>" "Section: utils"
       "Depends: [^\n]*libc6[^\n]*" "Depends: [^\n]*libstdc\\+\\+6" "Description: reference host for the gliding add-on's plug-ins\n [^\n]")
     if(NOT info MATCHES "\n ${field}")
       message(FATAL_ERROR "${what}: its control fields lack \"${field}\":\n${info}")

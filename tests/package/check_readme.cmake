@@ -1,7 +1,8 @@
 # Checks that the README's install tables name what ships: the host folder's
 # table ("| file |") exactly the Windows archive's files, the Linux table
 # ("| path |") exactly simhost's files and the host folder around the rest.
-#   -DREADME=<README.md> -DEXPECTED=<contents.txt> -DSIMHOST_FILES=<simhost_contents.txt>
+#   -DREADME=<README.md> -DEXPECTED=<contents.txt> -DPLUGINS=<plugins.txt>
+#   -DSIMHOST_FILES=<simhost_contents.txt>
 include(${CMAKE_CURRENT_LIST_DIR}/lists.cmake)
 
 file(READ ${README} text)
@@ -38,8 +39,11 @@ endforeach()
 set(PLUGIN_SUFFIX .dll)
 set(expected "")
 read_list(${EXPECTED} "")
+read_list(${PLUGINS} "")
 compare_lists("the README's host folder table" "${expected}" "${file_names}")
+set(PLUGIN_SUFFIX .so)
 set(expected share/gliding-addon/addon/)
+read_list(${PLUGINS} "lib/gliding-addon/")
 read_list(${SIMHOST_FILES} "")
 # A folder the table names stands for every file the list ships inside it.
 foreach(name IN LISTS path_names)

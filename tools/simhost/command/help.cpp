@@ -97,7 +97,7 @@ const char kMainFooter[] =
     "2 the command line or an input is bad. Each command's --help says more.\n"
     "\n"
     "The manual: docs/simhost.md (from the Debian package, in\n"
-    "/usr/share/doc/gliding-addon/docs/), and man simhost where installed.";
+    "/usr/share/doc/gliding-addon-simhost/docs/); man simhost where installed.";
 
 const char kRunFooter[] =
     "Exit status:\n"

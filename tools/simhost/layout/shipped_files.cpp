@@ -17,7 +17,8 @@ ShippedFiles FindShippedFiles(const std::filesystem::path& executableFolder) {
             std::filesystem::weakly_canonical(executableFolder / ".." / ".." / "plugins")};
   }
   const std::filesystem::path share = std::filesystem::weakly_canonical(executableFolder / GLIDING_SHARE_FROM_BIN);
-  return {share / "scenarios" / "default.toml", share / "addon", share / "addon"};
+  return {share / "scenarios" / "default.toml", share / "addon",
+          std::filesystem::weakly_canonical(executableFolder / GLIDING_PLUGINS_FROM_BIN)};
 }
 
 ShippedFiles ShippedFilesOfThisProgram() {

@@ -1,9 +1,10 @@
 // Where simhost finds what ships with it: the default scenario, the host
 // folder it flies in and the plug-ins. A build keeps the scenarios and the
 // host folder beside the executable and the plug-ins in the build's own
-// plugins/; an install keeps all three under share/gliding-addon next to
-// bin/, the plug-ins inside the host folder. Both are found from the
-// executable's folder, so an installed tree works wherever it is moved.
+// plugins/; an install keeps the scenarios and the host folder under
+// share/gliding-addon and the plug-ins in lib/gliding-addon, both next to
+// bin/. Both are found from the executable's folder, so an installed tree
+// works wherever it is moved.
 #pragma once
 
 #include <filesystem>

@@ -1,0 +1,77 @@
+# Runs lintian on the Debian package and fails on every error or warning it
+# reports that the overrides file does not list, on an override that gives no
+# reason, and on one that no report needs any more.
+#   -DPACKAGE_FOLDER=<folder holding the one .deb> -DOVERRIDES=<lintian-overrides>
+#   -DLINTIAN=<lintian, or its name when it was not found>
+cmake_minimum_required(VERSION 3.25)
+file(GLOB packages ${PACKAGE_FOLDER}/*.deb)
+list(LENGTH packages count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one Debian package in ${PACKAGE_FOLDER}, found: ${packages}")
+endif()
+if(NOT EXISTS "${LINTIAN}")
+  message(FATAL_ERROR "lintian was not found; run tools/need-packages")
+endif()
+
+# The overrides, "tag" or "tag [context]", each with the comment lines right
+# above it as its reason.
+file(STRINGS ${OVERRIDES} lines)
+set(overrides "")
+set(reason "")
+set(bad "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^#")
+    string(APPEND reason "${line}")
+  elseif(line STREQUAL "")
+    set(reason "")
+  elseif(line MATCHES "^([a-z0-9][a-z0-9.+-]*)( \\[(.*)\\])?$")
+    if(reason STREQUAL "")
+      list(APPEND bad "the override \"${line}\" gives no reason in a comment above it")
+    endif()
+    # As a regular expression: the context literal but for "*".
+    string(REGEX REPLACE "([][.+?^$()|\\\\])" "\\\\\\1" pattern "${line}")
+    string(REPLACE "*" ".*" pattern "${pattern}")
+    list(APPEND overrides "${pattern}")
+  else()
+    list(APPEND bad "\"${line}\" in ${OVERRIDES} is neither a comment nor \"tag [context]\"")
+  endif()
+endforeach()
+
+# lintian exits 2 when it reports an error, 0 otherwise; anything else means
+# it did not check the package.
+execute_process(COMMAND ${LINTIAN} --no-tag-display-limit ${packages}
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 AND NOT status EQUAL 2)
+  message(FATAL_ERROR "lintian exited ${status}:\n${out}${err}")
+endif()
+message("${out}")
+string(REPLACE ";" "," out "${out}")
+string(REPLACE "\n" ";" reports "${out}")
+set(used "")
+foreach(report IN LISTS reports)
+  # "E: package: tag [context]" or "W: package: tag context words".
+  if(NOT report MATCHES "^([EW]): [^ ]+: (.*)$")
+    continue()
+  endif()
+  set(said "${CMAKE_MATCH_2}")
+  set(listed FALSE)
+  foreach(pattern IN LISTS overrides)
+    if(said MATCHES "^${pattern}$")
+      set(listed TRUE)
+      list(APPEND used "${pattern}")
+    endif()
+  endforeach()
+  if(NOT listed)
+    list(APPEND bad "lintian reports \"${report}\", which ${OVERRIDES} does not list")
+  endif()
+endforeach()
+foreach(pattern IN LISTS overrides)
+  if(NOT pattern IN_LIST used)
+    list(APPEND bad "the override /${pattern}/ matches no report any more: remove it")
+  endif()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" bad)
+  message(FATAL_ERROR "${bad}")
+endif()
+message(STATUS "lintian: no error or warning beyond the listed overrides")
