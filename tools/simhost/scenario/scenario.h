@@ -16,6 +16,7 @@
 #include "host/world/airports.h"
 #include "host/world/terrain.h"
 #include "tools/simhost/record/map_units.h"
+#include "tools/simhost/scenario/land.h"
 #include "tools/simhost/task/task.h"
 
 namespace simhost::scenario {
@@ -63,6 +64,7 @@ struct SoaringOptions {
   double safetyHeightFeet = 500.0;                   // above the field at the end of the final glide
   double macCreadyKnots = 2.0;                       // the climb it expects in the next thermal
   bool macCreadyAuto = false;                        // from the climbs it gets, starting from macCreadyKnots
+  double deviationDegrees = 30.0;                    // on a task: off the course to a cloud, at most
 };
 
 // One step of the user's timeline. A step waits for the one before it, then
@@ -124,6 +126,7 @@ struct Scenario {
   record::GlobeAnchor anchor;  // for the IGC log
   double tileArcSeconds = 60.0;
   host::world::Tile defaultTile;
+  std::optional<Land> land;  // laid before the tiles listed, which win over it
   std::vector<TileRow> tiles;
   std::vector<host::world::Airport> airports;
   UserAircraft user;
