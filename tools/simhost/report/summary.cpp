@@ -36,8 +36,8 @@ void WriteSummary(const flight::FlightResult& result, const analysis::FlightAnal
     std::fprintf(out, "  interrupted: %.1f s of the %.1f s asked for\n", r.flownSeconds, result.durationSeconds);
   if (r.release && r.towStart) {
     std::fprintf(out, "  tow: %s at %.0f ft, %.0f ft above the field, after %.0f s on tow\n",
-                 r.ropeBroke ? "the rope broke" : "released", r.release->where.altitude, r.release->where.altitude - r.fieldElevationFeet,
-                 r.release->simSeconds - r.towStart->simSeconds);
+                 r.ropeBroke ? "the rope broke" : "released", r.release->where.altitude,
+                 r.release->where.altitude - r.fieldElevationFeet, r.release->simSeconds - r.towStart->simSeconds);
   } else if (r.towStart) {
     std::fprintf(out, "  tow: started at %.0f s, never released\n", r.towStart->simSeconds);
   } else {
@@ -53,6 +53,8 @@ void WriteSummary(const flight::FlightResult& result, const analysis::FlightAnal
   std::fprintf(out, "  best climb in a thermal: %.0f ft, from where the glider entered it\n", r.bestThermalClimbFeet);
   std::fprintf(out, "  thermals used: %d (a climb of %.0f ft or more in each)\n", r.thermalsUsed,
                flight::ClimbWatch::kUsedClimbFeet);
+  std::fprintf(out, "  thermals formed: %ld, replaced: %ld (a slot taken anew once the glider was 5 nm away)\n",
+               r.thermalsFormed, r.thermalsReplaced);
   if (r.userTouchdown) {
     std::fprintf(out, "  glider: touched down at %.0f s", r.userTouchdown->simSeconds);
     if (r.userAtRest) {

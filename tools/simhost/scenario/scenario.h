@@ -64,7 +64,7 @@ struct SoaringOptions {
   double safetyHeightFeet = 500.0;                   // above the field at the end of the final glide
   double macCreadyKnots = 2.0;                       // the climb it expects in the next thermal
   bool macCreadyAuto = false;                        // from the climbs it gets, starting from macCreadyKnots
-  double deviationDegrees = 30.0;                    // on a task: off the course to a cloud, at most
+  double deviationNm = 3.0;                          // on a task: off the leg to a cloud, at most, either side
 };
 
 // One step of the user's timeline. A step waits for the one before it, then

@@ -254,7 +254,7 @@ bool IsModelName(std::string_view name) {
 
 void ReadSoaring(const Value& t, Step& step) {
   const std::string& where = step.where;
-  for (const char* key : {"clouds", "home_after", "safety_height", "mac_cready", "deviation"}) {
+  for (const char* key : {"clouds", "home_after", "safety_height", "mac_cready", "deviation_nm"}) {
     const Value* v = Find(t, key);
     if (v != nullptr && step.pilot != PilotMode::kSoaring) {
       Fail(*v, Join(where, key), "only a \"soar\" pilot takes this");
@@ -274,7 +274,7 @@ void ReadSoaring(const Value& t, Step& step) {
   }
   if (const Value* v = Find(t, "home_after")) o.homeAfterSeconds = Number(*v, where + ".home_after", 0.0, 1e9);
   o.safetyHeightFeet = NumberOr(t, "safety_height", where, 0.0, 5000.0, o.safetyHeightFeet);
-  o.deviationDegrees = NumberOr(t, "deviation", where, 0.0, 90.0, o.deviationDegrees);
+  o.deviationNm = NumberOr(t, "deviation_nm", where, 0.0, 50.0, o.deviationNm);
   if (const Value* v = Find(t, "mac_cready"); v != nullptr && v->is_string()) {
     if (v->as_string().str != "auto") Fail(*v, Join(where, "mac_cready"), "expected a number from 0 to 10 or \"auto\"");
     o.macCreadyAuto = true;
@@ -291,7 +291,7 @@ void ReadTimeline(const Value& timeline, Scenario& s) {
     const std::string& where = step.where;
     OnlyKeys(t, where,
              {"at", "after", "above_field", "menu", "click", "key", "command", "reset", "pilot", "behind", "speed_kt",
-              "clouds", "home_after", "safety_height", "mac_cready", "deviation"});
+              "clouds", "home_after", "safety_height", "mac_cready", "deviation_nm"});
     if (const Value* v = Find(t, "at")) step.atSeconds = Number(*v, where + ".at", 0.0, 1e9);
     if (const Value* v = Find(t, "after")) step.afterSeconds = Number(*v, where + ".after", 0.0, 1e9);
     if (const Value* v = Find(t, "above_field"))
