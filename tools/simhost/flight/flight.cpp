@@ -264,6 +264,10 @@ std::vector<std::string> FlightRun::Unmet() const {
                     (record_.thermalsUsed == 1 ? " thermal, not " : " thermals, not ") +
                     std::to_string(e.thermalsUsed));
   }
+  if (record_.thermalsReplaced < e.thermalsReplaced) {
+    unmet.push_back(std::to_string(record_.thermalsReplaced) + " thermals replaced, not " +
+                    std::to_string(e.thermalsReplaced));
+  }
   if (e.landedAtField && !record_.landedAtField) {
     unmet.push_back(record_.userAtRest ? "the glider came to rest off the field" : "the glider did not land and stop");
   }

@@ -99,6 +99,7 @@ struct Expectations {
   bool needle = false;
   int thermalsUsed = 0;        // different thermals the glider climbed in, at least
   bool landedAtField = false;  // came to rest on the runway of the field
+  long thermalsReplaced = 0;   // slots thermara filled anew as the glider moved on, at least
 };
 
 // A setting given on the command line (`--set KEY=VALUE`): its key and its

@@ -354,13 +354,18 @@ void ReadTimeline(const Value& timeline, Scenario& s) {
 }
 
 void ReadExpectations(const Value& expect, Scenario& s) {
-  OnlyKeys(expect, "expect", {"release", "tug_stopped", "thermal_climb", "needle", "thermals_used", "landed_at_field"});
+  OnlyKeys(
+      expect, "expect",
+      {"release", "tug_stopped", "thermal_climb", "needle", "thermals_used", "landed_at_field", "thermals_replaced"});
   if (const Value* v = Find(expect, "release")) s.expect.release = Flag(*v, "expect.release");
   if (const Value* v = Find(expect, "tug_stopped")) s.expect.tugStopped = Flag(*v, "expect.tug_stopped");
   s.expect.thermalClimbFeet = NumberOr(expect, "thermal_climb", "expect", 0.0, 1e6, 0.0);
   if (const Value* v = Find(expect, "needle")) s.expect.needle = Flag(*v, "expect.needle");
   if (const Value* v = Find(expect, "thermals_used")) {
     s.expect.thermalsUsed = static_cast<int>(Integer(*v, "expect.thermals_used", 0, 100));
+  }
+  if (const Value* v = Find(expect, "thermals_replaced")) {
+    s.expect.thermalsReplaced = Integer(*v, "expect.thermals_replaced", 0, 100000);
   }
   if (const Value* v = Find(expect, "landed_at_field")) s.expect.landedAtField = Flag(*v, "expect.landed_at_field");
 }
