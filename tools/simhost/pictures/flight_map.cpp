@@ -11,6 +11,7 @@
 #include "tools/simhost/pictures/map_furniture.h"
 #include "tools/simhost/pictures/map_labels.h"
 #include "tools/simhost/pictures/map_scene.h"
+#include "tools/simhost/pictures/map_thermals.h"
 #include "tools/simhost/pictures/svg_document.h"
 
 namespace simhost::pictures {
@@ -93,7 +94,8 @@ double DrawLegend(SvgWriter* svg, double left, double right, double y, const Sce
     entries.push_back({scene.thermalRadius > 0.0 ? "thermal, radius " + FeetText(scene.thermalRadius) : "thermal",
                        kThermalColour, 2.0, Swatch::kArea});
   }
-  if (!scene.climbs.empty()) entries.push_back({"circling in a climb: gain, average climb", kClimbColour, 2.0, Swatch::kRing});
+  if (!scene.climbs.empty())
+    entries.push_back({"circling in a climb: gain, average climb", kClimbColour, 2.0, Swatch::kRing});
   double x = left;
   for (const Entry& e : entries) {
     const double w = 34 + EstimatedTextWidth(e.text, 14.0) + 22;
@@ -185,24 +187,27 @@ void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& 
   }
   svg.Close();
 
-  svg.Open("g", {{"class", "thermals"}, {"stroke", kThermalColour}});
-  for (const Feet& t : scene.thermals) {
-    const SvgPoint c = view.ToPixel(t);
-    if (scene.thermalRadius > 0.0) {
-      svg.Empty("circle", {{"class", "thermal"},
-                           {"cx", c.x, 1},
-                           {"cy", c.y, 1},
-                           {"r", scene.thermalRadius * view.scale, 2},
-                           {"fill", kThermalColour},
-                           {"fill-opacity", 0.18},
-                           {"stroke-width", 2.0}});
+  if (!DrawThermalLives(svg, view, projection, record, scene.thermalRadius)) {
+    svg.Open("g", {{"class", "thermals"}, {"stroke", kThermalColour}});
+    for (const Feet& t : scene.thermals) {
+      const SvgPoint c = view.ToPixel(t);
+      if (scene.thermalRadius > 0.0) {
+        svg.Empty("circle", {{"class", "thermal"},
+                             {"cx", c.x, 1},
+                             {"cy", c.y, 1},
+                             {"r", scene.thermalRadius * view.scale, 2},
+                             {"fill", kThermalColour},
+                             {"fill-opacity", 0.18},
+                             {"stroke-width", 2.0}});
+      }
+      svg.Empty("path", {{"class", "thermal-centre"},
+                         {"d", "M" + SvgNumber(c.x - 5, 1) + "," + SvgNumber(c.y, 1) + "h10M" + SvgNumber(c.x, 1) +
+                                   "," + SvgNumber(c.y - 5, 1) + "v10"},
+                         {"stroke-width", 2.0}});
     }
-    svg.Empty("path", {{"class", "thermal-centre"},
-                       {"d", "M" + SvgNumber(c.x - 5, 1) + "," + SvgNumber(c.y, 1) + "h10M" + SvgNumber(c.x, 1) + "," +
-                                 SvgNumber(c.y - 5, 1) + "v10"},
-                       {"stroke-width", 2.0}});
+    svg.Close();
   }
-  svg.Close();
+  DrawOutlanding(svg, view, projection, record);
 
   // The tow aircraft's line is wider and beneath, so on tow both show.
   for (const auto& segment : tug) {
@@ -232,7 +237,8 @@ void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& 
   }
   svg.Close();
   std::vector<LabelPlacer::Placement> markerLabels;
-  for (std::size_t i = 0; i < scene.markers.size(); ++i) markerLabels.push_back(placer.Place(symbols[i], scene.markers[i].label));
+  for (std::size_t i = 0; i < scene.markers.size(); ++i)
+    markerLabels.push_back(placer.Place(symbols[i], scene.markers[i].label));
 
   svg.Open("g", {{"class", "markers"}});
   for (std::size_t i = 0; i < scene.markers.size(); ++i) {
