@@ -133,7 +133,8 @@ double DrawLegend(SvgWriter* svg, double left, double right, double y, const Sce
 void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& analysis, std::ostream& out) {
   const Origin origin = ChooseOrigin(record);
   const Projection projection(origin.at);
-  const Scene scene = Collect(record, analysis, projection);
+  Scene scene = Collect(record, analysis, projection);
+  AddOutlanding(record, projection, scene);
   // The title wraps to the page's width, which the map alone sets.
   const std::string title = record.scenarioName.empty() ? "Flight map" : "Flight map: " + record.scenarioName;
   const double width = Fit(scene, 0.0).area.right + kMapSide;
@@ -207,7 +208,6 @@ void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& 
     }
     svg.Close();
   }
-  DrawOutlanding(svg, view, projection, record);
 
   // The tow aircraft's line is wider and beneath, so on tow both show.
   for (const auto& segment : tug) {

@@ -1,5 +1,6 @@
 #include "tools/simhost/pictures/map_thermals.h"
 
+#include <cstdio>
 #include <string>
 
 namespace simhost::pictures {
@@ -39,23 +40,14 @@ bool DrawThermalLives(SvgWriter& svg, const View& view, const Projection& projec
   return true;
 }
 
-void DrawOutlanding(SvgWriter& svg, const View& view, const Projection& projection,
-                    const record::FlightRecord& record) {
+void AddOutlanding(const record::FlightRecord& record, const Projection& projection, Scene& scene) {
   if (!record.outlanding) return;
   const auto at = projection.ToFeet(record.outlanding->field);
   if (!at) return;
-  const SvgPoint p = view.ToPixel(*at);
-  svg.Open("g", {{"class", "outlanding"}});
-  svg.Empty("rect", {{"x", p.x - 9, 1},
-                     {"y", p.y - 9, 1},
-                     {"width", 18.0},
-                     {"height", 18.0},
-                     {"fill", "none"},
-                     {"stroke", kOutlandingColour},
-                     {"stroke-width", 3.0}});
-  svg.Text(p.x + 14, p.y + 5, "landed out: " + record.outlanding->fieldName,
-           {{"font-size", 13.0}, {"fill", kOutlandingColour}});
-  svg.Close();
+  char label[96];
+  std::snprintf(label, sizeof label, "landed out: %s, %.1f nm from the finish", record.outlanding->fieldName.c_str(),
+                record.outlanding->finishFeet / record::kFeetPerNauticalMile);
+  scene.markers.push_back({*at, label, Symbol::kSquare, kOutlandingColour});
 }
 
 }  // namespace simhost::pictures

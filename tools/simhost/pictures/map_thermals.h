@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tools/simhost/pictures/map_geometry.h"
+#include "tools/simhost/pictures/map_scene.h"
 #include "tools/simhost/pictures/svg_document.h"
 #include "tools/simhost/record/flight_record.h"
 
@@ -12,6 +13,7 @@ namespace simhost::pictures {
 // centres its frames show.
 bool DrawThermalLives(SvgWriter& svg, const View& view, const Projection& projection,
                       const record::FlightRecord& record, double radiusFeet);
-void DrawOutlanding(SvgWriter& svg, const View& view, const Projection& projection, const record::FlightRecord& record);
+// The field the glider landed out in, a marker among the flight's moments.
+void AddOutlanding(const record::FlightRecord& record, const Projection& projection, Scene& scene);
 
 }  // namespace simhost::pictures
