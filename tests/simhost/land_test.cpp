@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace {
@@ -80,6 +82,56 @@ TEST(Land, EveryListedCodeAndValueIsDrawn) {
   }
   EXPECT_EQ(codes.size(), 2u);
   EXPECT_EQ(values.size(), 3u);
+}
+
+TEST(LandGrid, ReadsNorthFirstWithCommentsAndPlainGround) {
+  Land land;
+  land.firstRow = 10;
+  land.firstColumn = 20;
+  land.positionValues = {40000.0f};
+  const std::string text =
+      "# the north edge first\n"
+      "61 . 62\n"
+      "\n"
+      ". .  191   # a comment after a row\r\n"
+      "  # a comment alone\n";
+  ASSERT_EQ(simhost::scenario::ReadLandGrid(text, "land.txt", land), std::nullopt);
+  EXPECT_EQ(land.rows, 2);
+  EXPECT_EQ(land.columns, 3);
+  const std::vector<LandTile> tiles = ThermalTiles(land);
+  ASSERT_EQ(tiles.size(), 3u);
+  // South to north: the file's last row is the land's first.
+  EXPECT_EQ(tiles[0].row, 10);
+  EXPECT_EQ(tiles[0].column, 22);
+  EXPECT_EQ(tiles[0].areaCode, 191);
+  EXPECT_EQ(tiles[1].row, 11);
+  EXPECT_EQ(tiles[1].column, 20);
+  EXPECT_EQ(tiles[1].areaCode, 61);
+  EXPECT_EQ(tiles[2].areaCode, 62) << "a code that makes no thermal is the grid's to give";
+  EXPECT_EQ(tiles[2].positionValue, 40000.0f);
+}
+
+TEST(LandGrid, BadContentIsRefusedInOneLineNamingTheFileAndLine) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a word", "61 61\n61 hill\n", "land.txt:2: tile 2: expected an area code or '.', not \"hill\""},
+      {"a fraction", "61.5\n", "land.txt:1: tile 1: expected an area code or '.', not \"61.5\""},
+      {"past int32", "# x\n99999999999\n", "land.txt:2: tile 1: expected an area code"},
+      {"a ragged row", "61 61 61\n\n61 61\n", "land.txt:3: 2 tiles, where the first row has 3"},
+      {"no rows", "# only a comment\n\n", "land.txt: no row of tiles"},
+  };
+  for (const Case& c : cases) {
+    Land land;
+    land.positionValues = {40000.0f};
+    const std::optional<std::string> problem = simhost::scenario::ReadLandGrid(c.text, "land.txt", land);
+    ASSERT_TRUE(problem.has_value()) << c.what;
+    EXPECT_NE(problem->find(c.expected), std::string::npos) << c.what << ": " << *problem;
+    EXPECT_EQ(problem->find('\n'), std::string::npos) << c.what;
+  }
 }
 
 }  // namespace

@@ -163,6 +163,29 @@ TEST_F(ScenarioFile, TheShippedTaskAndLandRead) {
   EXPECT_EQ(s.expect.thermalsReplaced, 6);
 }
 
+TEST_F(ScenarioFile, ALandFromAGridFileBesideTheScenario) {
+  std::filesystem::create_directories(scratch_.Path() / "lands");
+  std::ofstream(scratch_.Path() / "lands/north.txt") << "61 .\n. 123\n";
+  const auto s = ReadScenarioText(kSmallest +
+                                      "[terrain.land]\ngrid = \"lands/north.txt\"\nfirst_row = 5\nfirst_column = 7\n"
+                                      "position_values = [40000]\n",
+                                  File());
+  ASSERT_TRUE(s.land.has_value());
+  EXPECT_EQ(s.land->rows, 2);
+  EXPECT_EQ(s.land->columns, 2);
+  const auto tiles = simhost::scenario::ThermalTiles(*s.land);
+  ASSERT_EQ(tiles.size(), 2u);
+  EXPECT_EQ(tiles[0].row, 5);
+  EXPECT_EQ(tiles[0].column, 8);
+  EXPECT_EQ(tiles[0].areaCode, 123);
+  // A bad line of the grid is named by the grid's file and line.
+  std::ofstream(scratch_.Path() / "lands/north.txt") << "61 .\n. x\n";
+  EXPECT_NE(ErrorOf(kSmallest + "[terrain.land]\ngrid = \"lands/north.txt\"\nfirst_row = 5\nfirst_column = 7\n"
+                                "position_values = [40000]\n")
+                .find("lands/north.txt:2: tile 2: expected an area code or '.'"),
+            std::string::npos);
+}
+
 TEST_F(ScenarioFile, TheDefaultPolarIsOneTheReaderAccepts) {
   const simhost::scenario::PolarSettings d = simhost::scenario::DefaultPolar();
   EXPECT_EQ(d.stallKmh, 65.0);
@@ -375,6 +398,15 @@ TEST_F(ScenarioFile, BadScenariosAreRefusedNamingTheFileLineAndKey) {
        "timeline[1].deviation_nm: only a \"soar\" pilot takes this"},
       {"thermals replaced in part", "[expect]\nthermals_replaced = 2.5\n",
        "expect.thermals_replaced: expected a whole number"},
+      {"grid outside the scenario's folder",
+       "[terrain.land]\nfirst_row = 0\nfirst_column = 0\nposition_values = [40000]\ngrid = \"../land.txt\"\n",
+       "flight.toml:14: terrain.land.grid: expected a relative path inside the scenario's folder"},
+      {"grid with its size given",
+       "[terrain.land]\nfirst_row = 0\nfirst_column = 0\nposition_values = [40000]\ngrid = \"land.txt\"\nrows = 3\n",
+       "flight.toml:15: terrain.land.rows: a grid gives its own; leave this out"},
+      {"grid that is not there",
+       "[terrain.land]\nfirst_row = 0\nfirst_column = 0\nposition_values = [40000]\ngrid = \"none.txt\"\n",
+       "none.txt: does not exist"},
       {"runway heading",
        "[[airports]]\nident = \"Q\"\n[[airports.runways]]\nkind = 1\n"
        "first = { heading = 400, x = 0, y = 0, altitude = 0 }\nsecond = { heading = 0, x = 0, y = 0, altitude = 0 }\n",

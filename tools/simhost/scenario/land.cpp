@@ -1,6 +1,7 @@
 #include "tools/simhost/scenario/land.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numeric>
 
@@ -30,7 +31,70 @@ bool MakesThermals(std::int32_t areaCode) {
   return std::find(kThermalAreaCodes.begin(), kThermalAreaCodes.end(), areaCode) != kThermalAreaCodes.end();
 }
 
+std::optional<std::string> ReadLandGrid(const std::string& text, const std::string& file, Land& land) {
+  std::vector<std::vector<std::optional<std::int32_t>>> rows;
+  std::size_t lineNumber = 0;
+  const auto problem = [&](const std::string& what) { return file + ":" + std::to_string(lineNumber) + ": " + what; };
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (const std::size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::vector<std::optional<std::int32_t>> row;
+    std::size_t at = 0;
+    while (at < line.size()) {
+      if (line[at] == ' ' || line[at] == '\t' || line[at] == '\r') {
+        ++at;
+        continue;
+      }
+      const std::size_t wordEnd = std::min(line.find_first_of(" \t\r", at), line.size());
+      const std::string word = line.substr(at, wordEnd - at);
+      at = wordEnd;
+      if (word == ".") {
+        row.emplace_back();
+        continue;
+      }
+      std::int32_t code = 0;
+      const auto [past, error] = std::from_chars(word.data(), word.data() + word.size(), code);
+      if (error != std::errc{} || past != word.data() + word.size()) {
+        return problem("tile " + std::to_string(row.size() + 1) + ": expected an area code or '.', not \"" +
+                       word.substr(0, 16) + "\"");
+      }
+      row.push_back(code);
+    }
+    if (row.empty()) continue;
+    if (row.size() > 1000) return problem("more than 1000 tiles in a row");
+    if (!rows.empty() && row.size() != rows.front().size()) {
+      return problem(std::to_string(row.size()) + " tiles, where the first row has " +
+                     std::to_string(rows.front().size()));
+    }
+    if (rows.size() == 1000) return problem("more than 1000 rows");
+    rows.push_back(std::move(row));
+  }
+  if (rows.empty()) return file + ": no row of tiles";
+  land.rows = static_cast<std::int32_t>(rows.size());
+  land.columns = static_cast<std::int32_t>(rows.front().size());
+  land.grid.clear();
+  // The file's first line is the north.
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) land.grid.insert(land.grid.end(), row->begin(), row->end());
+  return std::nullopt;
+}
+
 std::vector<LandTile> ThermalTiles(const Land& land) {
+  if (!land.grid.empty()) {
+    std::vector<LandTile> tiles;
+    if (land.positionValues.empty()) return tiles;
+    LandDraws draws(land.seed);
+    for (std::size_t place = 0; place < land.grid.size(); ++place) {
+      if (!land.grid[place]) continue;
+      const auto row = static_cast<std::int32_t>(place / std::size_t(land.columns));
+      const auto column = static_cast<std::int32_t>(place % std::size_t(land.columns));
+      tiles.push_back({land.firstRow + row, land.firstColumn + column, *land.grid[place],
+                       land.positionValues[draws.Below(land.positionValues.size())]});
+    }
+    return tiles;
+  }
   if (land.rows <= 0 || land.columns <= 0 || land.areaCodes.empty() || land.positionValues.empty()) return {};
   const std::uint64_t count = std::uint64_t(land.rows) * std::uint64_t(land.columns);
   const auto wanted = static_cast<std::uint64_t>(std::llround(std::clamp(land.thermalShare, 0.0, 1.0) * double(count)));

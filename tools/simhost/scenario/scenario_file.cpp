@@ -113,7 +113,7 @@ void ReadTerrain(const Value& terrain, Scenario& s) {
   s.defaultTile.elevationFeet = NumberOr(terrain, "elevation", "terrain", -2000.0, 30000.0, 0.0);
   if (const Value* v = Find(terrain, "area_code")) s.defaultTile.areaCode = Int32(*v, "terrain.area_code");
   s.defaultTile.positionValue = static_cast<float>(NumberOr(terrain, "position_value", "terrain", -1e30, 1e30, 0.0));
-  if (const Value* land = Find(terrain, "land")) s.land = ReadLand(*land);
+  if (const Value* land = Find(terrain, "land")) s.land = ReadLand(*land, s.file);
   const Value* tiles = Find(terrain, "tiles");
   if (tiles == nullptr) return;
   int n = 0;
