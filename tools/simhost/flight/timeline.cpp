@@ -36,8 +36,7 @@ std::string Timeline::Waiting(double simSeconds) const {
   }
   if (what.empty()) what = "its turn (the flight ended first)";
   const std::size_t after = steps_.size() - next_ - 1;
-  if (after > 0)
-    what += "; " + std::to_string(after) + (after == 1 ? " step after it" : " steps after it") + " not taken";
+  if (after > 0) what += "; " + std::to_string(after) + (after == 1 ? " step after it" : " steps after it") + " not taken";
   return step.where + " was still waiting: " + what;
 }
 

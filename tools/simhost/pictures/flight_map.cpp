@@ -80,7 +80,7 @@ void DrawSymbol(SvgWriter& svg, const SvgPoint& p, Symbol symbol, const char* co
 // The legend's entries flow to the right of the scale bar and wrap.
 // Returns the baseline of its last line; with no writer it only measures.
 double DrawLegend(SvgWriter* svg, double left, double right, double y, const Scene& scene) {
-  enum class Swatch { kLine, kArea, kRing };
+  enum class Swatch { kLine, kArea, kFaint, kRing };
   struct Entry {
     std::string text;
     const char* colour;
@@ -94,8 +94,11 @@ double DrawLegend(SvgWriter* svg, double left, double right, double y, const Sce
     entries.push_back({scene.thermalRadius > 0.0 ? "thermal, radius " + FeetText(scene.thermalRadius) : "thermal",
                        kThermalColour, 2.0, Swatch::kArea});
   }
-  if (!scene.climbs.empty())
-    entries.push_back({"circling in a climb: gain, average climb", kClimbColour, 2.0, Swatch::kRing});
+  if (scene.thermalsReplaced > 0) {
+    entries.push_back({"faint: replaced by another (" + std::to_string(scene.thermalsReplaced) + ")", kThermalColour,
+                       2.0, Swatch::kFaint});
+  }
+  if (!scene.climbs.empty()) entries.push_back({"circling in a climb: gain, average climb", kClimbColour, 2.0, Swatch::kRing});
   double x = left;
   for (const Entry& e : entries) {
     const double w = 34 + EstimatedTextWidth(e.text, 14.0) + 22;
@@ -115,7 +118,8 @@ double DrawLegend(SvgWriter* svg, double left, double right, double y, const Sce
         svg->Empty("circle", {{"cx", x + 12, 1},
                               {"cy", y - 5, 1},
                               {"r", 9.0},
-                              {"fill", e.swatch == Swatch::kArea ? e.colour : "none"},
+                              {"fill", e.swatch == Swatch::kRing ? "none" : e.colour},
+                              {"opacity", e.swatch == Swatch::kFaint ? 0.3 : 1.0},
                               {"fill-opacity", 0.25},
                               {"stroke", e.colour},
                               {"stroke-width", e.width},
@@ -134,7 +138,7 @@ void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& 
   const Origin origin = ChooseOrigin(record);
   const Projection projection(origin.at);
   Scene scene = Collect(record, analysis, projection);
-  AddOutlanding(record, projection, scene);
+  AddCrossCountry(record, projection, scene);
   // The title wraps to the page's width, which the map alone sets.
   const std::string title = record.scenarioName.empty() ? "Flight map" : "Flight map: " + record.scenarioName;
   const double width = Fit(scene, 0.0).area.right + kMapSide;
@@ -237,8 +241,7 @@ void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& 
   }
   svg.Close();
   std::vector<LabelPlacer::Placement> markerLabels;
-  for (std::size_t i = 0; i < scene.markers.size(); ++i)
-    markerLabels.push_back(placer.Place(symbols[i], scene.markers[i].label));
+  for (std::size_t i = 0; i < scene.markers.size(); ++i) markerLabels.push_back(placer.Place(symbols[i], scene.markers[i].label));
 
   svg.Open("g", {{"class", "markers"}});
   for (std::size_t i = 0; i < scene.markers.size(); ++i) {

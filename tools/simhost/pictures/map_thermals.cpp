@@ -6,7 +6,7 @@
 namespace simhost::pictures {
 namespace {
 
-constexpr const char* kLifeColour = "#e08a00";
+constexpr const char* kLifeColour = "#e69f00";  // the map's thermal colour
 constexpr const char* kOutlandingColour = "#8b4513";
 
 }  // namespace
@@ -40,7 +40,9 @@ bool DrawThermalLives(SvgWriter& svg, const View& view, const Projection& projec
   return true;
 }
 
-void AddOutlanding(const record::FlightRecord& record, const Projection& projection, Scene& scene) {
+void AddCrossCountry(const record::FlightRecord& record, const Projection& projection, Scene& scene) {
+  for (const record::ThermalLife& life : record.thermalLives)
+    scene.thermalsReplaced += life.replacedSeconds.has_value();
   if (!record.outlanding) return;
   const auto at = projection.ToFeet(record.outlanding->field);
   if (!at) return;

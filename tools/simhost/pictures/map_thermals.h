@@ -13,7 +13,9 @@ namespace simhost::pictures {
 // centres its frames show.
 bool DrawThermalLives(SvgWriter& svg, const View& view, const Projection& projection,
                       const record::FlightRecord& record, double radiusFeet);
-// The field the glider landed out in, a marker among the flight's moments.
-void AddOutlanding(const record::FlightRecord& record, const Projection& projection, Scene& scene);
+// What a cross-country flight adds to the map's scene: how many thermals
+// were replaced, for the legend, and the field the glider landed out in, a
+// marker among the flight's moments.
+void AddCrossCountry(const record::FlightRecord& record, const Projection& projection, Scene& scene);
 
 }  // namespace simhost::pictures

@@ -36,8 +36,8 @@ void WriteSummary(const flight::FlightResult& result, const analysis::FlightAnal
     std::fprintf(out, "  interrupted: %.1f s of the %.1f s asked for\n", r.flownSeconds, result.durationSeconds);
   if (r.release && r.towStart) {
     std::fprintf(out, "  tow: %s at %.0f ft, %.0f ft above the field, after %.0f s on tow\n",
-                 r.ropeBroke ? "the rope broke" : "released", r.release->where.altitude,
-                 r.release->where.altitude - r.fieldElevationFeet, r.release->simSeconds - r.towStart->simSeconds);
+                 r.ropeBroke ? "the rope broke" : "released", r.release->where.altitude, r.release->where.altitude - r.fieldElevationFeet,
+                 r.release->simSeconds - r.towStart->simSeconds);
   } else if (r.towStart) {
     std::fprintf(out, "  tow: started at %.0f s, never released\n", r.towStart->simSeconds);
   } else {

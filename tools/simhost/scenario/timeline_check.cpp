@@ -66,8 +66,8 @@ class StepCheck {
 
   void Click() const {
     if (std::find(offer_.windows.begin(), offer_.windows.end(), step_.window) == offer_.windows.end()) {
-      Refuse("click", "no window " + Quoted(TagText(step_.window)) +
-                          "; the add-on's windows: " + Listed(offer_.windows, [](frame::Tag t) { return TagText(t); }));
+      Refuse("click", "no window " + Quoted(TagText(step_.window)) + "; the add-on's windows: " +
+                          Listed(offer_.windows, [](frame::Tag t) { return TagText(t); }));
     }
     if (!offer_.controlsKnown) return;
     for (const WindowFileOffer& file : offer_.windowFiles) {
@@ -100,9 +100,10 @@ class StepCheck {
     for (const CommandOffer& c : offer_.commands) {
       if (c.tag == step_.command) return;
     }
-    Refuse("command",
-           "unknown command " + Quoted(TagText(step_.command)) + "; the add-on's commands: " +
-               Listed(offer_.commands, [](const CommandOffer& c) { return TagText(c.tag) + " " + Quoted(c.label); }));
+    Refuse("command", "unknown command " + Quoted(TagText(step_.command)) + "; the add-on's commands: " +
+                          Listed(offer_.commands, [](const CommandOffer& c) {
+                            return TagText(c.tag) + " " + Quoted(c.label);
+                          }));
   }
 
   const Scenario& scenario_;

@@ -25,7 +25,7 @@ struct CommandOffer {
 };
 
 struct WindowFileOffer {
-  std::string file;                                          // relative to the host folder
+  std::string file;                                       // relative to the host folder
   std::vector<std::pair<frame::Tag, std::string>> controls;  // tag, label
 };
 
@@ -33,7 +33,7 @@ struct WindowFileOffer {
 struct Offer {
   std::vector<MenuOffer> menus;
   std::vector<CommandOffer> commands;
-  std::vector<frame::Tag> windows;           // the window types registered
+  std::vector<frame::Tag> windows;             // the window types registered
   std::vector<WindowFileOffer> windowFiles;  // that the windows are built from
   // Every window file could be read: else, or with none, the controls are
   // not known, and the host notes the file when a window is opened from it.
