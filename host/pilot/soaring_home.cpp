@@ -35,8 +35,12 @@ SoaringPilot::Glide SoaringPilot::GlideAlong(double north, double east, double f
 }
 
 double SoaringPilot::FinalGlideNeedFeet(const frame::Position& from) const {
+  return FinalGlideNeedFeet(from, CruiseMacCreadyKnots());
+}
+
+double SoaringPilot::FinalGlideNeedFeet(const frame::Position& from, double macCready) const {
   return home_.fieldElevationFeet + settings_.safetyHeightFeet + CircuitHeightFeet() +
-         GlideRound(from, CruiseMacCreadyKnots()).lossFeet;
+         GlideRound(from, macCready).lossFeet;
 }
 
 double SoaringPilot::FinalGlideSeconds(const frame::Position& from) const {

@@ -238,13 +238,14 @@ bool SoaringPilot::TimeToGoHome(const world::WorldObject& user, const Instrument
 }
 
 void SoaringPilot::StartFinalGlide(const world::WorldObject& user, const char* why) {
-  PlanCircuit(user.position);
+  // Round a task the circuit is planned where it finishes, from the side it comes.
   if (TaskLeft()) {
     const Glide round = GlideRound(user.position, CruiseMacCreadyKnots());
     SetMode(SoaringMode::kFinalGlide, "final glide (%s) from %.0f ft, %.0f ft to spare, %.0f min to the circuit", why,
             user.position.altitude, user.position.altitude - FinalGlideNeedFeet(user.position), round.seconds / 60.0);
     return;
   }
+  PlanCircuit(user.position);
   const HomeGlide glide = PlanHomeGlide(user);
   SetMode(SoaringMode::kFinalGlide, "final glide (%s) from %.0f ft, %.0f ft to spare, flies %.0f km/h%s", why,
           user.position.altitude, glide.spareFeet, glide.speed * 3.6,
@@ -383,7 +384,11 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
     StartFinalGlide(user, "time");
     return FlyFinalGlide(user, in);
   }
-  if (OnTask() && altitude >= FinalGlideNeedFeet(user.position)) {
+  // The glide is reckoned with the MacCready this climb makes once it counts.
+  const double circled = in.simSeconds - circlingSince_;
+  const bool counts = circled > 30.0 && altitude > lowestHere_;
+  const double macCready = MacCreadyWith(counts ? altitude - lowestHere_ : 0.0, counts ? circled : 0.0);
+  if (OnTask() && altitude >= FinalGlideNeedFeet(user.position, macCready)) {
     leave("leaves the thermal at %.0f ft for the final glide, at %.0f ft", altitude);
     StartFinalGlide(user, TaskLeft() ? "round the task" : "task done");
     return FlyFinalGlide(user, in);
@@ -445,9 +450,12 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
   SteerBank(user, bank - correction, dt);
 }
 
-double SoaringPilot::CruiseMacCreadyKnots() const {
-  if (!settings_.macCreadyAuto || climbedSeconds_ <= 0.0) return settings_.macCreadyKnots;
-  const double knots = climbedFeet_ / climbedSeconds_ * kMetresPerFoot / kMetresPerSecondPerKnot;
+double SoaringPilot::CruiseMacCreadyKnots() const { return MacCreadyWith(0.0, 0.0); }
+
+double SoaringPilot::MacCreadyWith(double feet, double seconds) const {
+  const double totalSeconds = climbedSeconds_ + seconds;
+  if (!settings_.macCreadyAuto || totalSeconds <= 0.0) return settings_.macCreadyKnots;
+  const double knots = (climbedFeet_ + feet) / totalSeconds * kMetresPerFoot / kMetresPerSecondPerKnot;
   return std::clamp(knots, kLeastMacCreadyKnots, kMostMacCreadyKnots);
 }
 

@@ -244,6 +244,10 @@ class SoaringPilot {
   // The climb expected at the next thermal: the setting, or with the setting
   // "auto" the average of the climbs so far.
   double CruiseMacCreadyKnots() const;
+  // The same with `feet` more climbed in `seconds` more.
+  double MacCreadyWith(double feet, double seconds) const;
+  // The final glide's need at a MacCready setting of its own.
+  double FinalGlideNeedFeet(const frame::Position& from, double macCready) const;
   // The netto vario: the air's own vertical movement, from the total energy
   // (altitude and airspeed) and the glider's sink through the air by its
   // polar, smoothed as a glide computer shows it.
