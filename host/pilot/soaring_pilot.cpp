@@ -229,8 +229,8 @@ bool SoaringPilot::ThermalHere(const world::WorldObject& user, const Instruments
 }
 
 bool SoaringPilot::TimeToGoHome(const world::WorldObject& user, const Instruments& in) const {
-  // A task is flown for as long as the glider stays up, unless told otherwise.
-  if (!settings_.course.empty() && !settings_.homeAfterSeconds) return false;
+  // A task ends in time by landing out (TaskTimeUp), not by a glide home.
+  if (!settings_.course.empty()) return false;
   const double homeAfter = settings_.homeAfterSeconds
                                ? *settings_.homeAfterSeconds
                                : settings_.flightSeconds - (PlanHomeGlide(user).seconds + kCircuitAndLandingSeconds);
@@ -277,7 +277,9 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
     best = before;
   }
   if (hasTarget_) target_ = best;
-  if (OnTask() && !hasTarget_ && LandOutNow(user)) return FlyFinalGlide(user, in);
+  if (OnTask() && ((!hasTarget_ && LandOutNow(user)) || (TaskTimeUp(in) && LandOutAnyway(user, "time")))) {
+    return FlyFinalGlide(user, in);
+  }
   const bool late = TimeToGoHome(user, in);
   if (late || (!OnTask() && !hasTarget_ && user.position.altitude < FinalGlideNeedFeet(user.position) + 100.0)) {
     StartFinalGlide(user, late ? "time" : "low");
@@ -382,6 +384,11 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
   const bool climbing = in.needleFpm && *in.needleFpm > 0.0;
   if (TimeToGoHome(user, in) && (altitude >= FinalGlideNeedFeet(user.position) || !climbing)) {
     StartFinalGlide(user, "time");
+    return FlyFinalGlide(user, in);
+  }
+  if (OnTask() && TaskTimeUp(in)) {
+    leave("leaves the thermal at %.0f ft: the flight's time is nearly up, at %.0f ft", altitude);
+    LandOutAnyway(user, "time");
     return FlyFinalGlide(user, in);
   }
   // The glide is reckoned with the MacCready this climb makes once it counts.

@@ -64,7 +64,9 @@ struct SoaringSettings {
   double flightSeconds = 3600.0;           // the flight's length; be on the ground, at rest, before it ends
   double thermalRadiusFeet = 3038.0;       // a thermal column's radius
   // A task: start, turnpoints, finish. Empty: it soars around the field and
-  // comes home in time. With a task it flies it for as long as it stays up.
+  // comes home in time. With a task it flies it for as long as it stays up,
+  // or until homeAfterSeconds (else 15 minutes before the flight's end) when
+  // it lands out.
   std::vector<CoursePoint> course;
   double deviationFeet = 3.0 * 6076.0;  // off the course to a cloud, at most, either side
   std::vector<LandingField> fields;     // where it may land out, the home field among them
@@ -221,6 +223,11 @@ class SoaringPilot {
   // With no cloud in reach: to a field while one is in reach with a little
   // to spare, or to the open ground ahead when none is and it is low.
   bool LandOutNow(const world::WorldObject& user);
+  // The flight's end near, or the time to head home come, while on a task.
+  bool TaskTimeUp(const Instruments& in) const;
+  // To the field with the most to spare, or with none in reach the open ground ahead.
+  bool LandOutAnyway(const world::WorldObject& user, const char* why);
+  void LandInTheOpen(const world::WorldObject& user, const char* why);
   void LandOut(const world::WorldObject& user, const LandingField& field, double spare, const char* why);
 
   // Lands into the wind; the circuit on the side the glider comes from.

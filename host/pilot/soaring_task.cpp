@@ -28,6 +28,8 @@ constexpr double kDecideSpareFeet = 500.0;
 // A field in the open, when no other is in reach: this far ahead, this long.
 constexpr double kOpenFieldAheadFeet = 3000.0;
 constexpr double kOpenFieldFeet = 1500.0;
+// What a task leaves of the flight, at the least, to land out in.
+constexpr double kTaskTimeLeftSeconds = 900.0;
 
 Vec Unit(Vec v) {
   const double length = Length(v);
@@ -158,6 +160,28 @@ bool SoaringPilot::LandOutNow(const world::WorldObject& user) {
   }
   if (best != nullptr || world_.HeightAboveGroundFeet(user) >= kLowFeet) return false;
   // No field in reach: the open ground ahead, landing along the wind.
+  LandInTheOpen(user, "no cloud and no field in reach");
+  return true;
+}
+
+bool SoaringPilot::TaskTimeUp(const Instruments& in) const {
+  const double end =
+      settings_.homeAfterSeconds ? *settings_.homeAfterSeconds : settings_.flightSeconds - kTaskTimeLeftSeconds;
+  return in.simSeconds >= end;
+}
+
+bool SoaringPilot::LandOutAnyway(const world::WorldObject& user, const char* why) {
+  const LandingField* best = nullptr;
+  const double spare = BestField(user, &best);
+  if (best != nullptr) {
+    LandOut(user, *best, spare, why);
+  } else {
+    LandInTheOpen(user, why);
+  }
+  return true;
+}
+
+void SoaringPilot::LandInTheOpen(const world::WorldObject& user, const char* why) {
   const Vec ahead = Along(user.orientation.heading);
   const Vec along = Along(world_.AirWind().fromRadians);
   frame::Position middle = Moved(user.position, kOpenFieldAheadFeet * ahead);
@@ -165,8 +189,7 @@ bool SoaringPilot::LandOutNow(const world::WorldObject& user) {
   openField_.home.runwayFirst = Moved(middle, -0.5 * kOpenFieldFeet * along);
   openField_.home.runwaySecond = Moved(middle, 0.5 * kOpenFieldFeet * along);
   openField_.home.fieldElevationFeet = middle.altitude;
-  LandOut(user, openField_, 0.0, "no cloud and no field in reach");
-  return true;
+  LandOut(user, openField_, 0.0, why);
 }
 
 void SoaringPilot::LandOut(const world::WorldObject& user, const LandingField& field, double spare, const char* why) {
