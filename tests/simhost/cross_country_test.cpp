@@ -69,24 +69,34 @@ TEST_F(CrossCountry, FliesTheTriangleAtEveryFrameRateWithTheStepScaled) {
   }
 }
 
-TEST_F(CrossCountry, LandsOutInAFieldWhenTheThermalsAreTooLowToGoOn) {
-  const Outcome o = Fly("--quiet --set thermara.ceiling_base=3500");
-  ASSERT_EQ(o.status, 0) << o.out << o.err;
-  const Outcome told = Fly("--set thermara.ceiling_base=3500");
-  std::smatch chosen, rest;
-  ASSERT_TRUE(std::regex_search(told.out, chosen, std::regex("pilot: lands out \\(([^)]+)\\): chooses (Q[A-Z0-9]+),")))
-      << told.out;
-  ASSERT_TRUE(std::regex_search(
-      told.out, rest, std::regex("the glider is at rest in (Q[A-Z0-9]+): landed out, ([0-9.]+) nm from the finish")))
-      << told.out;
-  EXPECT_EQ(rest[1], chosen[2]);
-  EXPECT_NE(rest[1], "QGLD");
-  EXPECT_GT(std::stod(rest[2]), 1.0);
-  EXPECT_EQ(told.out.find("task: finishes"), std::string::npos);
-  // On the ground, at rest, on the field's runway, before the flight's end.
-  EXPECT_TRUE(std::regex_search(Summary(), std::regex("\n  glider: touched down at [0-9]+ s, at rest at [0-9]+ s on "
-                                                      "the runway\n")))
-      << Summary();
+// Too low thermals, or the flight's time nearly up: a field in reach, not
+// the finish, and the glider at rest on its runway before the flight ends.
+TEST_F(CrossCountry, LandsOutInAFieldWhenItCannotGoOn) {
+  struct Case {
+    const char* settings;
+    const char* why;
+  };
+  for (const Case& c :
+       {Case{"--set thermara.ceiling_base=3500", "no cloud in reach"}, Case{"--set flight.minutes=60", "time"}}) {
+    SCOPED_TRACE(c.settings);
+    const Outcome o = Fly(c.settings);
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    std::smatch chosen, rest;
+    ASSERT_TRUE(std::regex_search(o.out, chosen, std::regex("pilot: lands out \\(([^)]+)\\): chooses (Q[A-Z0-9]+),")))
+        << o.out;
+    EXPECT_EQ(chosen[1], c.why);
+    ASSERT_TRUE(std::regex_search(
+        o.out, rest, std::regex("the glider is at rest in (Q[A-Z0-9]+): landed out, ([0-9.]+) nm from the finish")))
+        << o.out;
+    EXPECT_EQ(rest[1], chosen[2]);
+    EXPECT_NE(rest[1], "QGLD");
+    EXPECT_GT(std::stod(rest[2]), 1.0);
+    EXPECT_EQ(o.out.find("task: finishes"), std::string::npos);
+    // On the ground, at rest, on the field's runway, before the flight's end.
+    EXPECT_TRUE(std::regex_search(Summary(), std::regex("\n  glider: touched down at [0-9]+ s, at rest at [0-9]+ s on "
+                                                        "the runway\n")))
+        << Summary();
+  }
 }
 
 }  // namespace
