@@ -35,12 +35,16 @@ SoaringPilot::Glide SoaringPilot::GlideAlong(double north, double east, double f
 }
 
 double SoaringPilot::FinalGlideNeedFeet(const frame::Position& from) const {
+  return FinalGlideNeedFeet(from, CruiseMacCreadyKnots());
+}
+
+double SoaringPilot::FinalGlideNeedFeet(const frame::Position& from, double macCready) const {
   return home_.fieldElevationFeet + settings_.safetyHeightFeet + CircuitHeightFeet() +
-         GlideTo(from, entry_, CruiseMacCreadyKnots()).lossFeet;
+         GlideRound(from, macCready).lossFeet;
 }
 
 double SoaringPilot::FinalGlideSeconds(const frame::Position& from) const {
-  return GlideTo(from, entry_, CruiseMacCreadyKnots()).seconds;
+  return GlideRound(from, CruiseMacCreadyKnots()).seconds;
 }
 
 SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& user) const {
@@ -141,6 +145,22 @@ double SoaringPilot::PlannedHeight(int leg, const frame::Position& at) const {
 
 void SoaringPilot::FlyFinalGlide(world::WorldObject& user, const Instruments& in) {
   const double dt = in.frameSeconds;
+  AdvanceCourse(user);
+  if (TaskLeft()) {
+    // Round what is left of the task at the speed to fly; when the air
+    // spends more than the glide allowed, back to cruising, on the course.
+    const double shortFeet = FinalGlideNeedFeet(user.position) - user.position.altitude;
+    if (shortFeet > kFinalGlideShortFeet) {
+      SetMode(SoaringMode::kCruise, "the final glide falls %.0f ft short: on along the course, searching", shortFeet);
+      return FlyCruise(user, in);
+    }
+    const double bearing = BearingOf(FeetBetween(user.position, Goal()));
+    const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), bearing));
+    const double speed = polar_.SpeedToFly(KnotsToMetresPerSecond(CruiseMacCreadyKnots()), -netto_, headwind);
+    SetAirspeed(speed);
+    world_.userFlight->controls.airbrake = 0.0;
+    return SteerHeading(user, HeadingForTrack(bearing, speed), kBankLimitDegrees * kRadiansPerDegree, dt);
+  }
   const double toEntry = world::HorizontalDistanceFeet(user.position, entry_);
   if (toEntry < kJoinFeet) {
     const double height = user.position.altitude - home_.fieldElevationFeet;

@@ -41,6 +41,8 @@ SoaringPilot::SoaringPilot(world::World& world, Home home, SoaringSettings setti
     : world_(world), home_(home), settings_(std::move(settings)), polar_(world.userFlight->polar()) {
   const world::WorldObject& user = world_.objects.User();
   PlanCircuit(user.position);
+  PlanCourse();
+  openField_.name = "the open ground ahead";
   if (world_.StateOf(user) == world::kAtRest) mode_ = SoaringMode::kAtRest;
   std::snprintf(lastChange_.data(), lastChange_.size(), "starts in %s", SoaringModeName(mode_));
 }
@@ -56,6 +58,7 @@ void SoaringPilot::SetMode(SoaringMode mode, const char* format, ...) {
 
 void SoaringPilot::Fly(const Instruments& in) {
   modeChanged_ = false;
+  courseNews_ = false;
   world::WorldObject& user = world_.objects.User();
   world::FlightModel& model = *world_.userFlight;
   const bool airborne = world_.StateOf(user) == world::kAirborne;
@@ -148,9 +151,16 @@ bool SoaringPilot::BestCloud(const world::WorldObject& user, const Instruments& 
   const Vec upwindUnit = Along(wind.fromRadians);
   double best = kInfinity, fallback = kInfinity;
   Thermal fallbackThermal{};
+  // On a task, once it has had its first climb: new clouds along the
+  // course, unless it is low and any lift will do.
+  const bool courseOnly =
+      TaskLeft() && (next_ > 0 || climbedCount_ > 0) && altitude > home_.fieldElevationFeet + kLowFeet;
+  const frame::Position goal = Goal();
   for (const auto& [id, object] : world_.objects.All()) {
     if (!IsCloud(*object)) continue;
     const Thermal thermal = CloudThermal(*object, in);
+    // One climbed in before is behind it on the task, whatever the corridor says.
+    if (courseOnly && (Climbed(thermal) || !OnCourse(user, thermal.centre))) continue;
     const Vec way = FeetBetween(user.position, thermal.centre);
     const double distance = Length(way);
     const Glide there = GlideAlong(way.n, way.e, distance, CruiseMacCreadyKnots());
@@ -159,7 +169,10 @@ bool SoaringPilot::BestCloud(const world::WorldObject& user, const Instruments& 
     if (altitude - there.lossFeet < home_.fieldElevationFeet + kArrivalHeightFeet) continue;
     // Near, and upwind: a climb there drifts back toward where it started.
     const double upwind = distance > 0 ? Dot(way, upwindUnit) / distance : 0.0;
-    const double score = distance * (1.0 - upwindWeight * upwind);
+    // On a task: the way round by it, and a little for the way there.
+    const double detour = distance + world::HorizontalDistanceFeet(thermal.centre, goal) -
+                          world::HorizontalDistanceFeet(user.position, goal);
+    const double score = TaskLeft() ? detour + 0.5 * distance : distance * (1.0 - upwindWeight * upwind);
     // Worth the way when it gets there low enough to climb; the one it flies
     // to stays so, or it would turn back and forth as it sinks and climbs.
     const bool current = hasTarget_ && target_.cloudId == thermal.cloudId;
@@ -216,6 +229,8 @@ bool SoaringPilot::ThermalHere(const world::WorldObject& user, const Instruments
 }
 
 bool SoaringPilot::TimeToGoHome(const world::WorldObject& user, const Instruments& in) const {
+  // A task ends in time by landing out (TaskTimeUp), not by a glide home.
+  if (!settings_.course.empty()) return false;
   const double homeAfter = settings_.homeAfterSeconds
                                ? *settings_.homeAfterSeconds
                                : settings_.flightSeconds - (PlanHomeGlide(user).seconds + kCircuitAndLandingSeconds);
@@ -223,6 +238,13 @@ bool SoaringPilot::TimeToGoHome(const world::WorldObject& user, const Instrument
 }
 
 void SoaringPilot::StartFinalGlide(const world::WorldObject& user, const char* why) {
+  // Round a task the circuit is planned where it finishes, from the side it comes.
+  if (TaskLeft()) {
+    const Glide round = GlideRound(user.position, CruiseMacCreadyKnots());
+    SetMode(SoaringMode::kFinalGlide, "final glide (%s) from %.0f ft, %.0f ft to spare, %.0f min to the circuit", why,
+            user.position.altitude, user.position.altitude - FinalGlideNeedFeet(user.position), round.seconds / 60.0);
+    return;
+  }
   PlanCircuit(user.position);
   const HomeGlide glide = PlanHomeGlide(user);
   SetMode(SoaringMode::kFinalGlide, "final glide (%s) from %.0f ft, %.0f ft to spare, flies %.0f km/h%s", why,
@@ -232,6 +254,17 @@ void SoaringPilot::StartFinalGlide(const world::WorldObject& user, const char* w
 
 void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
   const double dt = in.frameSeconds;
+  AdvanceCourse(user);
+  if (!settings_.course.empty() && outlanding_ == nullptr) {
+    if (!TaskLeft()) {
+      StartFinalGlide(user, "task done");
+      return FlyFinalGlide(user, in);
+    }
+    if (user.position.altitude >= FinalGlideNeedFeet(user.position)) {
+      StartFinalGlide(user, "round the task");
+      return FlyFinalGlide(user, in);
+    }
+  }
   // Home in time, or, with no cloud in reach, while the height left is only
   // just what the glide home needs.
   Thermal best{};
@@ -244,8 +277,11 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
     best = before;
   }
   if (hasTarget_) target_ = best;
+  if (OnTask() && ((!hasTarget_ && LandOutNow(user)) || (TaskTimeUp(in) && LandOutAnyway(user, "time")))) {
+    return FlyFinalGlide(user, in);
+  }
   const bool late = TimeToGoHome(user, in);
-  if (late || (!hasTarget_ && user.position.altitude < FinalGlideNeedFeet(user.position) + 100.0)) {
+  if (late || (!OnTask() && !hasTarget_ && user.position.altitude < FinalGlideNeedFeet(user.position) + 100.0)) {
     StartFinalGlide(user, late ? "time" : "low");
     return FlyFinalGlide(user, in);
   }
@@ -260,7 +296,8 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
     SetMode(SoaringMode::kCruise, "heads for the cloud %.1f nm %03.0f\u00b0 away, %s", Length(way) / 6076.0,
             std::fmod(std::round(BearingOf(way) / kRadiansPerDegree), 360.0), why);
   } else if (!hasTarget_ && had) {
-    SetMode(SoaringMode::kCruise, "no cloud worth the way: on toward the field, searching");
+    SetMode(SoaringMode::kCruise, OnTask() ? "no cloud along the course: on along it, searching"
+                                           : "no cloud worth the way: on toward the field, searching");
   }
 
   Thermal here{};
@@ -286,7 +323,7 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
   }
 
   // With no cloud in reach, search on the way home.
-  const frame::Position goal = hasTarget_ ? target_.centre : entry_;
+  const frame::Position goal = hasTarget_ ? target_.centre : Goal();
   const double bearing = BearingOf(FeetBetween(user.position, goal));
   const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(world_.AirWind(), bearing));
   // Slower where the air rises, faster where it sinks: the speed to fly for
@@ -320,6 +357,7 @@ void SoaringPilot::ReadNetto(const world::WorldObject& user, const Instruments& 
 void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) {
   const double dt = in.frameSeconds;
   const double altitude = user.position.altitude;
+  AdvanceCourse(user);
   // The marks and the cloud may have been placed anew.
   if (const world::WorldObject* cloud = world_.objects.FindById(circled_.cloudId);
       cloud != nullptr && IsCloud(*cloud)) {
@@ -346,6 +384,20 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
   const bool climbing = in.needleFpm && *in.needleFpm > 0.0;
   if (TimeToGoHome(user, in) && (altitude >= FinalGlideNeedFeet(user.position) || !climbing)) {
     StartFinalGlide(user, "time");
+    return FlyFinalGlide(user, in);
+  }
+  if (OnTask() && TaskTimeUp(in)) {
+    leave("leaves the thermal at %.0f ft: the flight's time is nearly up, at %.0f ft", altitude);
+    LandOutAnyway(user, "time");
+    return FlyFinalGlide(user, in);
+  }
+  // The glide is reckoned with the MacCready this climb makes once it counts.
+  const double circled = in.simSeconds - circlingSince_;
+  const bool counts = circled > 30.0 && altitude > lowestHere_;
+  const double macCready = MacCreadyWith(counts ? altitude - lowestHere_ : 0.0, counts ? circled : 0.0);
+  if (OnTask() && altitude >= FinalGlideNeedFeet(user.position, macCready)) {
+    leave("leaves the thermal at %.0f ft for the final glide, at %.0f ft", altitude);
+    StartFinalGlide(user, TaskLeft() ? "round the task" : "task done");
     return FlyFinalGlide(user, in);
   }
   if (altitude >= circled_.ceilingFeet - kLeaveBelowCeilingFeet) {
@@ -405,9 +457,12 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
   SteerBank(user, bank - correction, dt);
 }
 
-double SoaringPilot::CruiseMacCreadyKnots() const {
-  if (!settings_.macCreadyAuto || climbedSeconds_ <= 0.0) return settings_.macCreadyKnots;
-  const double knots = climbedFeet_ / climbedSeconds_ * kMetresPerFoot / kMetresPerSecondPerKnot;
+double SoaringPilot::CruiseMacCreadyKnots() const { return MacCreadyWith(0.0, 0.0); }
+
+double SoaringPilot::MacCreadyWith(double feet, double seconds) const {
+  const double totalSeconds = climbedSeconds_ + seconds;
+  if (!settings_.macCreadyAuto || totalSeconds <= 0.0) return settings_.macCreadyKnots;
+  const double knots = (climbedFeet_ + feet) / totalSeconds * kMetresPerFoot / kMetresPerSecondPerKnot;
   return std::clamp(knots, kLeastMacCreadyKnots, kMostMacCreadyKnots);
 }
 

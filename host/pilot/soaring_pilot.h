@@ -38,6 +38,23 @@ struct Home {
   double fieldElevationFeet = 0;
 };
 
+// A place of a task as the pilot flies it. Its zone is the pilot's own
+// reckoning of "there": a little inside the true one, so that what it counts
+// as reached is reached.
+struct CoursePoint {
+  enum class Zone { kLine, kCylinder, kSector };
+  std::string name;
+  frame::Position centre{};
+  Zone zone = Zone::kCylinder;
+  double radiusFeet = 0;  // a line's half length
+};
+
+// A field it may land on when it cannot stay up.
+struct LandingField {
+  std::string name;
+  Home home;
+};
+
 struct SoaringSettings {
   std::vector<std::string> cloudModels{"thermal_cloud"};  // world objects by model that the pilot takes for clouds
   double macCreadyKnots = 2.0;                            // the climb it expects
@@ -46,6 +63,13 @@ struct SoaringSettings {
   std::optional<double> homeAfterSeconds;  // head home then; else decided from flightSeconds
   double flightSeconds = 3600.0;           // the flight's length; be on the ground, at rest, before it ends
   double thermalRadiusFeet = 3038.0;       // a thermal column's radius
+  // A task: start, turnpoints, finish. Empty: it soars around the field and
+  // comes home in time. With a task it flies it for as long as it stays up,
+  // or until homeAfterSeconds (else 15 minutes before the flight's end) when
+  // it lands out.
+  std::vector<CoursePoint> course;
+  double deviationFeet = 3.0 * 6076.0;  // off the course to a cloud, at most, either side
+  std::vector<LandingField> fields;     // where it may land out, the home field among them
 };
 
 enum class SoaringMode {
@@ -99,6 +123,8 @@ class SoaringPilot {
   // cannot), and its safety height spent over the last of the way home.
   static constexpr double kFastestKmh = 200.0;
   static constexpr double kReserveSpentFeet = 60000.0;
+  // Round a task: short of the glide by more than this, it cruises again.
+  static constexpr double kFinalGlideShortFeet = 300.0;
   static constexpr double kJoinFeet = 1500.0;  // from the circuit's entry, where it joins
   // The landing: the round-out takes the sink off over about this long, the
   // hold-off keeps the wheel this high while the speed goes, and it lets
@@ -118,8 +144,15 @@ class SoaringPilot {
   const char* LastChange() const { return lastChange_.data(); }
   // During the last Fly.
   bool ModeChanged() const { return modeChanged_; }
+  // A place of the task reached during the last Fly, told apart from the mode's news.
+  bool CourseNews() const { return courseNews_; }
+  const char* LastCourseNews() const { return courseText_.data(); }
   // The MacCready setting it flies by now, knots.
   double MacCreadyKnots() const { return CruiseMacCreadyKnots(); }
+  // The task: the place it flies to next (course().size() once finished),
+  // and the field chosen to land out on, if any.
+  std::size_t NextCoursePoint() const { return next_; }
+  const LandingField* Outlanding() const { return outlanding_; }
   // What the netto vario shows: the air's vertical movement, m/s up.
   double NettoMetresPerSecond() const { return netto_; }
 
@@ -172,6 +205,31 @@ class SoaringPilot {
   bool JustLeft(const Thermal& thermal, double altitude) const;
   bool Climbed(const Thermal& thermal) const;
 
+  // ---- the task (soaring_task.cpp) ----
+  bool OnTask() const { return !settings_.course.empty() && outlanding_ == nullptr; }
+  bool TaskLeft() const { return OnTask() && next_ < settings_.course.size(); }
+  void PlanCourse();
+  // Counts a place reached and tells it; true when it was.
+  bool AdvanceCourse(const world::WorldObject& user);
+  bool InCourseZone(std::size_t point, const frame::Position& at) const;
+  // Where it flies: the next place of the task, else the circuit's entry.
+  frame::Position Goal() const;
+  // The glide from `from` round the rest of the task to the circuit's entry.
+  Glide GlideRound(const frame::Position& from, double macCready) const;
+  // A cloud off the leg by more than the deviation, or behind the glider, is not taken.
+  bool OnCourse(const world::WorldObject& user, const frame::Position& cloud) const;
+  // The field in reach with the most height to spare, and that height; null when none is.
+  double BestField(const world::WorldObject& user, const LandingField** best) const;
+  // With no cloud in reach: to a field while one is in reach with a little
+  // to spare, or to the open ground ahead when none is and it is low.
+  bool LandOutNow(const world::WorldObject& user);
+  // The flight's end near, or the time to head home come, while on a task.
+  bool TaskTimeUp(const Instruments& in) const;
+  // To the field with the most to spare, or with none in reach the open ground ahead.
+  bool LandOutAnyway(const world::WorldObject& user, const char* why);
+  void LandInTheOpen(const world::WorldObject& user, const char* why);
+  void LandOut(const world::WorldObject& user, const LandingField& field, double spare, const char* why);
+
   // Lands into the wind; the circuit on the side the glider comes from.
   void PlanCircuit(const frame::Position& from);
   // The height over the field the circuit plan wants on leg `leg` at `at`.
@@ -193,6 +251,10 @@ class SoaringPilot {
   // The climb expected at the next thermal: the setting, or with the setting
   // "auto" the average of the climbs so far.
   double CruiseMacCreadyKnots() const;
+  // The same with `feet` more climbed in `seconds` more.
+  double MacCreadyWith(double feet, double seconds) const;
+  // The final glide's need at a MacCready setting of its own.
+  double FinalGlideNeedFeet(const frame::Position& from, double macCready) const;
   // The netto vario: the air's own vertical movement, from the total energy
   // (altitude and airspeed) and the glider's sink through the air by its
   // polar, smoothed as a glide computer shows it.
@@ -233,7 +295,15 @@ class SoaringPilot {
   double side_ = -1.0;  // -1: downwind on the left of the landing direction
   double finalLength_ = kFinalLengthFeet;
   frame::Position entry_{}, baseTurn_{}, finalTurn_{}, aim_{};
-  int leg_ = 0;              // 0 downwind, 1 base
+  int leg_ = 0;  // 0 downwind, 1 base
+  // The task: each place's aim and the sector's outer direction; the next place.
+  std::array<frame::Position, 12> aims_{};
+  std::array<double, 12> outward_{};
+  std::size_t next_ = 0;
+  const LandingField* outlanding_ = nullptr;
+  bool courseNews_ = false;
+  std::array<char, 160> courseText_{};
+  LandingField openField_;   // its name set once, so that choosing it allocates nothing
   bool descending_ = false;  // circling down at the entry with the airbrake out
 };
 

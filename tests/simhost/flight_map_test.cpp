@@ -131,6 +131,36 @@ TEST(FlightMap, EveryThermalThatAppearedOnceAtItsRadius) {
   }
 }
 
+// A cross-country flight keeps each thermal's history: those another took
+// the slot of are drawn faint, at their own centres, and the legend says so;
+// the field landed out in is a marker with its name.
+TEST(FlightMap, ThermalsAsTheyFormedAndWereReplacedAndTheFieldLandedOutIn) {
+  FlightRecord record = simhost_test::SyntheticFlight();
+  const MapPoint first = simhost_test::FromRunway(20000.0, 15000.0);
+  const MapPoint second = simhost_test::FromRunway(simhost_test::kThermalNorth, simhost_test::kThermalEast);
+  record.thermalLives = {{1, first.x, first.y, 100.0, 400.0}, {1, second.x, second.y, 400.0, std::nullopt}};
+  record.outlanding = Outlanding{"QOUT", 650.0, simhost_test::FromRunway(25000.0, -2000.0), 12.0 * 6076.0};
+  const ReadMap map(record);
+  ASSERT_TRUE(simhost_test::IsDrawableSvg(map.Svg(), "map-thermal-lives"));
+  const auto replaced = map.Doc().All("g", "replaced");
+  const auto lives = map.Doc().All("g", "thermal-life");
+  ASSERT_EQ(lives.size(), 2u);
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(replaced[0], lives[0]);
+  EXPECT_LT(lives[0]->Number("opacity"), lives[1]->Number("opacity"));
+  const auto circles = map.Doc().All("circle", "thermal");
+  ASSERT_EQ(circles.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const SvgPoint centre = map.Expected(i == 0 ? first : second);
+    EXPECT_NEAR(circles[i]->Number("cx"), centre.x, 0.1) << i;
+    EXPECT_NEAR(circles[i]->Number("cy"), centre.y, 0.1) << i;
+  }
+  std::string texts;
+  for (const XmlElement* e : map.Doc().All("text")) texts += e->text + "|";
+  EXPECT_NE(texts.find("|faint: replaced by another (1)|"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("|landed out: QOUT, 12.0 nm from the finish|"), std::string::npos) << texts;
+}
+
 TEST(FlightMap, MarksTheMomentsWhereTheyHappened) {
   FlightRecord record = simhost_test::SyntheticFlight();
   record.userTouchdown = Moment{690.0, simhost_test::FromRunway(3000.0, 400.0)};

@@ -146,6 +146,46 @@ TEST_F(ScenarioFile, PolarSoaringAndExpectationsReadAsWritten) {
 }
 
 // The trainer's polar passes the reader's own check, so the host's default is one it would accept.
+TEST_F(ScenarioFile, TheShippedTaskAndLandRead) {
+  using simhost::task::ZoneKind;
+  const auto s = ReadScenario(std::filesystem::path(GLIDING_SOURCE_DIR) / "scenarios/cross-country.toml");
+  ASSERT_TRUE(s.task.has_value());
+  EXPECT_EQ(s.task->start.zone, ZoneKind::kLine);
+  ASSERT_EQ(s.task->turnpoints.size(), 2u);
+  EXPECT_EQ(s.task->turnpoints[0].name, "Alder");
+  EXPECT_EQ(s.task->turnpoints[0].zone, ZoneKind::kSector);
+  EXPECT_NEAR(s.task->turnpoints[0].radiusFeet, 10000.0 / 0.3048, 1e-6);
+  EXPECT_EQ(s.task->turnpoints[1].zone, ZoneKind::kCylinder);
+  EXPECT_EQ(s.task->finish.zone, ZoneKind::kCylinder);
+  ASSERT_TRUE(s.land.has_value());
+  EXPECT_EQ(s.land->rows * s.land->columns, 625);
+  EXPECT_EQ(s.timeline.back().soaring.deviationNm, 3.0);
+  EXPECT_EQ(s.expect.thermalsReplaced, 6);
+}
+
+TEST_F(ScenarioFile, ALandFromAGridFileBesideTheScenario) {
+  std::filesystem::create_directories(scratch_.Path() / "lands");
+  std::ofstream(scratch_.Path() / "lands/north.txt") << "61 .\n. 123\n";
+  const auto s = ReadScenarioText(kSmallest +
+                                      "[terrain.land]\ngrid = \"lands/north.txt\"\nfirst_row = 5\nfirst_column = 7\n"
+                                      "position_values = [40000]\n",
+                                  File());
+  ASSERT_TRUE(s.land.has_value());
+  EXPECT_EQ(s.land->rows, 2);
+  EXPECT_EQ(s.land->columns, 2);
+  const auto tiles = simhost::scenario::ThermalTiles(*s.land);
+  ASSERT_EQ(tiles.size(), 2u);
+  EXPECT_EQ(tiles[0].row, 5);
+  EXPECT_EQ(tiles[0].column, 8);
+  EXPECT_EQ(tiles[0].areaCode, 123);
+  // A bad line of the grid is named by the grid's file and line.
+  std::ofstream(scratch_.Path() / "lands/north.txt") << "61 .\n. x\n";
+  EXPECT_NE(ErrorOf(kSmallest + "[terrain.land]\ngrid = \"lands/north.txt\"\nfirst_row = 5\nfirst_column = 7\n"
+                                "position_values = [40000]\n")
+                .find("lands/north.txt:2: tile 2: expected an area code or '.'"),
+            std::string::npos);
+}
+
 TEST_F(ScenarioFile, TheDefaultPolarIsOneTheReaderAccepts) {
   const simhost::scenario::PolarSettings d = simhost::scenario::DefaultPolar();
   EXPECT_EQ(d.stallKmh, 65.0);
@@ -286,6 +326,87 @@ TEST_F(ScenarioFile, BadScenariosAreRefusedNamingTheFileLineAndKey) {
        "expect.thermals_used: expected a whole number from 0 to 100"},
       {"landed at field as a number", "[expect]\nlanded_at_field = 1\n",
        "flight.toml:11: expect.landed_at_field: expected true or false"},
+      {"land code without thermals",
+       "[terrain.land]\nseed = 1\nfirst_row = 0\nfirst_column = 0\nrows = 4\ncolumns = 4\nthermal_share = "
+       "0.5\narea_codes = [62]\nposition_values = [40000]\n",
+       "flight.toml:17: terrain.land.area_codes: 62 makes no thermal"},
+      {"land value too low for a thermal",
+       "[terrain.land]\nseed = 1\nfirst_row = 0\nfirst_column = 0\nrows = 4\ncolumns = 4\nthermal_share = "
+       "0.5\narea_codes = [61]\nposition_values = [30380]\n",
+       "flight.toml:18: terrain.land.position_values: a thermal forms only where the value is above 30380"},
+      {"land share over one",
+       "[terrain.land]\nseed = 1\nfirst_row = 0\nfirst_column = 0\nrows = 4\ncolumns = 4\n"
+       "thermal_share = 1.5\narea_codes = [61]\nposition_values = [40000]\n",
+       "terrain.land.thermal_share: expected a number from 0 to 1"},
+      {"land without codes",
+       "[terrain.land]\nseed = 1\nfirst_row = 0\nfirst_column = 0\nrows = 4\ncolumns = 4\nthermal_share = "
+       "0.5\narea_codes = []\nposition_values = [40000]\n",
+       "terrain.land.area_codes: expected 1 to 64 area codes"},
+      {"land too large", "[terrain.land]\nseed = 1\nfirst_row = 0\nfirst_column = 0\nrows = 1001\n",
+       "terrain.land.rows: expected a whole number from 1 to 1000"},
+      {"land without a seed", "[terrain.land]\nrows = 4\n", "terrain.land: missing key \"seed\""},
+      {"unknown land key",
+       "[terrain.land]\nseed = 1\nfirst_row = 0\nfirst_column = 0\nrows = 4\ncolumns = 4\nthermal_share = "
+       "0.5\narea_codes = [61]\nposition_values = [40000]\nhills = 3\n",
+       "flight.toml:19: terrain.land.hills: unknown key"},
+      {"task without turnpoints",
+       "[task]\nstart = { name = \"A\", x = 0, y = 0, zone = \"line\", radius_m = 500 }\nturnpoints = []\nfinish = { "
+       "name = \"A\", x = 0, y = 0, zone = \"ring\", radius_m = 500 }\n",
+       "task.turnpoints: expected 1 to 10"},
+      {"start sector", "[task]\nstart = { name = \"A\", x = 0, y = 0, zone = \"sector\", radius_m = 500 }\n",
+       "flight.toml:11: task.start.zone: expected \"line\" or \"cylinder\""},
+      {"finish cylinder named a cylinder",
+       "[task]\nstart = { name = \"A\", x = 0, y = 0, zone = \"line\", radius_m = 500 }\nturnpoints = [{ name = \"B\", "
+       "x = 300, y = 0, zone = \"sector\", radius_m = 500 }]\nfinish = { name = \"A\", x = 0, y = 0, zone = "
+       "\"cylinder\", radius_m = 500 }\n",
+       "task.finish.zone: expected \"line\" or \"ring\""},
+      {"turnpoint line",
+       "[task]\nstart = { name = \"A\", x = 0, y = 0, zone = \"line\", radius_m = 500 }\nturnpoints = [{ name = \"B\", "
+       "x = 300, y = 0, zone = \"line\", radius_m = 500 }]\nfinish = { name = \"A\", x = 0, y = 0, zone = \"ring\", "
+       "radius_m = 500 }\n",
+       "task.turnpoints[1].zone: expected \"cylinder\" or \"sector\""},
+      {"zone radius too small",
+       "[task]\nstart = { name = \"A\", x = 0, y = 0, zone = \"line\", radius_m = 500 }\nturnpoints = [{ name = \"B\", "
+       "x = 300, y = 0, zone = \"cylinder\", radius_m = 5 }]\nfinish = { name = \"A\", x = 0, y = 0, zone = \"ring\", "
+       "radius_m = 500 }\n",
+       "task.turnpoints[1].radius_m: expected a number from 10 to 100000"},
+      {"turnpoint on the start",
+       "[task]\nstart = { name = \"A\", x = 0, y = 0, zone = \"line\", radius_m = 500 }\nturnpoints = [{ name = \"B\", "
+       "x = 0, y = 0, zone = \"cylinder\", radius_m = 500 }]\nfinish = { name = \"A\", x = 0, y = 0, zone = \"ring\", "
+       "radius_m = 500 }\n",
+       "task.turnpoints[1]: lies on the point before it"},
+      {"finish on the last turnpoint",
+       "[task]\nstart = { name = \"A\", x = 0, y = 0, zone = \"line\", radius_m = 500 }\nturnpoints = [{ name = \"B\", "
+       "x = 300, y = 0, zone = \"sector\", radius_m = 500 }]\nfinish = { name = \"A\", x = 300, y = 0, zone = "
+       "\"ring\", radius_m = 500 }\n",
+       "task.finish: lies on the last turnpoint"},
+      {"turnpoint without a name",
+       "[task]\nstart = { name = \"A\", x = 0, y = 0, zone = \"line\", radius_m = 500 }\nturnpoints = [{ name = \"\", "
+       "x = 300, y = 0, zone = \"cylinder\", radius_m = 500 }]\nfinish = { name = \"A\", x = 0, y = 0, zone = "
+       "\"ring\", radius_m = 500 }\n",
+       "task.turnpoints[1].name: expected 1 to 32 characters"},
+      {"radius in feet",
+       "[task]\nstart = { name = \"A\", x = 0, y = 0, zone = \"line\", radius_m = 500 }\nturnpoints = [{ name = \"B\", "
+       "x = 300, y = 0, zone = \"cylinder\", radius_ft = 500 }]\nfinish = { name = \"A\", x = 0, y = 0, zone = "
+       "\"ring\", radius_m = 500 }\n",
+       "task.turnpoints[1].radius_ft: unknown key"},
+      {"task without a finish",
+       "[task]\nstart = { name = \"A\", x = 0, y = 0, zone = \"line\", radius_m = 500 }\nturnpoints = [{ name = \"B\", "
+       "x = 300, y = 0, zone = \"sector\", radius_m = 500 }]\n",
+       "task: missing key \"finish\""},
+      {"deviation for a glide", "[[timeline]]\npilot = \"glide\"\ndeviation_nm = 2\n",
+       "timeline[1].deviation_nm: only a \"soar\" pilot takes this"},
+      {"thermals replaced in part", "[expect]\nthermals_replaced = 2.5\n",
+       "expect.thermals_replaced: expected a whole number"},
+      {"grid outside the scenario's folder",
+       "[terrain.land]\nfirst_row = 0\nfirst_column = 0\nposition_values = [40000]\ngrid = \"../land.txt\"\n",
+       "flight.toml:14: terrain.land.grid: expected a relative path inside the scenario's folder"},
+      {"grid with its size given",
+       "[terrain.land]\nfirst_row = 0\nfirst_column = 0\nposition_values = [40000]\ngrid = \"land.txt\"\nrows = 3\n",
+       "flight.toml:15: terrain.land.rows: a grid gives its own; leave this out"},
+      {"grid that is not there",
+       "[terrain.land]\nfirst_row = 0\nfirst_column = 0\nposition_values = [40000]\ngrid = \"none.txt\"\n",
+       "none.txt: does not exist"},
       {"runway heading",
        "[[airports]]\nident = \"Q\"\n[[airports.runways]]\nkind = 1\n"
        "first = { heading = 400, x = 0, y = 0, altitude = 0 }\nsecond = { heading = 0, x = 0, y = 0, altitude = 0 }\n",

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "tests/thermara/thermara_fixture.h"
 
@@ -58,6 +59,49 @@ TEST_F(Flight, TheGliderClimbsInsideTheThermalOfTheShippedSettings) {
   EXPECT_EQ(host_->ledger.messages.back().text, "6270.00 6330.00 6270.00 6330.00 6270.00 6330.00 ");
   EXPECT_EQ(CreatedObjects()[1]->position.x, 6271.0);
   EXPECT_EQ(CreatedObjects()[1]->position.altitude, 5330.0 / 1.065999984741211);  // the shipped base over 1.066f
+}
+
+// On a cross-country flight the thermals follow the glider: once it is more
+// than five nautical miles from a thermal, a tile reported around it takes
+// that thermal's slot. The text then shows the new centre, and the old one
+// lifts no more.
+TEST_F(Flight, AThermalLeftFiveMilesBehindIsReplacedAndNoLongerLifts) {
+  std::filesystem::copy(std::string(GLIDING_SOURCE_DIR) + "/addon", ".",
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  host_->world.weather.surfaceTemperature = 75;
+  const host::world::TileKey near{104, 105}, far{112, 105};  // centres (6270, 6330) and (6750, 6330), 8 nm apart
+  host_->world.terrain.SetTile(near, host::world::Tile{61, 40000.0f, 0.0});
+  host_->world.terrain.SetTile(far, host::world::Tile{61, 40000.0f, 0.0});
+  StartInstance();
+  const auto lastText = [&] { return host_->ledger.messages.back().text; };
+
+  // Three tiles entered beside the first thermal tile fill the three slots
+  // with it (the slots start at the origin, far from where the glider was).
+  PutUser(6390.0, 6450.0, 3000.0);
+  for (const auto& [x, y] : {std::pair{6330.0, 6330.0}, {6330.0, 6390.0}, {6270.0, 6390.0}}) PutUser(x, y, 3000.0);
+  EXPECT_EQ(lastText(), "6270.00 6330.00 6270.00 6330.00 6270.00 6330.00 ");
+  PutUser(6270.0, 6330.0, 3000.0);
+  EXPECT_NEAR(ClimbOfFrame(), kShippedLift, 1e-9) << "inside the first thermal";
+
+  // Away north, then into three tiles around the far one: each takes a slot.
+  PutUser(6870.0, 6330.0, 3000.0);
+  const char* const texts[] = {"6750.00 6330.00 6270.00 6330.00 6270.00 6330.00 ",
+                               "6750.00 6330.00 6750.00 6330.00 6270.00 6330.00 ",
+                               "6750.00 6330.00 6750.00 6330.00 6750.00 6330.00 "};
+  int entered = 0;
+  for (const auto& [x, y] : {std::pair{6810.0, 6330.0}, {6810.0, 6390.0}, {6750.0, 6390.0}}) {
+    PutUser(x, y, 3000.0);
+    EXPECT_EQ(lastText(), texts[entered++]);
+  }
+  PutUser(6750.0, 6330.0, 3000.0);
+  EXPECT_NEAR(ClimbOfFrame(), kShippedLift, 1e-9) << "inside the new thermal";
+
+  // Back over the old centre, its tile now plain ground so that no report
+  // places it anew: what is left is at most the weak lift outside thermals.
+  host_->world.terrain.SetTile(near, host::world::Tile{});
+  PutUser(6270.0, 6330.0, 3000.0);
+  EXPECT_EQ(lastText(), texts[2]);
+  for (int frame = 0; frame < 600; ++frame) ASSERT_LE(ClimbOfFrame(), 0.4 * kShippedLift + 1e-9) << frame;
 }
 
 }  // namespace

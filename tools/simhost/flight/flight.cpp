@@ -195,8 +195,33 @@ void FlightRun::StartSoaring(double now, const scenario::SoaringOptions& options
   settings.homeAfterSeconds = options.homeAfterSeconds;
   settings.flightSeconds = scenario_.durationSeconds;
   if (record_.thermalRadiusFeet > 0.0) settings.thermalRadiusFeet = record_.thermalRadiusFeet;
+  if (scenario_.task) {
+    settings.course = CourseOf(*scenario_.task, field_);
+    settings.deviationFeet = options.deviationNm * host::world::kFeetPerNauticalMile;
+    for (const host::world::Airport& a : scenario_.airports) {
+      const host::world::RunwayDefinition& runway = a.runways.front();
+      settings.fields.push_back(
+          {a.ident, {runway.first.position, runway.second.position, runway.first.position.altitude}});
+    }
+  }
   soaring_.emplace(host_.world, home, std::move(settings));
   (void)now;
+}
+
+// The task as the soaring pilot flies it: each place at the field's elevation.
+std::vector<host::pilot::CoursePoint> CourseOf(const task::Task& t, double elevationFeet) {
+  using Zone = host::pilot::CoursePoint::Zone;
+  std::vector<host::pilot::CoursePoint> course;
+  const auto add = [&](const task::TaskPoint& p) {
+    const Zone zone = p.zone == task::ZoneKind::kLine     ? Zone::kLine
+                      : p.zone == task::ZoneKind::kSector ? Zone::kSector
+                                                          : Zone::kCylinder;
+    course.push_back({p.name, {p.x, p.y, elevationFeet}, zone, p.radiusFeet});
+  };
+  add(t.start);
+  for (const task::TaskPoint& p : t.turnpoints) add(p);
+  add(t.finish);
+  return course;
 }
 
 // Before each frame: what the soaring pilot reads, and what it chose.
@@ -209,7 +234,15 @@ void FlightRun::Soar(double now, double frameSeconds) {
   for (std::size_t i = 0; i < thermals_.size(); ++i)
     in.thermals[i] = {thermals_[i].active, thermals_[i].x, thermals_[i].y};
   soaring_->Fly(in);
+  if (soaring_->CourseNews()) Log(now, "pilot: %s", soaring_->LastCourseNews());
   if (soaring_->ModeChanged()) Log(now, "pilot: %s", soaring_->LastChange());
+  if (const host::pilot::LandingField* field = soaring_->Outlanding(); field != nullptr && !record_.outlanding) {
+    const host::pilot::Home& h = field->home;
+    record_.outlanding = record::Outlanding{field->name, now,
+                                            PointOf({(h.runwayFirst.x + h.runwaySecond.x) / 2.0,
+                                                     (h.runwayFirst.y + h.runwaySecond.y) / 2.0, h.fieldElevationFeet}),
+                                            0.0};
+  }
 }
 
 std::vector<std::string> FlightRun::Unmet() const {
@@ -230,6 +263,10 @@ std::vector<std::string> FlightRun::Unmet() const {
     unmet.push_back("the glider climbed in " + std::to_string(record_.thermalsUsed) +
                     (record_.thermalsUsed == 1 ? " thermal, not " : " thermals, not ") +
                     std::to_string(e.thermalsUsed));
+  }
+  if (record_.thermalsReplaced < e.thermalsReplaced) {
+    unmet.push_back(std::to_string(record_.thermalsReplaced) + " thermals replaced, not " +
+                    std::to_string(e.thermalsReplaced));
   }
   if (e.landedAtField && !record_.landedAtField) {
     unmet.push_back(record_.userAtRest ? "the glider came to rest off the field" : "the glider did not land and stop");
@@ -256,6 +293,7 @@ FlightResult FlightRun::Run() {
   record_.thermalRadiusFeet = SettingsRadiusFeet(host_);
   record_.task = scenario_.task;
   climbs_.emplace(record_.thermalRadiusFeet);
+  record_.thermalLives.reserve(record::FlightRecord::kThermalLivesKept);
   for (const host::world::Airport& airport : scenario_.airports) {
     for (const host::world::RunwayDefinition& runway : airport.runways) {
       record_.runways.push_back({PointOf(runway.first.position), PointOf(runway.second.position)});

@@ -30,6 +30,8 @@ using LineBuffer = std::array<char, 512>;
 
 inline record::MapPoint PointOf(const frame::Position& p) { return {p.x, p.y, p.altitude}; }
 
+std::vector<host::pilot::CoursePoint> CourseOf(const task::Task& t, double elevationFeet);
+
 class FlightRun {
  public:
   FlightRun(const scenario::Scenario& scenario, const FlightSettings& settings)
@@ -65,6 +67,7 @@ class FlightRun {
   void Soar(double now, double frameSeconds);
   void ReadLedger(double now);
   void WatchTheFlight(double now);
+  void WatchTheThermals(double now, const std::array<record::ThermalSample, 3>& before);
   void RecordWeather(double now, const frame::WeatherRecord& weather);
   void RecordNote(double now, const std::string& note);
   void Record(const record::FrameSample& sample);
@@ -94,6 +97,7 @@ class FlightRun {
   double nextThermalLook_ = 0.0;
 
   std::array<record::ThermalSample, 3> thermals_{};
+  std::array<std::optional<std::size_t>, 3> openLives_{};  // each slot's thermal in record_.thermalLives
   std::string thermalText_;
   std::string fieldName_;  // escaped, for the landmark
   Landmark landmark_;

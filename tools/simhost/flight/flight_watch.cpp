@@ -117,11 +117,48 @@ void FlightRun::ReadLedger(double now) {
   }
   if (lastThermalText != nullptr && *lastThermalText != thermalText_) {
     thermalText_ = *lastThermalText;
+    const std::array<record::ThermalSample, 3> before = thermals_;
     thermals_ = ReadThermalText(thermalText_);
     LineBuffer shown;
     Log(now, "thermals: %s", ThermalsText(thermals_, landmark_, shown));
+    WatchTheThermals(now, before);
   }
   ledger.ClearMessages();
+}
+
+// Each slot that took another centre: the thermal that was there is gone
+// (replaced) and the new one formed. thermara fills a slot only once the
+// glider is more than 5 nm from the thermal in it.
+void FlightRun::WatchTheThermals(double now, const std::array<record::ThermalSample, 3>& before) {
+  const frame::Position& user = host_.world.objects.User().position;
+  for (std::size_t i = 0; i < thermals_.size(); ++i) {
+    const record::ThermalSample& was = before[i];
+    const record::ThermalSample& is = thermals_[i];
+    const bool moved = was.x != is.x || was.y != is.y;
+    if (was.active && (moved || !is.active)) {
+      ++record_.thermalsReplaced;
+      if (openLives_[i]) record_.thermalLives[*openLives_[i]].replacedSeconds = now;
+      openLives_[i].reset();
+      const frame::Position old{was.x, was.y, 0.0};
+      const double behind =
+          host::world::HorizontalDistanceFeet(user, {was.x, was.y, user.altitude}) / host::world::kFeetPerNauticalMile;
+      LineBuffer from, to;
+      if (is.active) {
+        Log(now, "thermal %zu replaced: the one %s, %.1f nm from the glider, by one %s", i + 1,
+            PlaceText(old, landmark_, from), behind, PlaceText({is.x, is.y, 0.0}, landmark_, to));
+      } else {
+        Log(now, "thermal %zu gone: the one %s, %.1f nm from the glider, and none in its place", i + 1,
+            PlaceText(old, landmark_, from), behind);
+      }
+    }
+    if (is.active && (moved || !was.active)) {
+      ++record_.thermalsFormed;
+      if (record_.thermalLives.size() < record::FlightRecord::kThermalLivesKept) {
+        openLives_[i] = record_.thermalLives.size();
+        record_.thermalLives.push_back({static_cast<int>(i) + 1, is.x, is.y, now, std::nullopt});
+      }
+    }
+  }
 }
 
 // The first weather and each change after it, but at most one a second: a
@@ -220,7 +257,25 @@ void FlightRun::WatchTheLanding(double now) {
   if (!record_.userTouchdown || record_.userAtRest || world.StateOf(user) != host::world::kAtRest) return;
   record_.userAtRest = Moment{now, PointOf(user.position)};
   record_.landedAtField = OnRunway(record_.runways, record_.userAtRest->where);
-  Log(now, "the glider is at rest %s", record_.landedAtField ? "on the runway" : "off the field");
+  if (!record_.task) {
+    Log(now, "the glider is at rest %s", record_.landedAtField ? "on the runway" : "off the field");
+    return;
+  }
+  // On a task: home, or landed out in the field the pilot chose, so far from the finish.
+  const task::TaskPoint& finish = record_.task->finish;
+  const double finishFeet =
+      host::world::HorizontalDistanceFeet(user.position, {finish.x, finish.y, user.position.altitude});
+  const double fromField = host::world::HorizontalDistanceFeet(
+      user.position, {record_.fieldPoint.x, record_.fieldPoint.y, user.position.altitude});
+  record_.landedOut = record_.outlanding.has_value() || fromField > host::world::kFeetPerNauticalMile;
+  if (!record_.landedOut) {
+    Log(now, "the glider is at rest %s", record_.landedAtField ? "on the runway" : "off the field");
+    return;
+  }
+  if (record_.outlanding) record_.outlanding->finishFeet = finishFeet;
+  Log(now, "the glider is at rest in %s: landed out, %.1f nm from the finish",
+      record_.outlanding ? record_.outlanding->fieldName.c_str() : "a field",
+      finishFeet / host::world::kFeetPerNauticalMile);
 }
 
 Phase FlightRun::PhaseNow() const {

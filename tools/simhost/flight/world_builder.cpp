@@ -5,6 +5,11 @@ namespace simhost::flight {
 void BuildWorld(const scenario::Scenario& scenario, host::world::World& world) {
   world.terrain = host::world::Terrain(scenario.tileArcSeconds);
   world.terrain.SetDefaultTile(scenario.defaultTile);
+  if (scenario.land) {
+    for (const scenario::LandTile& t : scenario::ThermalTiles(*scenario.land)) {
+      world.terrain.SetTile({t.row, t.column}, {t.areaCode, t.positionValue, scenario.defaultTile.elevationFeet});
+    }
+  }
   for (const scenario::TileRow& row : scenario.tiles) {
     for (std::int32_t column = row.firstColumn; column <= row.lastColumn; ++column) {
       world.terrain.SetTile({row.row, column}, row.tile);

@@ -11,6 +11,7 @@
 #include "tools/simhost/pictures/map_furniture.h"
 #include "tools/simhost/pictures/map_labels.h"
 #include "tools/simhost/pictures/map_scene.h"
+#include "tools/simhost/pictures/map_thermals.h"
 #include "tools/simhost/pictures/svg_document.h"
 
 namespace simhost::pictures {
@@ -79,7 +80,7 @@ void DrawSymbol(SvgWriter& svg, const SvgPoint& p, Symbol symbol, const char* co
 // The legend's entries flow to the right of the scale bar and wrap.
 // Returns the baseline of its last line; with no writer it only measures.
 double DrawLegend(SvgWriter* svg, double left, double right, double y, const Scene& scene) {
-  enum class Swatch { kLine, kArea, kRing };
+  enum class Swatch { kLine, kArea, kFaint, kRing };
   struct Entry {
     std::string text;
     const char* colour;
@@ -92,6 +93,10 @@ double DrawLegend(SvgWriter* svg, double left, double right, double y, const Sce
   if (!scene.thermals.empty()) {
     entries.push_back({scene.thermalRadius > 0.0 ? "thermal, radius " + FeetText(scene.thermalRadius) : "thermal",
                        kThermalColour, 2.0, Swatch::kArea});
+  }
+  if (scene.thermalsReplaced > 0) {
+    entries.push_back({"faint: replaced by another (" + std::to_string(scene.thermalsReplaced) + ")", kThermalColour,
+                       2.0, Swatch::kFaint});
   }
   if (!scene.climbs.empty()) entries.push_back({"circling in a climb: gain, average climb", kClimbColour, 2.0, Swatch::kRing});
   double x = left;
@@ -113,7 +118,8 @@ double DrawLegend(SvgWriter* svg, double left, double right, double y, const Sce
         svg->Empty("circle", {{"cx", x + 12, 1},
                               {"cy", y - 5, 1},
                               {"r", 9.0},
-                              {"fill", e.swatch == Swatch::kArea ? e.colour : "none"},
+                              {"fill", e.swatch == Swatch::kRing ? "none" : e.colour},
+                              {"opacity", e.swatch == Swatch::kFaint ? 0.3 : 1.0},
                               {"fill-opacity", 0.25},
                               {"stroke", e.colour},
                               {"stroke-width", e.width},
@@ -131,7 +137,8 @@ double DrawLegend(SvgWriter* svg, double left, double right, double y, const Sce
 void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& analysis, std::ostream& out) {
   const Origin origin = ChooseOrigin(record);
   const Projection projection(origin.at);
-  const Scene scene = Collect(record, analysis, projection);
+  Scene scene = Collect(record, analysis, projection);
+  AddCrossCountry(record, projection, scene);
   // The title wraps to the page's width, which the map alone sets.
   const std::string title = record.scenarioName.empty() ? "Flight map" : "Flight map: " + record.scenarioName;
   const double width = Fit(scene, 0.0).area.right + kMapSide;
@@ -185,24 +192,26 @@ void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& 
   }
   svg.Close();
 
-  svg.Open("g", {{"class", "thermals"}, {"stroke", kThermalColour}});
-  for (const Feet& t : scene.thermals) {
-    const SvgPoint c = view.ToPixel(t);
-    if (scene.thermalRadius > 0.0) {
-      svg.Empty("circle", {{"class", "thermal"},
-                           {"cx", c.x, 1},
-                           {"cy", c.y, 1},
-                           {"r", scene.thermalRadius * view.scale, 2},
-                           {"fill", kThermalColour},
-                           {"fill-opacity", 0.18},
-                           {"stroke-width", 2.0}});
+  if (!DrawThermalLives(svg, view, projection, record, scene.thermalRadius)) {
+    svg.Open("g", {{"class", "thermals"}, {"stroke", kThermalColour}});
+    for (const Feet& t : scene.thermals) {
+      const SvgPoint c = view.ToPixel(t);
+      if (scene.thermalRadius > 0.0) {
+        svg.Empty("circle", {{"class", "thermal"},
+                             {"cx", c.x, 1},
+                             {"cy", c.y, 1},
+                             {"r", scene.thermalRadius * view.scale, 2},
+                             {"fill", kThermalColour},
+                             {"fill-opacity", 0.18},
+                             {"stroke-width", 2.0}});
+      }
+      svg.Empty("path", {{"class", "thermal-centre"},
+                         {"d", "M" + SvgNumber(c.x - 5, 1) + "," + SvgNumber(c.y, 1) + "h10M" + SvgNumber(c.x, 1) +
+                                   "," + SvgNumber(c.y - 5, 1) + "v10"},
+                         {"stroke-width", 2.0}});
     }
-    svg.Empty("path", {{"class", "thermal-centre"},
-                       {"d", "M" + SvgNumber(c.x - 5, 1) + "," + SvgNumber(c.y, 1) + "h10M" + SvgNumber(c.x, 1) + "," +
-                                 SvgNumber(c.y - 5, 1) + "v10"},
-                       {"stroke-width", 2.0}});
+    svg.Close();
   }
-  svg.Close();
 
   // The tow aircraft's line is wider and beneath, so on tow both show.
   for (const auto& segment : tug) {

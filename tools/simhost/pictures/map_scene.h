@@ -48,6 +48,7 @@ struct Scene {
   std::vector<Marker> markers;
   std::vector<ClimbMark> climbs;
   double thermalRadius = 0.0;  // feet; 0 draws the centres only
+  long thermalsReplaced = 0;   // thermals whose slot another took, drawn faint
 };
 
 std::string FeetText(double feet);

@@ -115,6 +115,24 @@ struct HostNote {
   long count = 1;
 };
 
+// A thermal as the thermal gauge showed it: where it formed, when, and when
+// another took its slot (or the slot fell empty).
+struct ThermalLife {
+  int slot = 0;
+  double x = 0.0;  // arc-seconds
+  double y = 0.0;
+  double formedSeconds = 0.0;
+  std::optional<double> replacedSeconds;
+};
+
+// Where a flight that could not reach its finish came down.
+struct Outlanding {
+  std::string fieldName;       // the field the pilot chose, as the scenario names it
+  double chosenSeconds = 0.0;  // when it chose it
+  MapPoint field;              // the middle of the field's runway
+  double finishFeet = 0.0;     // from where the glider came to rest to the finish point
+};
+
 struct FlightRecord {
   std::string scenarioName;
   double fieldElevationFeet = 0.0;
@@ -139,6 +157,14 @@ struct FlightRecord {
   bool landedAtField = false;           // and came to rest on the runway of the field
   double bestThermalClimbFeet = 0.0;
   int thermalsUsed = 0;  // different thermals the glider climbed in
+  // Thermals that formed in a slot, and those whose slot another took; the
+  // first kThermalLivesKept of them with their history, for the map.
+  long thermalsFormed = 0;
+  long thermalsReplaced = 0;
+  std::vector<ThermalLife> thermalLives;
+  static constexpr std::size_t kThermalLivesKept = 1024;
+  std::optional<Outlanding> outlanding;  // chosen by the soaring pilot on a task
+  bool landedOut = false;                // and came to rest away from the field it took off from
   long needleValues = 0;
   std::vector<WeatherVariation> weather;  // the first setting, then each variation
   std::vector<HostNote> notes;            // about add-on files the host could not use

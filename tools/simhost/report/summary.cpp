@@ -53,6 +53,8 @@ void WriteSummary(const flight::FlightResult& result, const analysis::FlightAnal
   std::fprintf(out, "  best climb in a thermal: %.0f ft, from where the glider entered it\n", r.bestThermalClimbFeet);
   std::fprintf(out, "  thermals used: %d (a climb of %.0f ft or more in each)\n", r.thermalsUsed,
                flight::ClimbWatch::kUsedClimbFeet);
+  std::fprintf(out, "  thermals formed: %ld, replaced: %ld (a slot taken anew once the glider was 5 nm away)\n",
+               r.thermalsFormed, r.thermalsReplaced);
   if (r.userTouchdown) {
     std::fprintf(out, "  glider: touched down at %.0f s", r.userTouchdown->simSeconds);
     if (r.userAtRest) {

@@ -16,6 +16,7 @@
 #include "host/world/airports.h"
 #include "host/world/terrain.h"
 #include "tools/simhost/record/map_units.h"
+#include "tools/simhost/scenario/land.h"
 #include "tools/simhost/task/task.h"
 
 namespace simhost::scenario {
@@ -63,6 +64,7 @@ struct SoaringOptions {
   double safetyHeightFeet = 500.0;                   // above the field at the end of the final glide
   double macCreadyKnots = 2.0;                       // the climb it expects in the next thermal
   bool macCreadyAuto = false;                        // from the climbs it gets, starting from macCreadyKnots
+  double deviationNm = 3.0;                          // on a task: off the leg to a cloud, at most, either side
 };
 
 // One step of the user's timeline. A step waits for the one before it, then
@@ -97,6 +99,7 @@ struct Expectations {
   bool needle = false;
   int thermalsUsed = 0;        // different thermals the glider climbed in, at least
   bool landedAtField = false;  // came to rest on the runway of the field
+  long thermalsReplaced = 0;   // slots thermara filled anew as the glider moved on, at least
 };
 
 // A setting given on the command line (`--set KEY=VALUE`): its key and its
@@ -124,6 +127,7 @@ struct Scenario {
   record::GlobeAnchor anchor;  // for the IGC log
   double tileArcSeconds = 60.0;
   host::world::Tile defaultTile;
+  std::optional<Land> land;  // laid before the tiles listed, which win over it
   std::vector<TileRow> tiles;
   std::vector<host::world::Airport> airports;
   UserAircraft user;

@@ -18,98 +18,14 @@
 #include "host/files/input_file.h"
 #include "tools/simhost/scenario/shape_check.h"
 #include "tools/simhost/scenario/shipped_file.h"
+#include "tools/simhost/scenario/tables.h"
 #include "tools/simhost/scenario/utf8.h"
+#include "tools/simhost/scenario/values.h"
 
 namespace simhost::scenario {
 namespace {
 
-using Value = toml::value;
-
-// "file:line: key: problem", the form compilers use, so editors can jump to it.
-[[noreturn]] void Fail(const Value& at, std::string_view key, std::string_view problem) {
-  const toml::source_location where = at.location();
-  std::ostringstream text;
-  text << where.file_name() << ':' << where.line() << ": " << key << ": " << problem;
-  throw ScenarioError(text.str());
-}
-
-const Value* Find(const Value& table, const char* key) {
-  const auto& entries = table.as_table();
-  const auto it = entries.find(key);
-  return it == entries.end() ? nullptr : &it->second;
-}
-
-const Value& Need(const Value& table, const char* key, std::string_view where) {
-  const Value* value = Find(table, key);
-  if (value == nullptr) Fail(table, where.empty() ? "scenario" : where, std::string("missing key \"") + key + "\"");
-  return *value;
-}
-
-std::string Join(std::string_view where, const char* key) {
-  return where.empty() ? std::string(key) : std::string(where) + "." + key;
-}
-
-void OnlyKeys(const Value& table, std::string_view where, std::initializer_list<std::string_view> allowed) {
-  if (!table.is_table()) Fail(table, where, "expected a table");
-  for (const auto& [key, value] : table.as_table()) {
-    bool known = false;
-    for (std::string_view a : allowed) known = known || key == a;
-    if (!known) Fail(value, Join(where, key.c_str()), "unknown key");
-  }
-}
-
-// The reader converts a float's text through a stream that keeps 0 when it
-// runs out of memory; a zero whose own text says otherwise is that.
-void CheckZero(const Value& value) {
-  const toml::source_location where = value.location();
-  if (where.column() == 0 || where.column() - 1 + where.region() > where.line_str().size()) return;
-  std::string text = where.line_str().substr(where.column() - 1, where.region());
-  std::erase(text, '_');
-  if (std::strtod(text.c_str(), nullptr) != 0.0) throw std::bad_alloc();
-}
-
-double Number(const Value& value, std::string_view key, double low, double high) {
-  double number = 0.0;
-  if (value.is_integer()) {
-    number = static_cast<double>(value.as_integer());
-  } else if (value.is_floating()) {
-    number = value.as_floating();
-    if (number == 0.0) CheckZero(value);
-  } else {
-    Fail(value, key, "expected a number");
-  }
-  if (!std::isfinite(number) || number < low || number > high) {
-    std::ostringstream text;
-    text << "expected a number from " << low << " to " << high;
-    Fail(value, key, text.str());
-  }
-  return number;
-}
-
-double NumberAt(const Value& table, const char* key, std::string_view where, double low, double high) {
-  return Number(Need(table, key, where), Join(where, key), low, high);
-}
-
-double NumberOr(const Value& table, const char* key, std::string_view where, double low, double high, double fallback) {
-  const Value* value = Find(table, key);
-  return value == nullptr ? fallback : Number(*value, Join(where, key), low, high);
-}
-
-std::int64_t Integer(const Value& value, std::string_view key, std::int64_t low, std::int64_t high) {
-  if (!value.is_integer()) Fail(value, key, "expected a whole number");
-  const std::int64_t number = value.as_integer();
-  if (number < low || number > high) {
-    Fail(value, key, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
-  }
-  return number;
-}
-
-std::int32_t Int32(const Value& value, std::string_view key) {
-  return static_cast<std::int32_t>(
-      Integer(value, key, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+using namespace reading;
 
 // A name as a message shows it: a control character as \uXXXX, as TOML writes it.
 std::string Shown(std::string_view text) {
@@ -124,40 +40,6 @@ std::string Shown(std::string_view text) {
     shown += escape;
   }
   return shown;
-}
-
-// A text that becomes a name, a key, a command or a label: no control
-// character, which a file name would be cut at (NUL) or a terminal obey.
-void CheckPlain(const Value& at, std::string_view key, std::string_view text) {
-  const auto bad = std::find_if(text.begin(), text.end(), IsControl);
-  if (bad == text.end()) return;
-  char code[8];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(static_cast<unsigned char>(*bad)));
-  Fail(at, key, std::string("holds the control character ") + code + "; names and labels may not");
-}
-
-// The text of a file written into the host folder: any text at all.
-const std::string& Content(const Value& value, std::string_view key) {
-  if (!value.is_string()) Fail(value, key, "expected a text");
-  return value.as_string().str;
-}
-
-const std::string& Text(const Value& value, std::string_view key) {
-  const std::string& text = Content(value, key);
-  CheckPlain(value, key, text);
-  return text;
-}
-
-bool Flag(const Value& value, std::string_view key) {
-  if (!value.is_boolean()) Fail(value, key, "expected true or false");
-  return value.as_boolean();
-}
-
-const toml::array& Array(const Value& value, std::string_view key, std::size_t size) {
-  if (!value.is_array() || (size != 0 && value.as_array().size() != size)) {
-    Fail(value, key, size == 0 ? "expected an array" : "expected an array of " + std::to_string(size));
-  }
-  return value.as_array();
 }
 
 frame::Tag TagOf(std::string_view text, const Value& at, std::string_view key) {
@@ -198,13 +80,6 @@ bool StaysInside(const std::filesystem::path& relative) {
 // The plug-ins name their files in 64-byte records, the NUL included.
 constexpr std::size_t kMaxPluginPath = 63;
 
-constexpr double kHuge = 1e9;  // arc-seconds, feet: far beyond any world the host simulates
-
-frame::Position PositionIn(const Value& table, std::string_view where) {
-  return {NumberAt(table, "x", where, -kHuge, kHuge), NumberAt(table, "y", where, -kHuge, kHuge),
-          NumberAt(table, "altitude", where, -kHuge, kHuge)};
-}
-
 void ReadFlight(const Value& flight, Scenario& s) {
   OnlyKeys(flight, "flight", {"minutes", "seconds", "frame_rate", "frame_jitter", "jitter_seed", "calendar_time"});
   if (Find(flight, "minutes") != nullptr && Find(flight, "seconds") != nullptr) {
@@ -233,11 +108,12 @@ void ReadWorld(const Value& world, Scenario& s) {
 }
 
 void ReadTerrain(const Value& terrain, Scenario& s) {
-  OnlyKeys(terrain, "terrain", {"tile_arc_seconds", "elevation", "area_code", "position_value", "tiles"});
+  OnlyKeys(terrain, "terrain", {"tile_arc_seconds", "elevation", "area_code", "position_value", "land", "tiles"});
   s.tileArcSeconds = NumberOr(terrain, "tile_arc_seconds", "terrain", 1.0, 3600.0, s.tileArcSeconds);
   s.defaultTile.elevationFeet = NumberOr(terrain, "elevation", "terrain", -2000.0, 30000.0, 0.0);
   if (const Value* v = Find(terrain, "area_code")) s.defaultTile.areaCode = Int32(*v, "terrain.area_code");
   s.defaultTile.positionValue = static_cast<float>(NumberOr(terrain, "position_value", "terrain", -1e30, 1e30, 0.0));
+  if (const Value* land = Find(terrain, "land")) s.land = ReadLand(*land, s.file);
   const Value* tiles = Find(terrain, "tiles");
   if (tiles == nullptr) return;
   int n = 0;
@@ -378,7 +254,7 @@ bool IsModelName(std::string_view name) {
 
 void ReadSoaring(const Value& t, Step& step) {
   const std::string& where = step.where;
-  for (const char* key : {"clouds", "home_after", "safety_height", "mac_cready"}) {
+  for (const char* key : {"clouds", "home_after", "safety_height", "mac_cready", "deviation_nm"}) {
     const Value* v = Find(t, key);
     if (v != nullptr && step.pilot != PilotMode::kSoaring) {
       Fail(*v, Join(where, key), "only a \"soar\" pilot takes this");
@@ -398,6 +274,7 @@ void ReadSoaring(const Value& t, Step& step) {
   }
   if (const Value* v = Find(t, "home_after")) o.homeAfterSeconds = Number(*v, where + ".home_after", 0.0, 1e9);
   o.safetyHeightFeet = NumberOr(t, "safety_height", where, 0.0, 5000.0, o.safetyHeightFeet);
+  o.deviationNm = NumberOr(t, "deviation_nm", where, 0.0, 50.0, o.deviationNm);
   if (const Value* v = Find(t, "mac_cready"); v != nullptr && v->is_string()) {
     if (v->as_string().str != "auto") Fail(*v, Join(where, "mac_cready"), "expected a number from 0 to 10 or \"auto\"");
     o.macCreadyAuto = true;
@@ -414,7 +291,7 @@ void ReadTimeline(const Value& timeline, Scenario& s) {
     const std::string& where = step.where;
     OnlyKeys(t, where,
              {"at", "after", "above_field", "menu", "click", "key", "command", "reset", "pilot", "behind", "speed_kt",
-              "clouds", "home_after", "safety_height", "mac_cready"});
+              "clouds", "home_after", "safety_height", "mac_cready", "deviation_nm"});
     if (const Value* v = Find(t, "at")) step.atSeconds = Number(*v, where + ".at", 0.0, 1e9);
     if (const Value* v = Find(t, "after")) step.afterSeconds = Number(*v, where + ".after", 0.0, 1e9);
     if (const Value* v = Find(t, "above_field"))
@@ -477,13 +354,18 @@ void ReadTimeline(const Value& timeline, Scenario& s) {
 }
 
 void ReadExpectations(const Value& expect, Scenario& s) {
-  OnlyKeys(expect, "expect", {"release", "tug_stopped", "thermal_climb", "needle", "thermals_used", "landed_at_field"});
+  OnlyKeys(
+      expect, "expect",
+      {"release", "tug_stopped", "thermal_climb", "needle", "thermals_used", "landed_at_field", "thermals_replaced"});
   if (const Value* v = Find(expect, "release")) s.expect.release = Flag(*v, "expect.release");
   if (const Value* v = Find(expect, "tug_stopped")) s.expect.tugStopped = Flag(*v, "expect.tug_stopped");
   s.expect.thermalClimbFeet = NumberOr(expect, "thermal_climb", "expect", 0.0, 1e6, 0.0);
   if (const Value* v = Find(expect, "needle")) s.expect.needle = Flag(*v, "expect.needle");
   if (const Value* v = Find(expect, "thermals_used")) {
     s.expect.thermalsUsed = static_cast<int>(Integer(*v, "expect.thermals_used", 0, 100));
+  }
+  if (const Value* v = Find(expect, "thermals_replaced")) {
+    s.expect.thermalsReplaced = Integer(*v, "expect.thermals_replaced", 0, 100000);
   }
   if (const Value* v = Find(expect, "landed_at_field")) s.expect.landedAtField = Flag(*v, "expect.landed_at_field");
 }
@@ -524,7 +406,7 @@ void ReadHostFolder(const Value& root, const std::filesystem::path& file, Scenar
 
 Scenario FromValue(const Value& root, const std::filesystem::path& file) {
   OnlyKeys(root, "",
-           {"name", "folder", "files", "plugins", "instances", "flight", "world", "terrain", "airports", "user",
+           {"name", "folder", "files", "plugins", "instances", "flight", "world", "terrain", "airports", "user", "task",
             "timeline", "expect"});
   Scenario s;
   s.file = file;
@@ -546,6 +428,7 @@ Scenario FromValue(const Value& root, const std::filesystem::path& file) {
   if (const Value* v = Find(root, "airports")) ReadAirports(*v, s);
   ReadUser(Need(root, "user", ""), s);
   if (const Value* v = Find(root, "instances")) ReadInstances(*v, s);
+  if (const Value* v = Find(root, "task")) s.task = ReadTask(*v);
   if (const Value* v = Find(root, "timeline")) ReadTimeline(*v, s);
   if (const Value* v = Find(root, "expect")) ReadExpectations(*v, s);
   return s;
