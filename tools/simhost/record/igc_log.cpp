@@ -144,7 +144,7 @@ void IgcWriter::WriteTask(const task::Task& task, int day, int month, int year, 
     IgcLongitude(at.longitude, c + 9);
     Line(out_, std::string(c, 18) + IgcText(text));
   };
-  // Declared at the first fix's second, for the flight of that day.
+  // Declared as the flight began, for the flight of that day.
   char declared[26] = "C";
   const long t = timeOfDayAtStart_;
   const long date = (day % 100) * 10000L + (month % 100) * 100L + year % 100;

@@ -11,10 +11,11 @@
 // whole metres.
 //
 // A task is declared in C records after the H records, as a recorder
-// declares it before the flight: the declaration (dated at the first fix's
-// second, the flight's date, task 0001, its count of turnpoints), then the
-// takeoff (where the glider stood at the first frame), the start, each
-// turnpoint, the finish, and the landing (the takeoff's place again: home).
+// declares it before the flight: the declaration (dated as the flight began,
+// a second before the first fix, for that day; task 0001; its count of
+// turnpoints), then the takeoff (where the glider stood at the first frame),
+// the start, each turnpoint, the finish, and the landing (the takeoff's
+// place again: home), each DDMMmmmN DDDMMmmmE and the point's name.
 #pragma once
 
 #include <optional>
