@@ -1,8 +1,8 @@
-// The best closed triangle: a best-first search over triples of blocks of
-// the track, one block for each turnpoint. A triple's bound is the longest
-// perimeter its blocks' caps allow less the least gap the track allows
-// around them; the triple with the highest bound is split, its widest block
-// in two, until the best is three single fixes, judged exactly, whose
+// The best closed triangle: a best-first search over triples of places of
+// the track (ball_tree.h), one for each turnpoint. A triple's bound is the
+// longest perimeter its places' caps allow less the least gap the track
+// allows around them; the triple with the highest bound is split, its widest
+// place in two, until the best is three single fixes, judged exactly, whose
 // length no triple left can reach.
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tools/simhost/task/ball_tree.h"
 #include "tools/simhost/task/cap_tree.h"
 #include "tools/simhost/task/closing_gap.h"
 #include "tools/simhost/task/contest.h"
@@ -20,14 +21,9 @@ namespace {
 // Rounding may take this much off a bound's share; a triple is kept then.
 constexpr double kShareSlack = 1e-9;
 
-struct Block {
-  int level = 0;
-  std::size_t index = 0;
-};
-
 struct Triple {
   double bound = 0.0;  // radians
-  std::array<Block, 3> blocks;
+  std::array<std::size_t, 3> places{};
   bool judged = false;  // single fixes, and `bound` their triangle's length
   bool operator<(const Triple& other) const { return bound < other.bound; }
 };
@@ -35,26 +31,24 @@ struct Triple {
 class TriangleSearch {
  public:
   TriangleSearch(std::span<const Unit> track, TriangleKind kind)
-      : track_(track), tree_(track), gap_(track, tree_), kind_(kind) {}
+      : track_(track), places_(track), blocks_(track), gap_(track, blocks_), kind_(kind) {}
 
   std::optional<Triangle> Run() {
-    const Block top{tree_.TopLevel(), 0};
-    Offer({0.0, {top, top, top}, false});
+    const std::size_t root = places_.Root();
+    Offer({0.0, {root, root, root}, false});
     while (!open_.empty()) {
       const Triple t = open_.top();
       open_.pop();
       if (t.judged) return Judged(t);
-      if (t.bound < found_) break;
-      // The widest block, in two.
+      // The widest place, in two.
       std::size_t widest = 3;
       for (std::size_t k = 0; k < 3; ++k) {
-        if (t.blocks[k].level == 0) continue;
-        if (widest == 3 || Radius(t.blocks[k]) > Radius(t.blocks[widest])) widest = k;
+        if (places_.Single(t.places[k])) continue;
+        if (widest == 3 || Node(t.places[k]).radius > Node(t.places[widest]).radius) widest = k;
       }
-      const Block& b = t.blocks[widest];
-      for (std::size_t half = 2 * b.index; half < std::min(2 * b.index + 2, tree_.Blocks(b.level - 1)); ++half) {
+      for (const std::size_t half : Node(t.places[widest]).halves) {
         Triple child = t;
-        child.blocks[widest] = Block{b.level - 1, half};
+        child.places[widest] = half;
         Offer(child);
       }
     }
@@ -62,29 +56,28 @@ class TriangleSearch {
   }
 
  private:
-  double Radius(const Block& b) const { return tree_.At(b.level, b.index).radius; }
-  std::size_t First(const Block& b) const { return tree_.First(b.level, b.index); }
-  std::size_t Last(const Block& b) const { return tree_.End(b.level, b.index) - 1; }
+  const BallTree::Node& Node(std::size_t place) const { return places_.At(place); }
 
-  double Farthest(const Block& a, const Block& b) const {
-    if (a.level == b.level && a.index == b.index) return 2.0 * Radius(a);
-    return tree_.Farthest(a.level, a.index, b.level, b.index);
+  double Farthest(std::size_t a, std::size_t b) const {
+    if (a == b) return 2.0 * Node(a).radius;
+    return Radians(Node(a).centre, Node(b).centre) * (1.0 + 1e-12) + Node(a).radius + Node(b).radius;
   }
-  double Nearest(const Block& a, const Block& b) const {
-    if (a.level == b.level && a.index == b.index) return 0.0;
-    return tree_.Nearest(a.level, a.index, b.level, b.index);
+  double Nearest(std::size_t a, std::size_t b) const {
+    if (a == b) return 0.0;
+    return std::max(0.0, Radians(Node(a).centre, Node(b).centre) * (1.0 - 1e-12) - Node(a).radius - Node(b).radius);
   }
 
   // Bounds the triple and keeps it if a triangle in it may still be the best.
   void Offer(Triple t) {
-    const auto& [a, b, c] = t.blocks;
-    // Turnpoints in time order must fit in the blocks.
-    if (First(a) > Last(b) || First(b) > Last(c) || First(a) > Last(c)) return;
-    if (a.level == 0 && b.level == 0 && c.level == 0) return Judge(t);
-    const double far[3] = {Farthest(a, b), Farthest(b, c), Farthest(a, c)};
-    const double near[3] = {Nearest(a, b), Nearest(b, c), Nearest(a, c)};
+    const BallTree::Node &a = Node(t.places[0]), &b = Node(t.places[1]), &c = Node(t.places[2]);
+    // Turnpoints in time order must be possible among the places' fixes.
+    if (a.first > b.last || b.first > c.last || a.first > c.last) return;
+    if (places_.Single(t.places[0]) && places_.Single(t.places[1]) && places_.Single(t.places[2])) return Judge(t);
+    const auto& [pa, pb, pc] = t.places;
+    const double far[3] = {Farthest(pa, pb), Farthest(pb, pc), Farthest(pa, pc)};
+    const double near[3] = {Nearest(pa, pb), Nearest(pb, pc), Nearest(pa, pc)};
     const double perimeter = far[0] + far[1] + far[2];
-    const double gap = gap_.AtLeast(Last(a), First(c));
+    const double gap = gap_.AtLeast(a.last, c.first);
     if (gap > kClosingShare * perimeter * (1.0 + kShareSlack)) return;
     if (kind_ == TriangleKind::kFai) {
       for (int k = 0; k < 3; ++k) {
@@ -98,8 +91,9 @@ class TriangleSearch {
   }
 
   void Judge(Triple t) {
-    const std::size_t i1 = First(t.blocks[0]), i2 = First(t.blocks[1]), i3 = First(t.blocks[2]);
-    const ClosingGap::Pair gap = Gap(i1, i3);
+    const std::size_t i1 = Node(t.places[0]).first, i2 = Node(t.places[1]).first, i3 = Node(t.places[2]).first;
+    if (i1 > i2 || i2 > i3) return;
+    const ClosingGap::Pair& gap = Gap(i1, i3);
     const std::optional<Triangle> judged = JudgeTriangle(track_, {gap.start, i1, i2, i3, gap.finish}, kind_);
     if (!judged || judged->metres <= 0.0) return;
     t.bound = judged->metres / kFaiRadiusMetres;
@@ -109,8 +103,8 @@ class TriangleSearch {
   }
 
   std::optional<Triangle> Judged(const Triple& t) const {
-    const std::size_t i1 = First(t.blocks[0]), i2 = First(t.blocks[1]), i3 = First(t.blocks[2]);
-    const ClosingGap::Pair gap = gaps_.at(i1 * track_.size() + i3);
+    const std::size_t i1 = Node(t.places[0]).first, i2 = Node(t.places[1]).first, i3 = Node(t.places[2]).first;
+    const ClosingGap::Pair& gap = gaps_.at(i1 * track_.size() + i3);
     return JudgeTriangle(track_, {gap.start, i1, i2, i3, gap.finish}, kind_);
   }
 
@@ -121,7 +115,8 @@ class TriangleSearch {
   }
 
   std::span<const Unit> track_;
-  CapTree tree_;
+  BallTree places_;
+  CapTree blocks_;  // of time, for the gaps
   ClosingGap gap_;
   TriangleKind kind_;
   std::priority_queue<Triple> open_;

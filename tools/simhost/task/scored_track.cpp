@@ -1,6 +1,7 @@
 #include "tools/simhost/task/scored_track.h"
 
 #include <cmath>
+#include <limits>
 
 #include "tools/simhost/record/igc_log.h"
 
@@ -15,7 +16,7 @@ std::vector<Fix> ScoredTrack(const record::FlightRecord& record) {
   std::vector<Fix> track;
   if (!record.release) return track;
   const double from = record.release->simSeconds;
-  const double to = record.userTouchdown ? record.userTouchdown->simSeconds : record.flownSeconds;
+  const double to = record.userTouchdown ? record.userTouchdown->simSeconds : std::numeric_limits<double>::infinity();
   double next = std::ceil(from);
   for (const record::FrameSample& s : record.samples) {
     if (!s.user.present || s.simSeconds < next) continue;
