@@ -36,6 +36,30 @@ std::vector<Unit> RandomTrack(unsigned seed, int fixes) {
   return track;
 }
 
+// One fix a second: glides at 30 m/s that wander, and now and then a
+// thermal's circles of 150 m drifting with the wind.
+std::vector<Unit> GliderTrack(unsigned seed, int fixes) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  double north = 0.0, east = 0.0, heading = unit(random) * 2.0 * std::numbers::pi;
+  std::vector<Unit> track;
+  const auto add = [&](double n, double e) {
+    track.push_back(UnitOf(45.0 + n / 111.2, 7.0 + e / 111.2 / std::cos(45.0 * kDegree)));
+  };
+  while (static_cast<int>(track.size()) < fixes) {
+    if (unit(random) < 0.004) {
+      for (int s = 0; s < 150; ++s) add(north + 0.15 * std::cos(s * 0.2), east + 0.15 * std::sin(s * 0.2) + 0.002 * s);
+      east += 0.3;
+    }
+    heading += (unit(random) - 0.5) * 0.05;
+    north += 0.03 * std::cos(heading);
+    east += 0.03 * std::sin(heading);
+    add(north, east);
+  }
+  track.resize(static_cast<std::size_t>(fixes));
+  return track;
+}
+
 double BruteFreeDistance(const std::vector<Unit>& t) {
   const std::size_t n = t.size();
   double best = 0.0;
@@ -86,6 +110,60 @@ TEST(ContestSearch, FindsWhatEveryChoiceOfFixesFindsOnSmallTracks) {
         EXPECT_TRUE(std::is_sorted(found->fixes.begin(), found->fixes.end()));
       }
     }
+  }
+}
+
+// Every chain of five fixes, by the plain quadratic pass over all of them.
+double EveryChain(const std::vector<Unit>& t) {
+  std::vector<double> best(t.size(), 0.0), next(t.size());
+  for (int leg = 0; leg < 4; ++leg) {
+    for (std::size_t j = 0; j < t.size(); ++j) {
+      next[j] = 0.0;
+      for (std::size_t i = 0; i <= j; ++i) next[j] = std::max(next[j], best[i] + Metres(t[i], t[j]));
+    }
+    best.swap(next);
+  }
+  return *std::max_element(best.begin(), best.end());
+}
+
+// Every triple of turnpoints, each with the closest start and finish
+// around it from a table of the least gap for every pair.
+double EveryTriple(const std::vector<Unit>& t, TriangleKind kind) {
+  const std::size_t n = t.size();
+  // gap[a][b]: the least distance from a fix at or before a to one at or after b.
+  std::vector<std::vector<std::pair<double, std::array<std::size_t, 2>>>> gap(
+      n, std::vector<std::pair<double, std::array<std::size_t, 2>>>(n));
+  for (std::size_t a = 0; a < n; ++a) {
+    for (std::size_t b = n; b-- > a;) {
+      gap[a][b] = {Metres(t[a], t[b]), {a, b}};
+      if (a > 0 && gap[a - 1][b].first < gap[a][b].first) gap[a][b] = gap[a - 1][b];
+      if (b + 1 < n && gap[a][b + 1].first < gap[a][b].first) gap[a][b] = gap[a][b + 1];
+    }
+  }
+  double best = 0.0;
+  for (std::size_t a = 0; a < n; ++a)
+    for (std::size_t b = a; b < n; ++b)
+      for (std::size_t c = b; c < n; ++c) {
+        const auto& [start, finish] = gap[a][c].second;
+        if (const auto judged = JudgeTriangle(t, {start, a, b, c, finish}, kind)) best = std::max(best, judged->metres);
+      }
+  return best;
+}
+
+TEST(ContestSearch, FindsWhatAnExhaustiveSearchFindsOnLongerTracks) {
+  // Long enough that whole blocks and places are bounded and passed over:
+  // wandering tracks, and a glider's a fix a second.
+  for (unsigned seed = 50; seed < 54; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const std::vector<Unit> wandering = RandomTrack(seed, 240);
+    EXPECT_NEAR(BestFreeDistance(wandering)->metres, EveryChain(wandering), 1e-6);
+    EXPECT_NEAR(Scored(BestTriangle(wandering, TriangleKind::kFlat)), EveryTriple(wandering, TriangleKind::kFlat),
+                1e-6);
+    EXPECT_NEAR(Scored(BestTriangle(wandering, TriangleKind::kFai)), EveryTriple(wandering, TriangleKind::kFai), 1e-6);
+    const std::vector<Unit> glider = GliderTrack(seed, 1500);
+    EXPECT_NEAR(BestFreeDistance(glider)->metres, EveryChain(glider), 1e-6);
+    const std::vector<Unit> shorter(glider.begin(), glider.begin() + 240);
+    EXPECT_NEAR(Scored(BestTriangle(shorter, TriangleKind::kFlat)), EveryTriple(shorter, TriangleKind::kFlat), 1e-6);
   }
 }
 
@@ -143,6 +221,38 @@ TEST(ContestSearch, ScoresTrianglesWorkedOutByHand) {
       EXPECT_NEAR(Scored(BestTriangle(track, TriangleKind::kFlat)), c.flatMetres, 1.0);
     } else {
       EXPECT_LT(Scored(BestTriangle(track, TriangleKind::kFai)), 0.5 * thin);
+    }
+  }
+}
+
+TEST(ContestRules, ATriangleClosesWithinAFifthAndIsFaiWithEveryLegAtLeast28Percent) {
+  // An isosceles triangle of about 100 km near the equator, its base along
+  // it, and a finish `gapKm` north of the start.
+  const double kmPerDegree = kFaiRadiusMetres / 1000.0 * kDegree;
+  const auto at = [&](double northKm, double eastKm) { return UnitOf(northKm / kmPerDegree, eastKm / kmPerDegree); };
+  struct Case {
+    double baseKm, gapKm;
+    bool closed, fai;
+  };
+  const Case cases[] = {
+      {29.0, 0.0, true, true},     // the base 29 % of the perimeter
+      {27.0, 0.0, true, false},    // 27 %: flat only
+      {29.0, 19.0, true, true},    // a gap of 19 % is taken off
+      {29.0, 21.0, false, false},  // 21 %: not closed
+  };
+  for (const Case& c : cases) {
+    const double side = (100.0 - c.baseKm) / 2.0;
+    const double height = std::sqrt(side * side - c.baseKm * c.baseKm / 4.0);
+    const std::vector<Unit> track{at(0, 0), at(0, c.baseKm), at(height, c.baseKm / 2), at(0, 0), at(c.gapKm, 0)};
+    SCOPED_TRACE(testing::Message() << "base " << c.baseKm << " km, gap " << c.gapKm << " km");
+    const auto flat = JudgeTriangle(track, {0, 1, 2, 3, 4}, TriangleKind::kFlat);
+    const auto fai = JudgeTriangle(track, {0, 1, 2, 3, 4}, TriangleKind::kFai);
+    EXPECT_EQ(flat.has_value(), c.closed);
+    EXPECT_EQ(fai.has_value(), c.fai);
+    if (flat) {
+      EXPECT_NEAR(flat->perimeterMetres, 100000.0, 50.0);
+      EXPECT_NEAR(flat->gapMetres, c.gapKm * 1000.0, 1.0);
+      EXPECT_DOUBLE_EQ(flat->metres, flat->perimeterMetres - flat->gapMetres);
     }
   }
 }
