@@ -6,6 +6,7 @@
 // length no triple left can reach.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <queue>
 #include <unordered_map>
 #include <vector>
@@ -104,12 +105,16 @@ class TriangleSearch {
 
   std::optional<Triangle> Judged(const Triple& t) const {
     const std::size_t i1 = Node(t.places[0]).first, i2 = Node(t.places[1]).first, i3 = Node(t.places[2]).first;
-    const ClosingGap::Pair& gap = gaps_.at(i1 * track_.size() + i3);
+    const ClosingGap::Pair& gap = gaps_.at(Key(i1, i3));
     return JudgeTriangle(track_, {gap.start, i1, i2, i3, gap.finish}, kind_);
   }
 
+  std::uint64_t Key(std::size_t i1, std::size_t i3) const {
+    return static_cast<std::uint64_t>(i1) * track_.size() + i3;
+  }
+
   const ClosingGap::Pair& Gap(std::size_t i1, std::size_t i3) {
-    const auto [at, added] = gaps_.try_emplace(i1 * track_.size() + i3);
+    const auto [at, added] = gaps_.try_emplace(Key(i1, i3));
     if (added) at->second = gap_.Exact(i1, i3);
     return at->second;
   }
@@ -121,7 +126,7 @@ class TriangleSearch {
   TriangleKind kind_;
   std::priority_queue<Triple> open_;
   double found_ = 0.0;  // the longest triangle judged, radians
-  std::unordered_map<std::size_t, ClosingGap::Pair> gaps_;
+  std::unordered_map<std::uint64_t, ClosingGap::Pair> gaps_;  // by the pair of turnpoints
 };
 
 }  // namespace
