@@ -1,10 +1,11 @@
 // Free distance: the best chain of five fixes in time order. A chain's legs
-// add up, so the best chain through a block is the best way into it plus the
-// best way out of it, each found by a pass over the blocks. Level by level,
-// from blocks of the whole track down to single fixes, a block is kept at a
-// place of the chain only if a chain through it could still reach the best
-// chain of block centres found so far; the level of single fixes then holds
-// the best chain of all, found exactly.
+// add up, so the best chain through a block is bounded by the best way into
+// it plus the best way out of it, each found by a pass over the blocks.
+// Level by level, from blocks of 64 or fewer down to single fixes, a block
+// is kept at a place of the chain only if a chain through it could still
+// beat the best chain of block centres found so far, which is kept; at the
+// level of single fixes the pass over the blocks left is exact, and the
+// longer of its chain and the one kept is the best of all.
 #include <algorithm>
 #include <limits>
 #include <vector>
