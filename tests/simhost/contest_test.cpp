@@ -225,7 +225,7 @@ TEST(ContestSearch, ScoresTrianglesWorkedOutByHand) {
   }
 }
 
-TEST(ContestRules, ATriangleClosesWithinAFifthAndIsFaiWithEveryLegAtLeast28Percent) {
+TEST(ContestRules, ATriangleClosesWithinAFifthAndIsFaiWithEachLegAtLeast28Percent) {
   // An isosceles triangle of about 100 km near the equator, its base along
   // it, and a finish `gapKm` north of the start.
   const double kmPerDegree = kFaiRadiusMetres / 1000.0 * kDegree;

@@ -19,8 +19,10 @@ std::vector<Fix> ScoredTrack(const record::FlightRecord& record) {
   const double to = record.userTouchdown ? record.userTouchdown->simSeconds : std::numeric_limits<double>::infinity();
   double next = std::ceil(from);
   for (const record::FrameSample& s : record.samples) {
-    if (!s.user.present || s.simSeconds < next) continue;
+    if (!s.user.present || !std::isfinite(s.simSeconds) || s.simSeconds < next) continue;
     if (s.simSeconds > to) break;
+    // A broken position is no fix; the next sample stands for the second.
+    if (!std::isfinite(s.user.position.x) || !std::isfinite(s.user.position.y)) continue;
     const record::GlobePoint p = record::OnGlobe(record.anchor, s.user.position.x, s.user.position.y);
     track.push_back({s.simSeconds, p.latitude, p.longitude, UnitOf(p.latitude, p.longitude)});
     next = std::floor(s.simSeconds) + 1.0;

@@ -1,6 +1,7 @@
 // The track a scorer reads: the free flight, from the release to the
 // touchdown (or the end), one fix a second as the IGC log keeps them (the
-// first sample at or past each whole second), each on the globe.
+// first sample at or past each whole second, one with a position), each on
+// the globe.
 #pragma once
 
 #include <vector>
