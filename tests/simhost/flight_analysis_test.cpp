@@ -266,9 +266,9 @@ FlightRecord Flight() {
   b.record.userTouchdown = record::Moment{b.Seconds(), b.Here()};
   const MapPoint d = b.Here();
   const auto runway = [&](double north, double east) {
-    return record::RunwaySegment{MapPoint{d.x + north / kFeetPerArcSecond, d.y + east / kFeetPerArcSecond, kField},
-                                 MapPoint{d.x + (north + 3000.0) / kFeetPerArcSecond,
-                                          d.y + east / kFeetPerArcSecond, kField}};
+    return record::RunwaySegment{
+        MapPoint{d.x + north / kFeetPerArcSecond, d.y + east / kFeetPerArcSecond, kField},
+        MapPoint{d.x + (north + 3000.0) / kFeetPerArcSecond, d.y + east / kFeetPerArcSecond, kField}};
   };
   b.record.runways = {runway(-50000.0, 0.0), runway(-1500.0, 300.0), runway(-9000.0, -4000.0)};
   return b.record;
@@ -301,11 +301,16 @@ FlightRecord Each(FlightRecord r, F&& point, double turnRadians, bool mirrored) 
 }
 // A quarter turn clockwise about a point far off: north becomes east.
 FlightRecord Turned(const FlightRecord& r) {
-  return Each(r, [](MapPoint& p) { p = MapPoint{1000.0 - p.y, p.x - 2000.0, p.altitude}; }, std::numbers::pi / 2.0,
-              false);
+  return Each(
+      r,
+      [](MapPoint& p) {
+        p = MapPoint{1000.0 - p.y, p.x - 2000.0, p.altitude};
+      },
+      std::numbers::pi / 2.0, false);
 }
 FlightRecord Mirrored(const FlightRecord& r) {
-  return Each(r, [](MapPoint& p) { p.y = -p.y; }, 0.0, true);
+  return Each(
+      r, [](MapPoint& p) { p.y = -p.y; }, 0.0, true);
 }
 FlightRecord Shifted(FlightRecord r, double seconds) {
   for (FrameSample& s : r.samples) s.simSeconds += seconds;
@@ -346,8 +351,7 @@ void ExpectSame(const FlightAnalysis& a, const FlightAnalysis& b, Tolerance t, d
   ASSERT_EQ(b.cruises.size(), a.cruises.size());
   for (std::size_t i = 0; i < a.cruises.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "cruise " << i);
-    EXPECT_NEAR(b.cruises[i].distanceNauticalMiles * 6076.0, a.cruises[i].distanceNauticalMiles * 6076.0,
-                t.glideFeet);
+    EXPECT_NEAR(b.cruises[i].distanceNauticalMiles * 6076.0, a.cruises[i].distanceNauticalMiles * 6076.0, t.glideFeet);
     EXPECT_NEAR(b.cruises[i].heightLostFeet, a.cruises[i].heightLostFeet, t.feet);
   }
   EXPECT_NEAR(b.circlingSeconds, a.circlingSeconds, 2.0 * t.seconds * static_cast<double>(a.climbs.size()));

@@ -133,6 +133,33 @@ TEST(FlightChart, MarksTheMomentsOnTheTimeAxis) {
   }
 }
 
+TEST(FlightChart, MarksTheTaskStartAndEachTurnpointAchieved) {
+  FlightRecord record = simhost_test::SyntheticFlight();
+  record.task = simhost_test::SyntheticTask();
+  const std::string svg = Chart(record);
+  ASSERT_TRUE(simhost_test::IsDrawableSvg(svg, "chart-task"));
+  const XmlDocument doc = simhost_test::ReadXml(svg);
+  const Axis time = ReadAxis(doc, "time-ticks", true);
+  // Across the line gliding north from the release, then into the thermal.
+  const auto task = simhost::analysis::AnalyseFlight(record).task;
+  ASSERT_TRUE(task && task->startSeconds && task->turnpointSeconds.size() == 1u);
+  EXPECT_GT(*task->startSeconds, simhost_test::moment::kRelease);
+  EXPECT_LT(*task->startSeconds, task->turnpointSeconds[0]);
+  const struct {
+    const char* label;
+    double seconds;
+  } expected[] = {{"start", *task->startSeconds}, {"1 Thermal", task->turnpointSeconds[0]}};
+  for (const auto& e : expected) {
+    const XmlElement* line = nullptr;
+    for (const XmlElement* mark : doc.All("g", "mark")) {
+      const auto parts = doc.Children(*mark);
+      if (parts.size() == 2 && parts[1]->text == e.label) line = parts[0];
+    }
+    ASSERT_NE(line, nullptr) << e.label;
+    EXPECT_NEAR(line->Number("x1"), time.At(e.seconds / 60.0), 0.15) << e.label;
+  }
+}
+
 TEST(FlightChart, LinesBreakWhereValuesAreAbsent) {
   FlightRecord record = simhost_test::SyntheticFlight();
   // The tow aircraft back for a few seconds after its removal.

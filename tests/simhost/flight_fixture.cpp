@@ -172,4 +172,16 @@ FlightRecord SyntheticFlight(double frameSeconds, double untilSeconds) {
   return r;
 }
 
+simhost::task::Task SyntheticTask() {
+  using simhost::task::ZoneKind;
+  const auto at = [](const char* name, double north, double east, ZoneKind zone, double radiusFeet) {
+    const MapPoint p = FromRunway(north, east);
+    return simhost::task::TaskPoint{name, p.x, p.y, zone, radiusFeet};
+  };
+  return {at("Line", 30000.0, 0.0, ZoneKind::kLine, 3000.0),
+          {at("Thermal", kThermalNorth, kThermalEast, ZoneKind::kCylinder, 1000.0),
+           at("Farm", 20000.0, 15000.0, ZoneKind::kSector, 3000.0)},
+          at("Field", 0.0, 0.0, ZoneKind::kLine, 2000.0)};
+}
+
 }  // namespace simhost_test

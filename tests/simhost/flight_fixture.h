@@ -27,6 +27,10 @@ inline constexpr double kThermalEast = 300.0;
 // the last moment for as long as asked.
 simhost::record::FlightRecord SyntheticFlight(double frameSeconds = 0.5, double untilSeconds = 700.0);
 
+// A task the flight sets out on: a start line it crosses gliding north, the
+// thermal's cylinder it circles in, a sector and a finish line it never reaches.
+simhost::task::Task SyntheticTask();
+
 // Where a point `north` and `east` feet from the runway's first end lies.
 simhost::record::MapPoint FromRunway(double north, double east, double altitude = kFieldElevation);
 

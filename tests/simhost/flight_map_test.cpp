@@ -195,6 +195,48 @@ TEST(FlightMap, MarksTheMomentsWhereTheyHappened) {
   }
 }
 
+TEST(FlightMap, ShowsTheTaskItsLegsAndZonesWhereTheyLie) {
+  FlightRecord record = simhost_test::SyntheticFlight();
+  record.task = simhost_test::SyntheticTask();
+  const ReadMap map(record);
+  ASSERT_TRUE(simhost_test::IsDrawableSvg(map.Svg(), "map-task"));
+  const simhost::task::Task& task = *record.task;
+  const MapPoint points[] = {{task.start.x, task.start.y, 0.0},
+                             {task.turnpoints[0].x, task.turnpoints[0].y, 0.0},
+                             {task.turnpoints[1].x, task.turnpoints[1].y, 0.0},
+                             {task.finish.x, task.finish.y, 0.0}};
+  const auto legs = map.Doc().All("polyline", "task-legs");
+  ASSERT_EQ(legs.size(), 1u);
+  const auto corners = simhost_test::PolylinePoints(*legs[0]);
+  ASSERT_EQ(corners.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(corners[i].x, map.Expected(points[i]).x, 0.1) << i;
+    EXPECT_NEAR(corners[i].y, map.Expected(points[i]).y, 0.1) << i;
+  }
+  // A line at the start and the finish, the cylinder at its radius, the
+  // sector's wedge from its point.
+  const auto lines = map.Doc().All("line", "task-zone");
+  const auto circles = map.Doc().All("circle", "task-zone");
+  const auto wedges = map.Doc().All("path", "task-zone");
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(circles.size(), 1u);
+  ASSERT_EQ(wedges.size(), 1u);
+  const SvgPoint across{lines[0]->Number("x2") - lines[0]->Number("x1"),
+                        lines[0]->Number("y2") - lines[0]->Number("y1")};
+  const SvgPoint along{corners[1].x - corners[0].x, corners[1].y - corners[0].y};
+  EXPECT_NEAR(std::hypot(across.x, across.y), 2.0 * 3000.0 * map.PixelsPerFoot(), 0.3);
+  EXPECT_NEAR((across.x * along.x + across.y * along.y) / std::hypot(across.x, across.y) / std::hypot(along.x, along.y),
+              0.0, 0.002)
+      << "the start line across the first leg";
+  EXPECT_NEAR(circles[0]->Number("r"), 1000.0 * map.PixelsPerFoot(), 0.01);
+  const SvgPoint farm = map.Expected(points[2]);
+  EXPECT_EQ(wedges[0]->Attribute("d")->rfind("M" + SvgNumber(farm.x, 1) + "," + SvgNumber(farm.y, 1) + "L", 0), 0u);
+  std::string texts;
+  for (const XmlElement* e : map.Doc().All("text")) texts += e->text + "|";
+  for (const char* label : {"|start Line|", "|1 Thermal|", "|2 Farm|", "|finish Field|"})
+    EXPECT_NE(texts.find(label), std::string::npos) << texts;
+}
+
 TEST(FlightMap, HalfAnHourAtSixtyFramesStaysSmall) {
   const FlightRecord record = simhost_test::SyntheticFlight(1.0 / 60.0, 1800.0);
   ASSERT_GT(record.samples.size(), 100000u);

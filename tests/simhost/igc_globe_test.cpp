@@ -1,6 +1,7 @@
 // The IGC log laid on every part of the globe, read back by gpsbabel: in both
 // hemispheres, across the prime meridian, the date line and the equator, and
-// below sea level, every fix is where the track was at its second.
+// below sea level, every fix is where the track was at its second; and a
+// declared task reads back as a route, each point where the task has it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,6 +125,69 @@ TEST(IgcGlobe, EveryFixGpsbabelReadsIsWhereTheTrackWasOnEveryPartOfTheGlobe) {
     if (std::string(c.what).find("across") != std::string::npos || c.feet < 0.0) {
       EXPECT_TRUE(crossed) << "the track crosses nothing";
     }
+  }
+}
+
+TEST(IgcGlobe, TheDeclaredTaskReadsBackAsARouteWhereItsPointsLie) {
+  if (std::string(SIMHOST_GPSBABEL).empty()) GTEST_SKIP() << "no gpsbabel (tools/need-packages installs it)";
+  // A triangle of some 30 km from the takeoff, in both hemispheres.
+  simhost::task::Task task;
+  task.start = {"Field", 100.0, -50.0, simhost::task::ZoneKind::kLine, 3280.0};
+  task.turnpoints = {{"Ridge", 600.0, 300.0, simhost::task::ZoneKind::kSector, 1640.0},
+                     {"Lake", -200.0, 700.0, simhost::task::ZoneKind::kCylinder, 1640.0}};
+  task.finish = {"Field", 100.0, -50.0, simhost::task::ZoneKind::kCylinder, 3280.0};
+  const GlobeAnchor anchors[] = {{47.5, 8.5, 1.0, 0.0}, {-33.9, -70.6, -4.0, 0.0}};
+  testing_support::ScratchFolder scratch;
+  const fs::path igc = scratch.Path() / "task.igc", csv = scratch.Path() / "route.csv",
+                 warnings = scratch.Path() / "gpsbabel.txt";
+  for (const GlobeAnchor& anchor : anchors) {
+    SCOPED_TRACE(anchor.latitude);
+    {
+      std::ofstream out(igc, std::ios::binary);
+      simhost::record::IgcWriter writer(out, {"Trainer", "1.0", "", task}, anchor);
+      FrameSample s;
+      s.user.position = {100.0, -50.0, 1000.0};
+      for (int i = 1; i <= 3; ++i) {
+        s.simSeconds = i;
+        s.clock.secondsOfDay = 11 * 3600.0 + i;
+        writer.Add(s);
+      }
+    }
+    const std::string read = "'" SIMHOST_GPSBABEL "' -r -i igc -f '" + igc.string() + "' -o unicsv -F '" +
+                             csv.string() + "' 2>'" + warnings.string() + "'";
+    ASSERT_EQ(std::system(read.c_str()), 0) << Slurp(warnings);
+    EXPECT_EQ(Slurp(warnings), "");
+    std::stringstream in(Slurp(csv));
+    std::string line;
+    std::getline(in, line);
+    ASSERT_EQ(line, "No,Latitude,Longitude,Name,Description,Date,Time\r");
+    const double degreesPerArcSecond = 6076.0 / 60.0 * 0.3048 / (6378137.0 * std::numbers::pi / 180.0);
+    const double angle = 0.0005 / 60.0 + 1e-6;
+    struct Point {
+      const char *name, *text;
+      double x, y;
+    };
+    const Point route[] = {{"TAKEOFF", "Takeoff", 100.0, -50.0}, {"START", "Field", 100.0, -50.0},
+                           {"TURN01", "Ridge", 600.0, 300.0},    {"TURN02", "Lake", -200.0, 700.0},
+                           {"FINISH", "Field", 100.0, -50.0},    {"LANDING", "Landing", 100.0, -50.0}};
+    // Declared as the flight began: 11:00 local is UTC an hour earlier, or four later.
+    const std::string declared = anchor.latitude > 0.0 ? "10:00:00" : "15:00:00";
+    for (const Point& p : route) {
+      ASSERT_TRUE(std::getline(in, line)) << p.name;
+      std::vector<std::string> c;
+      std::stringstream cells(line);
+      for (std::string cell; std::getline(cells, cell, ',');) c.push_back(cell);
+      ASSERT_EQ(c.size(), 7u) << line;
+      EXPECT_EQ(c[3], std::string("\"") + p.name + "\"");
+      EXPECT_EQ(c[4], std::string("\"") + p.text + "\"");
+      const double latitude = anchor.latitude + p.x * degreesPerArcSecond;
+      const double longitude =
+          anchor.longitude + p.y * degreesPerArcSecond / std::cos(latitude * std::numbers::pi / 180.0);
+      EXPECT_NEAR(std::stod(c[1]), latitude, angle) << p.name;
+      EXPECT_NEAR(std::stod(c[2]), longitude, angle) << p.name;
+      EXPECT_EQ(c[6].substr(0, 8), declared);
+    }
+    EXPECT_FALSE(std::getline(in, line)) << "nothing after the landing";
   }
 }
 

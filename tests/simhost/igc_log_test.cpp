@@ -184,4 +184,40 @@ TEST(IgcWriter, AFlightOfNoFrameStillHasItsHeader) {
   EXPECT_EQ(writer.Fixes(), 0);
 }
 
+TEST(IgcWriter, DeclaresATaskInCRecordsBetweenTheHeaderAndTheFixes) {
+  // At (60 N, 1 W): 36 arc-seconds are 0.01° north, or 0.02° of longitude.
+  simhost::task::Task task;
+  task.start = {"Home", 0.0, 0.0, simhost::task::ZoneKind::kLine, 3000.0};
+  task.turnpoints = {{"North*Hill", 36.0, 0.0, simhost::task::ZoneKind::kSector, 1640.0},
+                     {"East", 0.0, 36.0, simhost::task::ZoneKind::kCylinder, 1640.0}};
+  task.finish = {"Home", 0.0, 0.0, simhost::task::ZoneKind::kCylinder, 1640.0};
+  std::ostringstream out;
+  {
+    IgcWriter writer(out, {"Glider", "1.0", "", task}, {60.0, -1.0, 0.0});
+    writer.Add(At(0.5, 36.0, 36.0, 100.0));  // the takeoff, where the first frame is
+    writer.Add(At(1.0, 36.0, 36.0, 100.0));
+  }
+  const std::string log = out.str();
+  const std::size_t c = log.find("\r\nC"), b = log.find("\r\nB");
+  ASSERT_NE(c, std::string::npos) << log;
+  EXPECT_LT(log.rfind("\r\nH"), c) << "after every H record";
+  // Declared as the flight began, 23:59:58 on 9 March 2024, for the
+  // same day: task 0001 of two turnpoints.
+  EXPECT_EQ(log.substr(c + 2, b - c),
+            "C090324235958090324000102simhost task\r\n"
+            "C6000599N00058802WTakeoff\r\n"
+            "C6000000N00100000WHome\r\n"
+            "C6000599N00100000WNorth?Hill\r\n"
+            "C6000000N00058802WEast\r\n"
+            "C6000000N00100000WHome\r\n"
+            "C6000599N00058802WLanding\r\n")
+      << log;
+  std::ostringstream none;
+  {
+    IgcWriter writer(none, {"Glider", "1.0", ""}, {60.0, -1.0, 0.0});
+    writer.Add(At(1.0, 0.0, 0.0, 0.0));
+  }
+  EXPECT_EQ(none.str().find("\r\nC"), std::string::npos) << "no task, no C record";
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 // from the first simulated second to the last, at the UTC of the host's
 // local clock, each where the trace says the glider was, to the format's
 // resolution (a thousandth of a minute, a metre), and the way along the log
-// the way flown.
+// the way flown; and a scenario's task, declared in C records, read back as
+// a route of its points.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "tests/simhost/simhost_process.h"
+#include "tools/simhost/record/igc_log.h"
 #include "tools/simhost/scenario/scenario_file.h"
 
 namespace {
@@ -180,6 +182,37 @@ TEST_F(IgcReadBack, EveryShippedScenarioLeavesALogGpsbabelReadsAsTheTraceFlew) {
       EXPECT_NEAR(logMetres, flatMetres, 0.001 * flatMetres) << name;
     }
     std::printf("%s: %.0f m along the log, %.0f m flown\n", name.c_str(), logMetres, flatMetres);
+
+    // A scenario's task, declared in C records, reads back as a route of
+    // its points where the anchor lays them, between the takeoff and the
+    // landing.
+    if (!scenario.task) continue;
+    const std::string route = "'" SIMHOST_GPSBABEL "' -r -i igc -f '" + (folder / "flight.igc").string() +
+                              "' -o unicsv -F '" + (folder / "route.csv").string() + "' 2>&1";
+    ASSERT_EQ(std::system(route.c_str()), 0);
+    std::stringstream points(Slurp(folder / "route.csv"));
+    std::getline(points, line);
+    ASSERT_EQ(line, "No,Latitude,Longitude,Name,Description,Date,Time\r") << name;
+    std::vector<const simhost::task::TaskPoint*> declared{&scenario.task->start};
+    for (const simhost::task::TaskPoint& p : scenario.task->turnpoints) declared.push_back(&p);
+    declared.push_back(&scenario.task->finish);
+    std::vector<std::vector<std::string>> routed;
+    while (std::getline(points, line)) routed.push_back(Cells(line));
+    ASSERT_EQ(routed.size(), declared.size() + 2) << name << ": the takeoff, the task's points, the landing";
+    EXPECT_EQ(routed.front().at(3), "\"TAKEOFF\"");
+    EXPECT_EQ(routed.back().at(3), "\"LANDING\"");
+    for (std::size_t i = 0; i < declared.size(); ++i) {
+      const std::vector<std::string>& c = routed[i + 1];
+      const double latitude = scenario.anchor.latitude + declared[i]->x * metresPerArcSecond / metresPerDegree;
+      const double meridian = scenario.anchor.longitude + scenario.user.position.y * metresPerArcSecond /
+                                                              metresPerDegree /
+                                                              std::cos(scenario.anchor.latitude * kRadians);
+      const double longitude = meridian + (declared[i]->y - scenario.user.position.y) * metresPerArcSecond /
+                                              metresPerDegree / std::cos(latitude * kRadians);
+      EXPECT_NEAR(std::stod(c.at(1)), latitude, angle) << name << ": " << declared[i]->name;
+      EXPECT_NEAR(std::stod(c.at(2)), longitude, angle) << name << ": " << declared[i]->name;
+      EXPECT_EQ(c.at(4), "\"" + simhost::record::IgcText(declared[i]->name) + "\"") << name;
+    }
   }
 }
 

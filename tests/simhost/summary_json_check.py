@@ -5,6 +5,7 @@ summary, valid against the shipped schema, and holding the figures that
 summary.txt prints.
 
 usage: summary_json_check.py SIMHOST SCHEMA OUTPUT_FOLDER [SCENARIO]
+       summary_json_check.py --validate SCHEMA SUMMARY_JSON   (the form alone)
 """
 import json
 import re
@@ -17,7 +18,22 @@ except ImportError:
     sys.exit("python3-jsonschema is missing (Debian: python3-jsonschema); run tools/need-packages")
 
 
+def validate(schema_path, written):
+    with open(schema_path, encoding="utf-8") as f:
+        schema = json.load(f)
+    jsonschema.Draft202012Validator.check_schema(schema)
+    errors = sorted(jsonschema.Draft202012Validator(schema).iter_errors(written), key=str)
+    for e in errors:
+        print(f"{'/'.join(map(str, e.absolute_path))}: {e.message}")
+    if errors:
+        sys.exit("summary.json does not match its schema")
+
+
 def main():
+    if sys.argv[1] == "--validate":
+        with open(sys.argv[3], encoding="utf-8") as f:
+            validate(sys.argv[2], json.load(f))
+        return
     simhost, schema_path, folder = sys.argv[1:4]
     command = [simhost, "run", "--output", folder, "--summary-json", "-"] + sys.argv[4:]
     run = subprocess.run(command, capture_output=True, text=True, check=False)
@@ -28,14 +44,7 @@ def main():
         written = json.load(f)
     if printed != written:
         sys.exit("the JSON printed differs from summary.json")
-    with open(schema_path, encoding="utf-8") as f:
-        schema = json.load(f)
-    jsonschema.Draft202012Validator.check_schema(schema)
-    errors = sorted(jsonschema.Draft202012Validator(schema).iter_errors(written), key=str)
-    for e in errors:
-        print(f"{'/'.join(map(str, e.absolute_path))}: {e.message}")
-    if errors:
-        sys.exit("summary.json does not match its schema")
+    validate(schema_path, written)
 
     with open(f"{folder}/summary.txt", encoding="utf-8") as f:
         text = f.read()

@@ -5,9 +5,13 @@
 #include <cstddef>
 #include <numbers>
 
+#include "tools/simhost/analysis/task_analysis.h"
 #include "tools/simhost/record/map_units.h"
 
 namespace simhost::analysis {
+
+const char* TurnName(Turn turn) { return turn == Turn::kLeft ? "left" : "right"; }
+
 namespace {
 
 using record::FrameSample;
@@ -174,11 +178,8 @@ double FeetFromSegment(const MapPoint& p, const record::RunwaySegment& r) {
   return FeetApart(p, MapPoint{r.first.x + along * dx, r.first.y + along * dy, 0.0});
 }
 
-}  // namespace
-
-const char* TurnName(Turn turn) { return turn == Turn::kLeft ? "left" : "right"; }
-
-FlightAnalysis AnalyseFlight(const record::FlightRecord& record) {
+// The figures of the track itself, its climbs, glides and landing.
+FlightAnalysis TrackFigures(const record::FlightRecord& record) {
   FlightAnalysis a;
   const Track track = TrackOf(record);
   if (record.release) {
@@ -238,6 +239,15 @@ FlightAnalysis AnalyseFlight(const record::FlightRecord& record) {
     a.averageClimbFpm = gained / climbing * 60.0;
     a.averageClimbKnots = KnotsOf(gained / climbing);
   }
+  return a;
+}
+
+}  // namespace
+
+FlightAnalysis AnalyseFlight(const record::FlightRecord& record) {
+  FlightAnalysis a = TrackFigures(record);
+  a.task = AnalyseTask(record, a.climbs);
+  a.contest = AnalyseContest(record);
   return a;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "tools/simhost/analysis/task_figures.h"
 #include "tools/simhost/record/flight_record.h"
 
 namespace simhost::analysis {
@@ -79,6 +80,8 @@ struct FlightAnalysis {
   double highestFeet = 0.0;
   double airborneSeconds = 0.0;  // leaving the ground to the touchdown, or to the end
   std::optional<Landing> landing;
+  std::optional<TaskAnalysis> task;        // the record's task, as flown
+  std::optional<ContestAnalysis> contest;  // the free flight's contest distances
 };
 
 FlightAnalysis AnalyseFlight(const record::FlightRecord& record);

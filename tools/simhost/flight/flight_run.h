@@ -41,13 +41,14 @@ class FlightRun {
         pilot_(host_.world),
         timeline_(scenario.timeline),
         jitter_(scenario.jitterSeed) {
+    // The map laid along the meridian the flight starts on.
+    record_.anchor = scenario.anchor;
+    record_.anchor.meridianY = scenario.user.position.y;
     if (settings.trace != nullptr) trace_.emplace(settings.trace->Stream());
     if (settings.igc != nullptr) {
-      // The map laid along the meridian the flight starts on.
-      record::GlobeAnchor anchor = scenario.anchor;
-      anchor.meridianY = scenario.user.position.y;
-      igc_.emplace(settings.igc->Stream(), record::IgcHeader{scenario.user.title, SIMHOST_VERSION, output::RunId()},
-                   anchor);
+      igc_.emplace(settings.igc->Stream(),
+                   record::IgcHeader{scenario.user.title, SIMHOST_VERSION, output::RunId(), scenario.task},
+                   record_.anchor);
     }
   }
 

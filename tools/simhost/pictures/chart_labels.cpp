@@ -14,8 +14,8 @@ namespace {
 
 constexpr const char* kMomentColour = "#404040";
 constexpr const char* kWeatherColour = "#008080";
-constexpr double kGap = 6.0;          // between two labels of a row
-constexpr int kMostClimbRows = 6;     // beyond this a climb's shading speaks for itself
+constexpr double kGap = 6.0;       // between two labels of a row
+constexpr int kMostClimbRows = 6;  // beyond this a climb's shading speaks for itself
 
 }  // namespace
 
@@ -31,11 +31,25 @@ std::vector<ChartMark> ChartMarks(const record::FlightRecord& record) {
   add(record.userTouchdown, "glider touchdown", kGliderColour);
   // The first entry is the setting the flight began with.
   for (std::size_t i = 1; i < record.weather.size(); ++i) {
-    if (Usable(record.weather[i].simSeconds)) marks.push_back({record.weather[i].simSeconds, "weather change", kWeatherColour});
+    if (Usable(record.weather[i].simSeconds))
+      marks.push_back({record.weather[i].simSeconds, "weather change", kWeatherColour});
   }
   std::stable_sort(marks.begin(), marks.end(),
                    [](const ChartMark& a, const ChartMark& b) { return a.seconds < b.seconds; });
   return marks;
+}
+
+void AddTaskMarks(const analysis::FlightAnalysis& analysis, std::vector<ChartMark>& marks) {
+  if (!analysis.task) return;
+  const analysis::TaskAnalysis& t = *analysis.task;
+  if (t.startSeconds && Usable(*t.startSeconds)) marks.push_back({*t.startSeconds, "start", kTaskColour});
+  for (std::size_t i = 0; i < t.turnpointSeconds.size() && i < t.legs.size(); ++i) {
+    if (Usable(t.turnpointSeconds[i]))
+      marks.push_back({t.turnpointSeconds[i], std::to_string(i + 1) + " " + t.legs[i].to, kTaskColour});
+  }
+  if (t.finishSeconds && Usable(*t.finishSeconds)) marks.push_back({*t.finishSeconds, "finish", kTaskColour});
+  std::stable_sort(marks.begin(), marks.end(),
+                   [](const ChartMark& a, const ChartMark& b) { return a.seconds < b.seconds; });
 }
 
 MarkLayout PlaceMarks(const std::vector<ChartMark>& marks, const TimeAxis& time, double right, double fontSize) {

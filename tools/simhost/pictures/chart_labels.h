@@ -20,6 +20,8 @@ struct ChartMark {
 
 // The launch's moments and each weather change, in time order.
 std::vector<ChartMark> ChartMarks(const record::FlightRecord& record);
+// The task's start, each turnpoint's achievement and the finish, among them.
+void AddTaskMarks(const analysis::FlightAnalysis& analysis, std::vector<ChartMark>& marks);
 
 struct PlacedMark {
   const ChartMark* mark = nullptr;
@@ -27,7 +29,7 @@ struct PlacedMark {
   int row = 0;
   // Marks of one kind closer together than their label is wide share the
   // first one's label, which counts them ("weather change ×3").
-  std::string text;  // empty for the rest of such a run
+  std::string text;        // empty for the rest of such a run
   bool toTheLeft = false;  // the label ends at the line rather than starting there
 };
 

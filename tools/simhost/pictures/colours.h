@@ -7,5 +7,6 @@ namespace simhost::pictures {
 inline constexpr const char* kGliderColour = "#0060b0";
 inline constexpr const char* kTugColour = "#d62728";
 inline constexpr const char* kClimbColour = "#2e8b2e";
+inline constexpr const char* kTaskColour = "#b8408a";
 
 }  // namespace simhost::pictures

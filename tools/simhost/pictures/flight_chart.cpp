@@ -197,7 +197,8 @@ void WriteFlightChart(const FlightRecord& record, const analysis::FlightAnalysis
     if (s.hasNeedle) needle.Add(s.needle);
     temperature.Add(s.weather.surfaceTemperature);
   }
-  const std::vector<ChartMark> marks = ChartMarks(record);
+  std::vector<ChartMark> marks = ChartMarks(record);
+  AddTaskMarks(analysis, marks);
   for (const ChartMark& m : marks) seconds.Add(m.seconds);
 
   const TimeAxis time = ChooseTimeAxis(seconds.Low(), seconds.High(), kLeft, kRight);
@@ -213,8 +214,8 @@ void WriteFlightChart(const FlightRecord& record, const analysis::FlightAnalysis
   const double markTop = legendY + 30.0;
   // Baselines: the moments' rows, then the climbs' rows, then the panels.
   const double climbTop = markTop + placed.rows * kMarkRow - 1.0;
-  const double top =
-      climbLabels.rows > 0 ? climbTop + (climbLabels.rows - 1) * kClimbRow + 12.0 : markTop + placed.rows * kMarkRow + 8.0;
+  const double top = climbLabels.rows > 0 ? climbTop + (climbLabels.rows - 1) * kClimbRow + 12.0
+                                          : markTop + placed.rows * kMarkRow + 8.0;
   ChartPanel altitudePanel{top, 300.0, altitude.Round(6, 400.0, field)};
   ChartPanel needlePanel{altitudePanel.Bottom() + kPanelGap, 170.0, needle.Round(4, 200.0, 0.0)};
   ChartPanel temperaturePanel{needlePanel.Bottom() + kPanelGap, 120.0, temperature.Round(3, 4.0, 0.0)};

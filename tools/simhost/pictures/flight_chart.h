@@ -12,7 +12,6 @@
 namespace simhost::pictures {
 
 // Writes a complete SVG document. Values that are not finite are left out.
-void WriteFlightChart(const record::FlightRecord& record, const analysis::FlightAnalysis& analysis,
-                      std::ostream& out);
+void WriteFlightChart(const record::FlightRecord& record, const analysis::FlightAnalysis& analysis, std::ostream& out);
 
 }  // namespace simhost::pictures

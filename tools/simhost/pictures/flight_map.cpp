@@ -99,6 +99,7 @@ double DrawLegend(SvgWriter* svg, double left, double right, double y, const Sce
                        2.0, Swatch::kFaint});
   }
   if (!scene.climbs.empty()) entries.push_back({"circling in a climb: gain, average climb", kClimbColour, 2.0, Swatch::kRing});
+  if (!scene.task.empty()) entries.push_back({"task: legs and observation zones", kTaskColour, 2.0, Swatch::kArea});
   double x = left;
   for (const Entry& e : entries) {
     const double w = 34 + EstimatedTextWidth(e.text, 14.0) + 22;
@@ -212,6 +213,7 @@ void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& 
     }
     svg.Close();
   }
+  DrawTask(svg, view, scene.task);
 
   // The tow aircraft's line is wider and beneath, so on tow both show.
   for (const auto& segment : tug) {
@@ -241,7 +243,8 @@ void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& 
   }
   svg.Close();
   std::vector<LabelPlacer::Placement> markerLabels;
-  for (std::size_t i = 0; i < scene.markers.size(); ++i) markerLabels.push_back(placer.Place(symbols[i], scene.markers[i].label));
+  for (std::size_t i = 0; i < scene.markers.size(); ++i)
+    markerLabels.push_back(placer.Place(symbols[i], scene.markers[i].label));
 
   svg.Open("g", {{"class", "markers"}});
   for (std::size_t i = 0; i < scene.markers.size(); ++i) {

@@ -14,7 +14,8 @@ struct Units {
   double feet;  // of one grid step and of the scale bar
   bool nauticalMiles;
   std::string Text(double valueFeet) const {
-    return nauticalMiles ? SvgNumber(valueFeet / record::kFeetPerNauticalMile, 2) + " nm" : SvgNumber(valueFeet, 0) + " ft";
+    return nauticalMiles ? SvgNumber(valueFeet / record::kFeetPerNauticalMile, 2) + " nm"
+                         : SvgNumber(valueFeet, 0) + " ft";
   }
 };
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <optional>
 
+#include "tools/simhost/pictures/svg_document.h"
 #include "tools/simhost/record/flight_record.h"
 #include "tools/simhost/record/map_units.h"
-#include "tools/simhost/pictures/svg_document.h"
 
 namespace simhost::pictures {
 

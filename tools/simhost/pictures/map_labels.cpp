@@ -63,7 +63,8 @@ std::optional<LabelPlacer::Placement> LabelPlacer::PlaceClear(const SvgPoint& at
   return best.placement;
 }
 
-void DrawLabel(SvgWriter& svg, const LabelPlacer::Placement& at, const std::string& text, double size, const char* colour) {
+void DrawLabel(SvgWriter& svg, const LabelPlacer::Placement& at, const std::string& text, double size,
+               const char* colour) {
   // A white halo keeps the text readable over the tracks.
   svg.Text(at.x, at.y, text,
            {{"font-size", size, 1},

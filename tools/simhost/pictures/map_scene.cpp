@@ -50,7 +50,8 @@ void CollectClimbs(const FlightRecord& record, const analysis::FlightAnalysis& a
     const analysis::Climb& c = analysis.climbs[i];
     if (sum.n == 0 || !std::isfinite(c.gainFeet) || !std::isfinite(c.averageClimbKnots)) continue;
     const Feet centre{sum.east / sum.n, sum.north / sum.n};
-    const double spread = sum.east2 / sum.n - centre.east * centre.east + sum.north2 / sum.n - centre.north * centre.north;
+    const double spread =
+        sum.east2 / sum.n - centre.east * centre.east + sum.north2 / sum.n - centre.north * centre.north;
     const double gain = std::round(c.gainFeet);
     marks.push_back({centre, std::sqrt(std::max(spread, 0.0)), c.gainFeet,
                      (gain > 0 ? "+" : "") + SvgNumber(gain, 0) + " ft, " + FixedText(c.averageClimbKnots, 1) + " kt"});
@@ -70,8 +71,7 @@ Origin ChooseOrigin(const FlightRecord& record) {
 
 std::string FeetText(double feet) { return SvgNumber(std::round(feet), 0) + " ft"; }
 
-Scene Collect(const FlightRecord& record, const analysis::FlightAnalysis& analysis,
-              const Projection& projection) {
+Scene Collect(const FlightRecord& record, const analysis::FlightAnalysis& analysis, const Projection& projection) {
   Scene scene;
   if (std::isfinite(record.thermalRadiusFeet) && record.thermalRadiusFeet > 0.0) {
     scene.thermalRadius = record.thermalRadiusFeet;
@@ -124,6 +124,8 @@ Scene Collect(const FlightRecord& record, const analysis::FlightAnalysis& analys
   addMoment(record.tugStopped, "tow aircraft stop", Symbol::kSquare, kTugColour);
   addMoment(record.userTouchdown, "glider touchdown", Symbol::kTriangle, kGliderColour);
   CollectClimbs(record, analysis, projection, scene.climbs);
+  scene.task = CollectTask(record, projection);
+  for (const TaskMark& t : scene.task) scene.markers.push_back({t.at, t.label, Symbol::kRing, kTaskColour});
   return scene;
 }
 
@@ -140,6 +142,7 @@ View Fit(const Scene& scene, double top) {
     }
   }
   for (const Marker& m : scene.markers) b.Add(m.at);
+  for (const TaskMark& t : scene.task) b.Add(t.at, t.radiusFeet);
   if (!b.any) b.Add(Feet{});
 
   // A margin on every side, then at least the minimum span.

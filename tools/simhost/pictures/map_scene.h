@@ -8,6 +8,7 @@
 
 #include "tools/simhost/analysis/flight_analysis.h"
 #include "tools/simhost/pictures/map_geometry.h"
+#include "tools/simhost/pictures/map_task.h"
 #include "tools/simhost/record/flight_record.h"
 
 namespace simhost::pictures {
@@ -47,6 +48,7 @@ struct Scene {
   std::vector<std::vector<Feet>> tugTrack;
   std::vector<Marker> markers;
   std::vector<ClimbMark> climbs;
+  std::vector<TaskMark> task;  // its points are among the markers too
   double thermalRadius = 0.0;  // feet; 0 draws the centres only
   long thermalsReplaced = 0;   // thermals whose slot another took, drawn faint
 };

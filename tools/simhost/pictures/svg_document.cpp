@@ -45,7 +45,8 @@ std::string FixedText(double value, int decimals) {
   constexpr double kLimit = 1e12;
   value = value > kLimit ? kLimit : value < -kLimit ? -kLimit : value;
   char buffer[48];
-  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr);
+  return std::string(buffer,
+                     std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr);
 }
 
 double EstimatedTextWidth(std::string_view text, double fontSize) {
@@ -96,7 +97,8 @@ std::vector<std::string> WrapText(std::string_view text, double fontSize, double
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t space = text.find(' ', at);
-    const std::string_view word = text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
+    const std::string_view word =
+        text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
     at = space == std::string_view::npos ? text.size() : space + 1;
     if (word.empty()) continue;
     std::string& line = lines.back();

@@ -9,7 +9,7 @@ namespace simhost::pictures {
 struct TimeAxis {
   double startSeconds = 0.0;
   double endSeconds = 60.0;
-  double left = 0.0;   // the pixels the start and the end fall on
+  double left = 0.0;  // the pixels the start and the end fall on
   double right = 1.0;
   double unitSeconds = 60.0;  // 60 for minutes, 3600 for hours
   double step = 1.0;          // between ticks, in the unit

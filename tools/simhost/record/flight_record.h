@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/simhost/record/map_units.h"
 #include "tools/simhost/task/task.h"
 
 namespace simhost::record {
@@ -146,6 +147,7 @@ struct FlightRecord {
   std::optional<MapPoint> basePoint;
   std::optional<MapPoint> touchdownPoint;
   std::optional<task::Task> task;  // the scenario's, declared in the log and scored
+  GlobeAnchor anchor;              // where the flat world lies on the globe, as the IGC log has it
 
   std::optional<Moment> towStart;  // the attach command
   std::optional<Moment> release;   // the user's glider, off tow

@@ -133,6 +133,33 @@ void IgcWriter::WriteHeader(const FrameSample& first) {
   Line(out_, zone);
   // A comment record of the recorder's maker: readers skip it.
   if (!header_.runId.empty()) Line(out_, "LXSHRUNID:" + IgcText(header_.runId));
+  if (header_.task) WriteTask(*header_.task, day.day, day.month, day.year, first);
+}
+
+void IgcWriter::WriteTask(const task::Task& task, int day, int month, int year, const FrameSample& first) {
+  const auto point = [&](double x, double y, std::string_view text) {
+    char c[18] = "C";
+    const GlobePoint at = OnGlobe(anchor_, x, y);
+    IgcLatitude(at.latitude, c + 1);
+    IgcLongitude(at.longitude, c + 9);
+    Line(out_, std::string(c, 18) + IgcText(text));
+  };
+  // Declared as the flight began, for the flight of that day.
+  char declared[26] = "C";
+  const long t = timeOfDayAtStart_;
+  const long date = (day % 100) * 10000L + (month % 100) * 100L + year % 100;
+  Digits(date, 6, declared + 1);
+  Digits(t / 3600 * 10000 + t / 60 % 60 * 100 + t % 60, 6, declared + 7);
+  Digits(date, 6, declared + 13);
+  Digits(1, 4, declared + 19);
+  Digits(static_cast<long>(task.turnpoints.size() % 100), 2, declared + 23);
+  Line(out_, std::string(declared, 25) + "simhost task");
+  const MapPoint& home = first.user.position;
+  point(home.x, home.y, "Takeoff");
+  point(task.start.x, task.start.y, task.start.name);
+  for (const task::TaskPoint& p : task.turnpoints) point(p.x, p.y, p.name);
+  point(task.finish.x, task.finish.y, task.finish.name);
+  point(home.x, home.y, "Landing");
 }
 
 void IgcWriter::WriteFix(long second, const FrameSample& s) {

@@ -9,8 +9,16 @@
 // HFTZN record gives. Altitudes are the host's, which has no barometer of its
 // own: the pressure and the GNSS altitude of a fix are the same figure, in
 // whole metres.
+//
+// A task is declared in C records after the H records, as a recorder
+// declares it before the flight: the declaration (dated as the flight began,
+// a second before the first fix, for that day; task 0001; its count of
+// turnpoints), then the takeoff (where the glider stood at the first frame),
+// the start, each turnpoint, the finish, and the landing (the takeoff's
+// place again: home), each DDMMmmmN DDDMMmmmE and the point's name.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -21,9 +29,10 @@
 namespace simhost::record {
 
 struct IgcHeader {
-  std::string gliderType;  // the user's aircraft title
-  std::string version;     // of simhost, for the firmware and hardware records
-  std::string runId;       // the run's identity, in a comment record; none when empty
+  std::string gliderType;                         // the user's aircraft title
+  std::string version;                            // of simhost, for the firmware and hardware records
+  std::string runId;                              // the run's identity, in a comment record; none when empty
+  std::optional<task::Task> task = std::nullopt;  // declared in C records
 };
 
 // The fields of a B record, each written into `out` without a terminator:
@@ -62,6 +71,7 @@ class IgcWriter {
  private:
   void WriteHeader(const FrameSample& first);
   void WriteFix(long second, const FrameSample& sample);
+  void WriteTask(const task::Task& task, int day, int month, int year, const FrameSample& first);
 
   std::ostream& out_;
   IgcHeader header_;

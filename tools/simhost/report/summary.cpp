@@ -4,6 +4,7 @@
 #include "tools/simhost/flight/climb_watch.h"
 #include "tools/simhost/report/analysis_table.h"
 #include "tools/simhost/report/console_text.h"
+#include "tools/simhost/report/score_table.h"
 
 namespace simhost::report {
 namespace {
@@ -36,8 +37,8 @@ void WriteSummary(const flight::FlightResult& result, const analysis::FlightAnal
     std::fprintf(out, "  interrupted: %.1f s of the %.1f s asked for\n", r.flownSeconds, result.durationSeconds);
   if (r.release && r.towStart) {
     std::fprintf(out, "  tow: %s at %.0f ft, %.0f ft above the field, after %.0f s on tow\n",
-                 r.ropeBroke ? "the rope broke" : "released", r.release->where.altitude, r.release->where.altitude - r.fieldElevationFeet,
-                 r.release->simSeconds - r.towStart->simSeconds);
+                 r.ropeBroke ? "the rope broke" : "released", r.release->where.altitude,
+                 r.release->where.altitude - r.fieldElevationFeet, r.release->simSeconds - r.towStart->simSeconds);
   } else if (r.towStart) {
     std::fprintf(out, "  tow: started at %.0f s, never released\n", r.towStart->simSeconds);
   } else {
@@ -64,6 +65,7 @@ void WriteSummary(const flight::FlightResult& result, const analysis::FlightAnal
     std::fprintf(out, "\n");
   }
   WriteAnalysisTable(analysis, r, out);
+  WriteScoreTable(analysis, out);
   std::fprintf(out, "  weather, as set and at each variation:\n");
   for (const record::WeatherVariation& v : r.weather) Weather(out, v);
   std::fprintf(out, "  %ld needle values received\n", r.needleValues);

@@ -106,6 +106,63 @@ void FillLanding(json& j, const analysis::Landing& landing, const record::Flight
   j["on_runway"] = r.landedAtField;
 }
 
+void FillPoints(json& j, const std::vector<analysis::ScoredPoint>& points) {
+  for (const analysis::ScoredPoint& p : points) {
+    json& point = NewObjectIn(j);
+    point["time_s"] = p.seconds;
+    point["latitude_deg"] = p.latitude;
+    point["longitude_deg"] = p.longitude;
+  }
+}
+
+void FillTask(json& j, const analysis::TaskAnalysis& t) {
+  j["distance_km"] = t.distanceKm;
+  j["start_s"] = OrNull(t.startSeconds);
+  json& turnpoints = ArrayAt(j, "turnpoints_s");
+  for (const double s : t.turnpointSeconds) turnpoints.push_back(s);
+  j["finish_s"] = OrNull(t.finishSeconds);
+  j["finished"] = t.finished;
+  j["speed_kmh"] = OrNull(t.speedKmh);
+  j["flown_km"] = t.flownKm;
+  json& legs = ArrayAt(j, "legs");
+  for (const analysis::TaskLeg& l : t.legs) {
+    json& leg = NewObjectIn(legs);
+    leg["from"] = l.from;
+    leg["to"] = l.to;
+    leg["distance_km"] = l.distanceKm;
+    leg["start_s"] = OrNull(l.startSeconds);
+    leg["end_s"] = OrNull(l.endSeconds);
+    leg["speed_kmh"] = OrNull(l.speedKmh);
+    leg["climbs"] = l.climbs;
+    leg["average_climb_kt"] = l.averageClimbKnots;
+    leg["average_climb_fpm"] = l.averageClimbFpm;
+  }
+}
+
+void FillTriangle(json& parent, const char* key, const std::optional<analysis::ContestTriangle>& t) {
+  if (!t) {
+    parent[key] = nullptr;
+    return;
+  }
+  json& j = ObjectAt(parent, key);
+  j["distance_km"] = t->distanceKm;
+  j["perimeter_km"] = t->perimeterKm;
+  j["gap_km"] = t->gapKm;
+  FillPoints(ArrayAt(j, "points"), t->points);
+}
+
+void FillContest(json& j, const analysis::ContestAnalysis& c) {
+  if (c.freeDistance) {
+    json& free = ObjectAt(j, "free_distance");
+    free["distance_km"] = c.freeDistance->distanceKm;
+    FillPoints(ArrayAt(free, "points"), c.freeDistance->points);
+  } else {
+    j["free_distance"] = nullptr;
+  }
+  FillTriangle(j, "flat_triangle", c.flatTriangle);
+  FillTriangle(j, "fai_triangle", c.faiTriangle);
+}
+
 void FillStrings(json& j, const std::vector<std::string>& texts) {
   for (const std::string& t : texts) j.push_back(t);
 }
@@ -157,6 +214,16 @@ void WriteSummaryJson(const flight::FlightResult& result, const analysis::Flight
     FillLanding(ObjectAt(summary, "landing"), *a.landing, r);
   } else {
     summary["landing"] = nullptr;
+  }
+  if (a.task) {
+    FillTask(ObjectAt(summary, "task"), *a.task);
+  } else {
+    summary["task"] = nullptr;
+  }
+  if (a.contest) {
+    FillContest(ObjectAt(summary, "contest"), *a.contest);
+  } else {
+    summary["contest"] = nullptr;
   }
   json& weather = ArrayAt(summary, "weather");
   for (const record::WeatherVariation& v : r.weather) FillWeather(NewObjectIn(weather), v);

@@ -1,0 +1,84 @@
+// Every shipped scenario flown and scored from its one-second track: the
+// free distance the same as the plain pass over every chain of fixes finds,
+// the triangles at least as long as every triangle of the track thinned to
+// a fix in ten (all of whose triangles are the track's), FAI within flat
+// within free, and a task's figures consistent with themselves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "tests/support/host_fixture.h"
+#include "tools/simhost/analysis/flight_analysis.h"
+#include "tools/simhost/flight/flight.h"
+#include "tools/simhost/scenario/scenario_file.h"
+#include "tools/simhost/task/contest.h"
+#include "tools/simhost/task/scored_track.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using simhost::task::Unit;
+
+double AllChainsMetres(const std::vector<Unit>& t) {
+  std::vector<double> best(t.size(), 0.0), next(t.size());
+  for (int leg = 0; leg < 4; ++leg) {
+    for (std::size_t j = 0; j < t.size(); ++j) {
+      next[j] = 0.0;
+      for (std::size_t i = 0; i <= j; ++i) next[j] = std::max(next[j], best[i] + simhost::task::Metres(t[i], t[j]));
+    }
+    best.swap(next);
+  }
+  return *std::max_element(best.begin(), best.end());
+}
+
+TEST(ScoredFlights, EveryShippedScenarioScoresAsAnExhaustiveSearchOfItsTrack) {
+  for (const fs::directory_entry& e : fs::directory_iterator(fs::path(GLIDING_SOURCE_DIR) / "scenarios")) {
+    if (e.path().extension() != ".toml") continue;
+    SCOPED_TRACE(e.path().filename().string());
+    simhost::scenario::Scenario scenario = simhost::scenario::ReadScenario(e.path());
+    scenario.calendarSeconds = 1700000000;
+    testing_support::ScratchFolder scratch;
+    simhost::flight::FlightSettings settings;
+    settings.pluginFolder = GLIDING_PLUGIN_DIR;
+    settings.hostFolder = scratch.Path() / simhost::flight::kHostFolderName;
+    const simhost::flight::FlightResult result = simhost::flight::Fly(scenario, settings);
+    const simhost::analysis::FlightAnalysis a = simhost::analysis::AnalyseFlight(result.record);
+    const std::vector<simhost::task::Fix> track = simhost::task::ScoredTrack(result.record);
+    ASSERT_GT(track.size(), 600u);
+    ASSERT_TRUE(a.contest && a.contest->freeDistance);
+    // One fix a second from the release.
+    for (std::size_t i = 1; i < track.size(); ++i) {
+      ASSERT_EQ(std::floor(track[i].seconds), std::floor(track[i - 1].seconds) + 1.0) << i;
+    }
+    std::vector<Unit> units, thinned;
+    for (std::size_t i = 0; i < track.size(); ++i) {
+      units.push_back(track[i].at);
+      if (i % 10 == 0) thinned.push_back(track[i].at);
+    }
+    const double free = a.contest->freeDistance->distanceKm * 1000.0;
+    EXPECT_NEAR(free, AllChainsMetres(units), 1e-6);
+    const double flat = a.contest->flatTriangle ? a.contest->flatTriangle->distanceKm * 1000.0 : 0.0;
+    const double fai = a.contest->faiTriangle ? a.contest->faiTriangle->distanceKm * 1000.0 : 0.0;
+    EXPECT_LE(fai, flat);
+    EXPECT_LE(flat, free);
+    const auto coarse = simhost::task::BestTriangle(thinned, simhost::task::TriangleKind::kFlat);
+    EXPECT_GE(flat, coarse ? coarse->metres - 1e-6 : 0.0);
+    if (a.task) {
+      EXPECT_LE(a.task->flownKm, a.task->distanceKm + 1e-9);
+      if (a.task->finished) {
+        ASSERT_TRUE(a.task->speedKmh);
+        EXPECT_NEAR(*a.task->speedKmh, a.task->distanceKm / (*a.task->finishSeconds - *a.task->startSeconds) * 3600.0,
+                    1e-9);
+        EXPECT_EQ(a.task->turnpointSeconds.size(), result.record.task->turnpoints.size());
+      }
+    }
+    std::printf("%s: free %.3f km, flat %.3f km, FAI %.3f km from %zu fixes\n", scenario.name.c_str(), free / 1000.0,
+                flat / 1000.0, fai / 1000.0, track.size());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The best closed triangle: a best-first search over triples of places of
+// the track (ball_tree.h), one for each turnpoint. A triple's bound is the
+// longest perimeter its places' caps allow less the least gap the track
+// allows around them; the triple with the highest bound is split, its widest
+// place in two, until the best is three single fixes, judged exactly, whose
+// length no triple left can reach.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <queue>
+#include <unordered_map>
+#include <vector>
+
+#include "tools/simhost/task/ball_tree.h"
+#include "tools/simhost/task/cap_tree.h"
+#include "tools/simhost/task/closing_gap.h"
+#include "tools/simhost/task/contest.h"
+
+namespace simhost::task {
+namespace {
+
+// Rounding may take this much off a bound's share; a triple is kept then.
+constexpr double kShareSlack = 1e-9;
+
+struct Triple {
+  double bound = 0.0;  // radians
+  std::array<std::size_t, 3> places{};
+  bool judged = false;  // single fixes, and `bound` their triangle's length
+  bool operator<(const Triple& other) const { return bound < other.bound; }
+};
+
+class TriangleSearch {
+ public:
+  TriangleSearch(std::span<const Unit> track, TriangleKind kind)
+      : track_(track), places_(track), blocks_(track), gap_(track, blocks_), kind_(kind) {}
+
+  std::optional<Triangle> Run() {
+    const std::size_t root = places_.Root();
+    Offer({0.0, {root, root, root}, false});
+    while (!open_.empty()) {
+      const Triple t = open_.top();
+      open_.pop();
+      if (t.judged) return Judged(t);
+      // The widest place, in two.
+      std::size_t widest = 3;
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (places_.Single(t.places[k])) continue;
+        if (widest == 3 || Node(t.places[k]).radius > Node(t.places[widest]).radius) widest = k;
+      }
+      for (const std::size_t half : Node(t.places[widest]).halves) {
+        Triple child = t;
+        child.places[widest] = half;
+        Offer(child);
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const BallTree::Node& Node(std::size_t place) const { return places_.At(place); }
+
+  double Farthest(std::size_t a, std::size_t b) const {
+    if (a == b) return 2.0 * Node(a).radius;
+    return Radians(Node(a).centre, Node(b).centre) * (1.0 + 1e-12) + Node(a).radius + Node(b).radius;
+  }
+  double Nearest(std::size_t a, std::size_t b) const {
+    if (a == b) return 0.0;
+    return std::max(0.0, Radians(Node(a).centre, Node(b).centre) * (1.0 - 1e-12) - Node(a).radius - Node(b).radius);
+  }
+
+  // Bounds the triple and keeps it if a triangle in it may still be the best.
+  void Offer(Triple t) {
+    const BallTree::Node &a = Node(t.places[0]), &b = Node(t.places[1]), &c = Node(t.places[2]);
+    // Turnpoints in time order must be possible among the places' fixes.
+    if (a.first > b.last || b.first > c.last || a.first > c.last) return;
+    if (places_.Single(t.places[0]) && places_.Single(t.places[1]) && places_.Single(t.places[2])) return Judge(t);
+    const auto& [pa, pb, pc] = t.places;
+    const double far[3] = {Farthest(pa, pb), Farthest(pb, pc), Farthest(pa, pc)};
+    const double near[3] = {Nearest(pa, pb), Nearest(pb, pc), Nearest(pa, pc)};
+    const double perimeter = far[0] + far[1] + far[2];
+    const double gap = gap_.AtLeast(a.last, c.first);
+    if (gap > kClosingShare * perimeter * (1.0 + kShareSlack)) return;
+    if (kind_ == TriangleKind::kFai) {
+      for (int k = 0; k < 3; ++k) {
+        const double longest = far[k] + near[(k + 1) % 3] + near[(k + 2) % 3];
+        if (far[k] < (kFaiLegShare - kShareSlack) * longest) return;
+      }
+    }
+    t.bound = perimeter - gap;
+    if (t.bound < found_) return;
+    open_.push(t);
+  }
+
+  void Judge(Triple t) {
+    const std::size_t i1 = Node(t.places[0]).first, i2 = Node(t.places[1]).first, i3 = Node(t.places[2]).first;
+    if (i1 > i2 || i2 > i3) return;
+    const ClosingGap::Pair& gap = Gap(i1, i3);
+    const std::optional<Triangle> judged = JudgeTriangle(track_, {gap.start, i1, i2, i3, gap.finish}, kind_);
+    if (!judged || judged->metres <= 0.0) return;
+    t.bound = judged->metres / kFaiRadiusMetres;
+    t.judged = true;
+    found_ = std::max(found_, t.bound);
+    open_.push(t);
+  }
+
+  std::optional<Triangle> Judged(const Triple& t) const {
+    const std::size_t i1 = Node(t.places[0]).first, i2 = Node(t.places[1]).first, i3 = Node(t.places[2]).first;
+    const ClosingGap::Pair& gap = gaps_.at(Key(i1, i3));
+    return JudgeTriangle(track_, {gap.start, i1, i2, i3, gap.finish}, kind_);
+  }
+
+  std::uint64_t Key(std::size_t i1, std::size_t i3) const {
+    return static_cast<std::uint64_t>(i1) * track_.size() + i3;
+  }
+
+  const ClosingGap::Pair& Gap(std::size_t i1, std::size_t i3) {
+    const auto [at, added] = gaps_.try_emplace(Key(i1, i3));
+    if (added) at->second = gap_.Exact(i1, i3);
+    return at->second;
+  }
+
+  std::span<const Unit> track_;
+  BallTree places_;
+  CapTree blocks_;  // of time, for the gaps
+  ClosingGap gap_;
+  TriangleKind kind_;
+  std::priority_queue<Triple> open_;
+  double found_ = 0.0;  // the longest triangle judged, radians
+  std::unordered_map<std::uint64_t, ClosingGap::Pair> gaps_;  // by the pair of turnpoints
+};
+
+}  // namespace
+
+std::optional<Triangle> JudgeTriangle(std::span<const Unit> track, const std::array<std::size_t, 5>& fixes,
+                                      TriangleKind kind) {
+  const Unit& p1 = track[fixes[1]];
+  const Unit& p2 = track[fixes[2]];
+  const Unit& p3 = track[fixes[3]];
+  const double legs[3] = {Metres(p1, p2), Metres(p2, p3), Metres(p3, p1)};
+  Triangle t;
+  t.fixes = fixes;
+  t.perimeterMetres = legs[0] + legs[1] + legs[2];
+  t.gapMetres = Metres(track[fixes[0]], track[fixes[4]]);
+  t.metres = t.perimeterMetres - t.gapMetres;
+  if (t.gapMetres > kClosingShare * t.perimeterMetres) return std::nullopt;
+  if (kind == TriangleKind::kFai && std::min({legs[0], legs[1], legs[2]}) < kFaiLegShare * t.perimeterMetres)
+    return std::nullopt;
+  return t;
+}
+
+std::optional<Triangle> BestTriangle(std::span<const Unit> track, TriangleKind kind) {
+  if (track.empty()) return std::nullopt;
+  return TriangleSearch(track, kind).Run();
+}
+
+}  // namespace simhost::task
