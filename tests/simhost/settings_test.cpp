@@ -126,7 +126,10 @@ class ScenarioKeys : public ::testing::Test {
     if (key.starts_with("flight.")) flight += line;
     if (key.starts_with("world.")) world += line;
     if (key.starts_with("user.")) user += line;
-    return "name = \"s\"\nfolder = \"host\"\nplugins = []\n" + flight + world + user;
+    // A soaring step that takes its MacCready from its climbs, for pilot.mac_cready to fix.
+    std::string timeline = "[[timeline]]\nat = 1\npilot = \"soar\"\nmac_cready = \"auto\"\n";
+    if (key.starts_with("pilot.")) timeline += "[pilot]\n" + line;
+    return "name = \"s\"\nfolder = \"host\"\nplugins = []\n" + flight + world + user + timeline;
   }
   Scenario Read(const std::string& text) const {
     return simhost::scenario::ReadScenarioText(text, scratch_.Path() / "s.toml");
@@ -148,7 +151,8 @@ class ScenarioKeys : public ::testing::Test {
 auto Fields(const Scenario& s) {
   return std::tuple(s.durationSeconds, s.frameRate, s.frameJitter, s.jitterSeed, s.calendarSeconds, s.anchor.latitude,
                     s.anchor.longitude, s.user.position.x, s.user.position.y, s.user.position.altitude,
-                    s.user.headingRadians, s.user.speedKnots);
+                    s.user.headingRadians, s.user.speedKnots, s.timeline.at(0).soaring.macCreadyKnots,
+                    s.timeline.at(0).soaring.macCreadyAuto);
 }
 
 std::string Shortest(double value) {

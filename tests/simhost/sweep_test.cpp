@@ -102,6 +102,29 @@ TEST_F(Sweep, TheAverageClimbRisesWithTheLiftAndGnuParallelGivesTheSameTable) {
   EXPECT_EQ(Slurp(Path() / "parallel's runs" / "sweep.svg"), svg);
 }
 
+// The README's cross-country sweep as it stands there, on one calendar day:
+// two settings against each other, every flight round the task, and the
+// task speed rising with the lift whatever the MacCready.
+TEST_F(Sweep, TheReadmesTaskSpeedSweepFliesEveryCombinationRoundTheTask) {
+  const std::string readme = Slurp(fs::path(GLIDING_SOURCE_DIR) / "README.md");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(readme, found,
+                                std::regex("simhost (sweep scenarios/cross-country.toml [^\n]*\\\\\n"
+                                           "\\s+[^\n]*--plot task.speed_kmh)\n")));
+  std::string args = std::regex_replace(found[1].str(), std::regex("\\\\\n\\s+"), "");
+  args = std::regex_replace(args, std::regex("scenarios/"), GLIDING_SOURCE_DIR "/scenarios/");
+  args = std::regex_replace(args, std::regex("--seeds 4"), "--seeds 1");
+  const Outcome flown = Simhost(args + " -j4 -q -o xc");
+  ASSERT_EQ(flown.status, 0) << args << "\n" << flown.err;
+  const std::string csv = Slurp(Path() / "xc" / "sweep.csv");
+  EXPECT_TRUE(std::regex_search(csv, std::regex("^run,thermara.lift,pilot.mac_cready,seed,"))) << csv;
+  const std::vector<double> speeds = MeansBySetting(csv, "task.speed_kmh");
+  ASSERT_EQ(speeds.size(), 3u) << csv;
+  EXPECT_LT(speeds[0], speeds[1]);
+  EXPECT_LT(speeds[1], speeds[2]);
+  EXPECT_TRUE(fs::exists(Path() / "xc" / "plot-task.speed_kmh.svg"));
+}
+
 // A flight cut short shows less than its scenario expects: each run's row
 // keeps its exit status, and the sweep fails.
 TEST_F(Sweep, ARunThatFailsIsARowWithItsStatusAndTheSweepExitsOne) {

@@ -198,6 +198,17 @@ void WriteSummaryJson(const flight::FlightResult& result, const analysis::Flight
   tug["removed_s"] = SecondsOf(r.tugStopped);
   summary["best_thermal_climb_ft"] = r.bestThermalClimbFeet;
   summary["thermals_used"] = r.thermalsUsed;
+  summary["thermals_formed"] = r.thermalsFormed;
+  summary["thermals_replaced"] = r.thermalsReplaced;
+  summary["landed_out"] = r.landedOut;
+  if (r.outlanding) {
+    json& field = ObjectAt(summary, "outlanding");
+    field["field"] = r.outlanding->fieldName;
+    field["chosen_s"] = r.outlanding->chosenSeconds;
+    field["finish_nm"] = r.outlanding->finishFeet / record::kFeetPerNauticalMile;
+  } else {
+    summary["outlanding"] = nullptr;
+  }
   json& thermals = ArrayAt(summary, "thermals");
   for (const analysis::Climb& c : a.climbs) FillClimb(NewObjectIn(thermals), c);
   json& cruises = ArrayAt(summary, "cruises");

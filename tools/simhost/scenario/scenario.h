@@ -139,4 +139,13 @@ struct Scenario {
   std::vector<Setting> settings;  // in the order given; the scenario's own already applied
 };
 
+// One MacCready setting for every soaring step, fixed in place of "auto":
+// `[pilot] mac_cready` in the file, or `--set pilot.mac_cready` over it.
+inline void SetMacCready(Scenario& s, double knots) {
+  for (Step& step : s.timeline) {
+    step.soaring.macCreadyKnots = knots;
+    step.soaring.macCreadyAuto = false;
+  }
+}
+
 }  // namespace simhost::scenario

@@ -404,10 +404,17 @@ void ReadHostFolder(const Value& root, const std::filesystem::path& file, Scenar
   }
 }
 
+// What holds for the whole timeline, so that one setting can be swept
+// without editing each step.
+void ReadPilot(const Value& pilot, Scenario& s) {
+  OnlyKeys(pilot, "pilot", {"mac_cready"});
+  if (const Value* v = Find(pilot, "mac_cready")) SetMacCready(s, Number(*v, "pilot.mac_cready", 0.0, 10.0));
+}
+
 Scenario FromValue(const Value& root, const std::filesystem::path& file) {
   OnlyKeys(root, "",
            {"name", "folder", "files", "plugins", "instances", "flight", "world", "terrain", "airports", "user", "task",
-            "timeline", "expect"});
+            "timeline", "pilot", "expect"});
   Scenario s;
   s.file = file;
   s.name = Text(Need(root, "name", ""), "name");
@@ -430,6 +437,7 @@ Scenario FromValue(const Value& root, const std::filesystem::path& file) {
   if (const Value* v = Find(root, "instances")) ReadInstances(*v, s);
   if (const Value* v = Find(root, "task")) s.task = ReadTask(*v);
   if (const Value* v = Find(root, "timeline")) ReadTimeline(*v, s);
+  if (const Value* v = Find(root, "pilot")) ReadPilot(*v, s);
   if (const Value* v = Find(root, "expect")) ReadExpectations(*v, s);
   return s;
 }

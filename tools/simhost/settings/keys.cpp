@@ -86,6 +86,9 @@ constexpr std::array kKeys{
                 [](Scenario& s, double v) { s.user.headingRadians = v * std::numbers::pi / 180.0; }),
     ScenarioKey("user.speed", ValueKind::kNumber, 0.0, 1000.0, "knots", "the scenario's",
                 "the glider's speed at the start", [](Scenario& s, double v) { s.user.speedKnots = v; }),
+    ScenarioKey("pilot.mac_cready", ValueKind::kNumber, 0.0, 10.0, "knots", "the timeline's",
+                "the climb every soaring step expects in the next thermal, fixed in place of \"auto\"",
+                [](Scenario& s, double v) { SetMacCready(s, v); }),
 
     // Wider than any thermal a glider meets, and a reference temperature
     // never 0, which thermara divides by.
