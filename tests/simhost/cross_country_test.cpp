@@ -92,10 +92,16 @@ TEST_F(CrossCountry, LandsOutInAFieldWhenItCannotGoOn) {
     EXPECT_NE(rest[1], "QGLD");
     EXPECT_GT(std::stod(rest[2]), 1.0);
     EXPECT_EQ(o.out.find("task: finishes"), std::string::npos);
-    // On the ground, at rest, on the field's runway, before the flight's end.
-    EXPECT_TRUE(std::regex_search(Summary(), std::regex("\n  glider: touched down at [0-9]+ s, at rest at [0-9]+ s on "
-                                                        "the runway\n")))
-        << Summary();
+    // On the ground, at rest, in the field chosen and on its runway, before the flight's end.
+    const std::string summary = Summary();
+    EXPECT_NE(summary.find("s in " + chosen[2].str() + ": landed out, " + rest[2].str() + " nm from the finish\n"),
+              std::string::npos)
+        << summary;
+    std::smatch landing;
+    ASSERT_TRUE(std::regex_search(summary, landing,
+                                  std::regex("\n    landed at [0-9]+ s, [^\n]*, ([0-9]+) ft from the runway\n")))
+        << summary;
+    EXPECT_LT(std::stod(landing[1]), 50.0) << summary;
   }
 }
 

@@ -75,15 +75,20 @@ TEST(Summary, TheLandingsOfBothAircraft) {
   struct Case {
     const char* what;
     bool stopped, atRest, onRunway;
+    int landedOut;  // 0: no; 1: in a field the pilot chose; 2: somewhere it chose none
     const char* tug;
     const char* glider;
   };
   const Case cases[] = {
-      {"all down", true, true, true, "touched down at 557 s, stopped and was removed at 587 s",
+      {"all down", true, true, true, 0, "touched down at 557 s, stopped and was removed at 587 s",
        "touched down at 1700 s, at rest at 1725 s on the runway"},
-      {"off the field", true, true, false, "touched down at 557 s, stopped and was removed at 587 s",
+      {"off the field", true, true, false, 0, "touched down at 557 s, stopped and was removed at 587 s",
        "touched down at 1700 s, at rest at 1725 s off the field"},
-      {"still rolling", false, false, false, "touched down at 557 s", "touched down at 1700 s"},
+      {"still rolling", false, false, false, 0, "touched down at 557 s", "touched down at 1700 s"},
+      {"landed out in a strip", true, true, false, 1, "touched down at 557 s, stopped and was removed at 587 s",
+       "touched down at 1700 s, at rest at 1725 s in QAL2: landed out, 11.9 nm from the finish"},
+      {"landed out in no chosen field", true, true, false, 2, "touched down at 557 s, stopped and was removed at 587 s",
+       "touched down at 1700 s, at rest at 1725 s in a field: landed out"},
   };
   for (const Case& c : cases) {
     FlightResult r = Towed();
@@ -92,6 +97,8 @@ TEST(Summary, TheLandingsOfBothAircraft) {
     r.record.userTouchdown = Moment{1700.0, {}};
     if (c.atRest) r.record.userAtRest = Moment{1725.0, {}};
     r.record.landedAtField = c.onRunway;
+    r.record.landedOut = c.landedOut != 0;
+    if (c.landedOut == 1) r.record.outlanding = simhost::record::Outlanding{"QAL2", 6300.0, {}, 11.9 * 6076.0};
     const std::string summary = Summary(r);
     EXPECT_NE(summary.find(std::string("\n  tow aircraft: ") + c.tug + "\n"), std::string::npos) << c.what << "\n"
                                                                                                  << summary;

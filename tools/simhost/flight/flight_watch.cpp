@@ -268,6 +268,8 @@ void FlightRun::WatchTheLanding(double now) {
   const double fromField = host::world::HorizontalDistanceFeet(
       user.position, {record_.fieldPoint.x, record_.fieldPoint.y, user.position.altitude});
   record_.landedOut = record_.outlanding.has_value() || fromField > host::world::kFeetPerNauticalMile;
+  // A strip along the course is a runway too, but not the field's.
+  if (record_.landedOut) record_.landedAtField = false;
   if (!record_.landedOut) {
     Log(now, "the glider is at rest %s", record_.landedAtField ? "on the runway" : "off the field");
     return;

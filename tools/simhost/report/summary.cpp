@@ -58,9 +58,15 @@ void WriteSummary(const flight::FlightResult& result, const analysis::FlightAnal
                r.thermalsFormed, r.thermalsReplaced);
   if (r.userTouchdown) {
     std::fprintf(out, "  glider: touched down at %.0f s", r.userTouchdown->simSeconds);
-    if (r.userAtRest) {
+    if (r.userAtRest && r.landedOut && r.outlanding) {
+      std::fprintf(out, ", at rest at %.0f s in %s: landed out, %.1f nm from the finish", r.userAtRest->simSeconds,
+                   ConsoleText(r.outlanding->fieldName).c_str(),
+                   r.outlanding->finishFeet / record::kFeetPerNauticalMile);
+    } else if (r.userAtRest) {
       std::fprintf(out, ", at rest at %.0f s %s", r.userAtRest->simSeconds,
-                   r.landedAtField ? "on the runway" : "off the field");
+                   r.landedOut       ? "in a field: landed out"
+                   : r.landedAtField ? "on the runway"
+                                     : "off the field");
     }
     std::fprintf(out, "\n");
   }
