@@ -8,13 +8,7 @@
 set(calendar 1700000000)
 file(REMOVE_RECURSE ${SCRATCH})
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${ARGN}\nexited with ${status}:\n${out}${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_checked.cmake)
 
 # Windows paths for the Windows program: wine shows the root as drive Z:.
 function(windows_path path out)
