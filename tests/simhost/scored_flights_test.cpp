@@ -1,14 +1,17 @@
 // Every shipped scenario flown and scored from its one-second track: the
 // free distance the same as the plain pass over every chain of fixes finds,
 // the triangles at least as long as every triangle of the track thinned to
-// a fix in ten (all of whose triangles are the track's), FAI within flat
-// within free, and a task's figures consistent with themselves.
+// a fix in ten (all of whose triangles are the track's) and, on flights of
+// up to an hour, the same to the metre as every triple of the whole track
+// gives; FAI within flat within free, and a task's figures consistent with
+// themselves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "tests/support/host_fixture.h"
@@ -33,6 +36,52 @@ double AllChainsMetres(const std::vector<Unit>& t) {
     best.swap(next);
   }
   return *std::max_element(best.begin(), best.end());
+}
+
+// The best flat and FAI triangles over every triple of fixes in time order,
+// each with the start and finish nearest each other before its first and
+// after its last turnpoint. Only pairs of first and last turnpoint that the
+// triangle inequality rules out are skipped: the middle leg is at most the
+// other two, so no triangle on them is longer than twice the closing leg and
+// the longest first leg so far, nor than `floor`, the shortest the search
+// may be right with: a triangle longer than what it found is still found.
+struct Triangles {
+  double flat = 0.0, fai = 0.0;
+};
+Triangles EveryTriple(const std::vector<Unit>& t, const Triangles& floor) {
+  const std::size_t n = t.size();
+  std::vector<float> d(n * n);  // to a millimetre in a hundred kilometres
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) d[i * n + j] = static_cast<float>(simhost::task::Metres(t[i], t[j]));
+  }
+  const double closing = simhost::task::kClosingShare, faiLeg = simhost::task::kFaiLegShare;
+  Triangles best;  // what it found itself, so that a search that found nothing shows
+  std::vector<float> gap(n, std::numeric_limits<float>::infinity());  // least start-to-finish so far, by last turnpoint
+  for (std::size_t first = 0; first < n; ++first) {
+    const float* from = &d[first * n];
+    // A start at or before `first`, a finish at or after the last turnpoint.
+    float nearest = std::numeric_limits<float>::infinity();
+    for (std::size_t last = n; last-- > 0;) gap[last] = std::min(gap[last], nearest = std::min(nearest, from[last]));
+    double longestFirstLeg = 0.0;
+    for (std::size_t last = first; last < n; ++last) {
+      const double closingLeg = from[last], g = gap[last];
+      longestFirstLeg = std::max(longestFirstLeg, closingLeg);
+      const double beat = std::min(std::max(best.flat, floor.flat), std::max(best.fai, floor.fai));
+      if (2.0 * (closingLeg + longestFirstLeg) - g <= beat) continue;
+      const float* to = &d[last * n];
+      double longest = 0.0, fai = 0.0;
+      for (std::size_t middle = first; middle <= last; ++middle) {
+        const double a = from[middle], b = to[middle], perimeter = a + b + closingLeg;
+        longest = std::max(longest, a + b);
+        const bool ok = std::min({a, b, closingLeg}) >= faiLeg * perimeter && g <= closing * perimeter;
+        fai = std::max(fai, ok ? perimeter - g : 0.0);
+      }
+      const double perimeter = longest + closingLeg;
+      if (g <= closing * perimeter) best.flat = std::max(best.flat, perimeter - g);
+      best.fai = std::max(best.fai, fai);
+    }
+  }
+  return best;
 }
 
 TEST(ScoredFlights, EveryShippedScenarioScoresAsAnExhaustiveSearchOfItsTrack) {
@@ -67,6 +116,15 @@ TEST(ScoredFlights, EveryShippedScenarioScoresAsAnExhaustiveSearchOfItsTrack) {
     EXPECT_LE(flat, free);
     const auto coarse = simhost::task::BestTriangle(thinned, simhost::task::TriangleKind::kFlat);
     EXPECT_GE(flat, coarse ? coarse->metres - 1e-6 : 0.0);
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+    // Every triple of the whole one-second track: billions in an hour's
+    // flight, and too long a wait in a longer one.
+    if (units.size() <= 4000) {
+      const Triangles every = EveryTriple(units, {std::max(flat - 1.0, 0.0), std::max(fai - 1.0, 0.0)});
+      EXPECT_NEAR(flat, every.flat, 1.0);
+      EXPECT_NEAR(fai, every.fai, 1.0);
+    }
+#endif
     if (a.task) {
       EXPECT_LE(a.task->flownKm, a.task->distanceKm + 1e-9);
       if (a.task->finished) {
