@@ -267,7 +267,7 @@ void FlightRun::WatchTheLanding(double now) {
       host::world::HorizontalDistanceFeet(user.position, {finish.x, finish.y, user.position.altitude});
   const double fromField = host::world::HorizontalDistanceFeet(
       user.position, {record_.fieldPoint.x, record_.fieldPoint.y, user.position.altitude});
-  record_.landedOut = record_.outlanding.has_value() || fromField > host::world::kFeetPerNauticalMile;
+  record_.landedOut = fromField > host::world::kFeetPerNauticalMile;
   // A strip along the course is a runway too, but not the field's.
   if (record_.landedOut) record_.landedAtField = false;
   if (!record_.landedOut) {
