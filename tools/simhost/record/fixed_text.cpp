@@ -58,11 +58,11 @@ std::uint64_t RoundedUnits(std::uint64_t m, std::uint32_t scale, int shift) {
 #ifdef __SIZEOF_INT128__
   __extension__ using Wide = unsigned __int128;
   const Wide product = static_cast<Wide>(m) * scale;
-  const Wide quotient = product >> shift;
-  const Wide rest = product - (quotient << shift);
+  // Half a unit less one added, and one more when the unit below is odd:
+  // the tie goes to the even one, with no branch on the bits shifted out.
+  const Wide odd = (product >> shift) & 1;
   const Wide half = static_cast<Wide>(1) << (shift - 1);
-  const bool up = rest > half || (rest == half && (quotient & 1) != 0);
-  return static_cast<std::uint64_t>(quotient) + (up ? 1 : 0);
+  return static_cast<std::uint64_t>((product + (half - 1) + odd) >> shift);
 #else
   // The same in two words, where the compiler has no wider type.
   const std::uint64_t lowPart = (m & 0xffffffffu) * scale;
@@ -106,23 +106,53 @@ char* FixedText(char* out, double value, int decimals) {
   // The product is below 2^73, so any shift past 74 leaves less than half a unit: 0.
   const std::uint64_t units = shift > 127 ? 0 : RoundedUnits(mantissa, scale, shift);
 
-  // All the units' digits, leading zeros included, in three groups of eight
-  // (units < 2^60 < 10^19), then the point set before the last `decimals`.
-  char digits[48] = {};
+  const int width = std::bit_width(units | 1);
+  const int guess = (width * 1233) >> 12;  // log10(2) * 4096: the count of digits, or one less
+  const int significant = guess + (units >= kPowersOfTen[guess] ? 1 : 0);
+  const int shown = significant > decimals ? significant : decimals + 1;
+  const int wholeDigits = shown - decimals;
+  *out = '-';
+  out += bits >> 63;
+
   constexpr std::uint64_t kGroup = 100000000;
+  if (shown <= 8 && std::endian::native == std::endian::little) {
+    // Most of a flight's values: eight digits at most, in one word.
+    const std::uint64_t digits = EightDigits(units);
+    const std::uint64_t front = digits >> (8 * (8 - shown));
+    std::memcpy(out, &front, 8);
+    out += wholeDigits;
+    if (decimals == 0) return out;
+    *out = '.';
+    const std::uint64_t tail = digits >> (8 * (8 - decimals));
+    std::memcpy(out + 1, &tail, 8);
+    return out + 1 + decimals;
+  }
+  if (shown <= 16 && std::endian::native == std::endian::little) {
+    // The last `shown` of sixteen digits moved to the front in registers and
+    // stored whole; then the point and the decimals over what follows the
+    // whole part. Stores only: no load waits on a store of another size.
+    const std::uint64_t first = EightDigits(units / kGroup), second = EightDigits(units % kGroup);
+    const int drop = 8 * (16 - shown);
+    const std::uint64_t low = drop == 0   ? first
+                              : drop < 64 ? first >> drop | second << (64 - drop)
+                                          : second >> (drop - 64);
+    const std::uint64_t high = drop < 64 ? second >> drop : 0;
+    std::memcpy(out, &low, 8);
+    std::memcpy(out + 8, &high, 8);
+    out += wholeDigits;
+    if (decimals == 0) return out;
+    *out = '.';
+    const std::uint64_t tail = second >> (8 * (8 - decimals));
+    std::memcpy(out + 1, &tail, 8);
+    return out + 1 + decimals;
+  }
+  // All the digits in three groups of eight (units < 2^60 < 10^19), then copied.
+  char digits[48] = {};
   const std::uint64_t top = units / (kGroup * kGroup);
   const std::uint64_t rest = units - top * (kGroup * kGroup);
   StoreEight(digits, EightDigits(top));
   StoreEight(digits + 8, EightDigits(rest / kGroup));
   StoreEight(digits + 16, EightDigits(rest % kGroup));
-  const int width = std::bit_width(units | 1);
-  const int guess = (width * 1233) >> 12;  // log10(2) * 4096: the count of digits, or one more
-  const int significant = guess + (units >= kPowersOfTen[guess] ? 1 : 0);
-  const int shown = significant > decimals ? significant : decimals + 1;
-  const int wholeDigits = shown - decimals;
-
-  if ((bits >> 63) != 0) *out++ = '-';
-  // Fixed-length copies, past the number's end into the room the caller gives.
   std::memcpy(out, digits + 24 - shown, 16);
   out += wholeDigits;
   if (decimals == 0) return out;
