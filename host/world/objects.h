@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "frame/records.h"
+#include "host/world/geometry.h"
 
 namespace host::world {
 
@@ -57,8 +58,10 @@ struct WorldObject {
   std::string sourceFile;  // the file it was created from
   frame::Position position{};
   frame::Orientation orientation{};
+  // The sines of the heading and pitch it last moved along.
+  KeptSines headingSines, pitchSines;
   double speedKnots = 0.0;
-  bool speedSet = false;  // a plug-in set the speed since the world last moved
+  bool speedSet = false;        // a plug-in set the speed since the world last moved
   double size = 0.0;            // HostGetObjectSize
   double restHeightFeet = 0.0;  // height of the reference point above the ground when resting on it
   int option = 0;
@@ -165,7 +168,6 @@ class Objects {
   // A handle carries the id twice (once inverted) behind a marker, so that a
   // stale or forged handle is told from a living one.
   static constexpr std::uint32_t kHandleMarker = 0x4f424a48;  // "OBJH"
-
 
   struct NameHash {
     using is_transparent = void;

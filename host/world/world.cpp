@@ -30,8 +30,9 @@ void World::Advance(double seconds) {
       userFlight->Step(*object, !airborne, seconds, wind);
     } else if (object->speedKnots != 0.0 && std::isfinite(object->speedKnots)) {
       const double distance = KnotsToFeetPerSecond(object->speedKnots) * seconds;
-      object->position =
-          world::Advance(object->position, object->orientation.heading, object->orientation.pitch, distance);
+      object->headingSines.For(object->orientation.heading);
+      object->pitchSines.For(object->orientation.pitch);
+      object->position = world::Advance(object->position, object->headingSines, object->pitchSines, distance);
     }
     object->speedSet = false;
     if (airborne) object->position = Drifted(object->position, drift);
