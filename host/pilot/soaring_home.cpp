@@ -141,8 +141,7 @@ double SoaringPilot::PlannedHeight(int leg, const frame::Position& at) const {
 
 void SoaringPilot::FlyFinalGlide(world::WorldObject& user, const Instruments& in) {
   const double dt = in.frameSeconds;
-  const double toEntry = world::HorizontalDistanceFeet(user.position, entry_);
-  if (toEntry < kJoinFeet) {
+  if (world::HorizontalDistanceBelow(user.position, entry_, kJoinFeet)) {
     const double height = user.position.altitude - home_.fieldElevationFeet;
     SetMode(SoaringMode::kCircuit, "joins the circuit at %.0f ft over the field, %.0f ft planned", height,
             CircuitHeightFeet());
@@ -175,8 +174,7 @@ void SoaringPilot::FlyCircuit(world::WorldObject& user, const Instruments& in) {
     } else {
       SetAirspeed(speed);
       model.controls.airbrake = 1.0;
-      const double fromEntry = world::HorizontalDistanceFeet(user.position, entry_);
-      if (fromEntry > 1500.0) {
+      if (world::HorizontalDistanceAbove(user.position, entry_, 1500.0)) {
         const double bearing = BearingOf(FeetBetween(user.position, entry_));
         return SteerHeading(user, HeadingForTrack(bearing, speed), bankLimit, dt);
       }

@@ -42,6 +42,16 @@ bool HorizontalDistanceAtMost(const frame::Position& a, const frame::Position& b
   return sign != 0 ? sign < 0 : HorizontalDistanceFeet(a, b) <= feet;
 }
 
+bool HorizontalDistanceAbove(const frame::Position& a, const frame::Position& b, double feet) {
+  const int sign = CompareSquared(a, b, feet);
+  return sign != 0 ? sign > 0 : HorizontalDistanceFeet(a, b) > feet;
+}
+
+bool HorizontalDistanceAtLeast(const frame::Position& a, const frame::Position& b, double feet) {
+  const int sign = CompareSquared(a, b, feet);
+  return sign != 0 ? sign > 0 : HorizontalDistanceFeet(a, b) >= feet;
+}
+
 double SlantDistanceFeet(const frame::Position& a, const frame::Position& b) {
   return std::hypot(HorizontalDistanceFeet(a, b), b.altitude - a.altitude);
 }

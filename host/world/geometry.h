@@ -18,11 +18,13 @@ inline constexpr double kTwoPi = 6.283185307179586;
 
 // Distance in feet over the ground, ignoring altitude.
 double HorizontalDistanceFeet(const frame::Position& a, const frame::Position& b);
-// HorizontalDistanceFeet(a, b) < feet and <= feet, decided as they are, but
-// from the squared distance, with no square root, unless the two are too
-// close to tell that way.
+// HorizontalDistanceFeet(a, b) < feet, <= feet, > feet and >= feet, decided
+// as they are (NaN included), but from the squared distance, with no square
+// root, unless the two are too close to tell that way.
 bool HorizontalDistanceBelow(const frame::Position& a, const frame::Position& b, double feet);
 bool HorizontalDistanceAtMost(const frame::Position& a, const frame::Position& b, double feet);
+bool HorizontalDistanceAbove(const frame::Position& a, const frame::Position& b, double feet);
+bool HorizontalDistanceAtLeast(const frame::Position& a, const frame::Position& b, double feet);
 // Straight-line distance in feet, altitude difference included.
 double SlantDistanceFeet(const frame::Position& a, const frame::Position& b);
 
