@@ -35,7 +35,8 @@ ObjectTable::~ObjectTable() {
 }
 
 WorldObject& ObjectTable::Append(std::uint32_t id) {
-  entries_.reserve(entries_.size() + 1);  // so that nothing fails past the object's making
+  // Room first, so that nothing fails past the object's making.
+  if (entries_.size() == entries_.capacity()) entries_.reserve(std::max<std::size_t>(16, 2 * entries_.size()));
   WorldObject* object = pool_.Make();
   object->id = id;
   entries_.emplace_back(id, object);
@@ -49,8 +50,9 @@ void ObjectTable::Erase(std::uint32_t id) {
   pool_.Free(at->second);
   at->second = nullptr;
   if (++holes_ * 2 <= entries_.size()) return;
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.second == nullptr; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.second == nullptr; }),
+      entries_.end());
   holes_ = 0;
 }
 
@@ -85,7 +87,6 @@ WorldObject& Objects::Add() {
 
 WorldObject& Objects::Create(int owner) {
   auto record = std::make_unique<frame::ObjectRecord>();
-  byRecord_.reserve(byRecord_.size() + 1);
   WorldObject& created = Add();
   created.owner = owner;
   created.record = std::move(record);
@@ -132,12 +133,10 @@ frame::ObjectHandle Objects::HandleOf(const WorldObject& object) const {
   return frame::ObjectHandle{{kHandleMarker, object.id, ~object.id}};
 }
 
-
 WorldObject* Objects::FindByRecord(const frame::ObjectRecord* record) {
   const auto found = byRecord_.find(record);
   return found == byRecord_.end() ? nullptr : found->second;
 }
-
 
 const WorldObject* Objects::FindByName(std::string_view name) const {
   const auto named = byName_.find(name);

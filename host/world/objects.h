@@ -67,8 +67,8 @@ struct WorldObject {
   std::string title;
   ObjectName name;  // HostSetObjectName; found by HostGetDistanceToNamedObject
   std::string labelA, labelB;
-  std::string model;       // model name from the object's definition file
-  std::string sourceFile;  // the file it was created from
+  std::string model;                            // model name from the object's definition file
+  std::string sourceFile;                       // the file it was created from
   std::unique_ptr<frame::ObjectRecord> record;  // null for the user's aircraft
 };
 
