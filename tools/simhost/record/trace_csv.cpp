@@ -75,11 +75,11 @@ class TraceWriter::Block {
   void KeptInteger(std::size_t slot, int value) {
     Separator();
     Kept& kept = kept_[slot];
-    const auto bits = static_cast<std::uint64_t>(static_cast<std::uint32_t>(value));
-    if (kept.length != 0 && kept.bits == bits) return Copy(kept);
+    const auto word = static_cast<std::uint64_t>(static_cast<std::uint32_t>(value));
+    if (kept.length != 0 && kept.bits == word) return Copy(kept);
     char* const start = p_;
     p_ = std::to_chars(p_, p_ + kCellMax, value).ptr;
-    Keep(kept, bits, start);
+    Keep(kept, word, start);
   }
 
  private:
