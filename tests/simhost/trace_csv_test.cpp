@@ -223,9 +223,12 @@ TEST(Trace, RepeatedCellsFollowTheirValues) {
     const char* column;
     const char* first;
     const char* second;
-  } cells[] = {{"frame_s", "0.016667", "0.020000"},        {"needle_fpm", "-187.3", "0.0"},
-               {"thermal2_y_arcsec", "6003.0000", "6003.2500"}, {"wind_speed_kt", "0", "9"},
-               {"layer_base_ft", "7500", "-7500"},        {"air_wind_speed_kt", "14.25", "3.12"}};
+  } cells[] = {{"frame_s", "0.016667", "0.020000"},
+               {"needle_fpm", "-187.3", "0.0"},
+               {"thermal2_y_arcsec", "6003.0000", "6003.2500"},
+               {"wind_speed_kt", "0", "9"},
+               {"layer_base_ft", "7500", "-7500"},
+               {"air_wind_speed_kt", "14.25", "3.12"}};
   for (const auto& c : cells) {
     EXPECT_EQ(rows[1][Column(c.column)], c.first) << c.column;
     EXPECT_EQ(rows[2][Column(c.column)], c.second) << c.column;
