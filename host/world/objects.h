@@ -47,17 +47,20 @@ class ObjectName {
   std::uint32_t id_ = 0;
 };
 
-// What a frame reads of every object comes first (where it is, how it moves,
-// how it rests on the ground), so that the world's walk over every object
-// reads the front of each and leaves the names and files alone.
-struct WorldObject {
+// What a frame reads and writes of every object (where it is and points, how
+// fast it moves, how it rests on the ground) fills its first cache line, so
+// that the plug-ins' placing and the world's walk over every object touch
+// that line of each and leave the rest alone.
+struct alignas(64) WorldObject {
   frame::Position position{};
   frame::Orientation orientation{};
   double speedKnots = 0.0;
   double restHeightFeet = 0.0;  // height of the reference point above the ground when resting on it
   std::uint32_t id = 0;
   bool isUser = false;
-  bool speedSet = false;  // a plug-in set the speed since the world last moved
+  // A plug-in set the speed since the world last moved; the world reads and
+  // clears it for the user's aircraft, the one it may fly itself.
+  bool speedSet = false;
   bool active = false;
   int owner = 0;  // reference number of the plug-in that created it, set at creation; 0 for the host's own
   int option = 0;
