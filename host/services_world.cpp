@@ -1,7 +1,5 @@
 // The services of the world: its objects, geometry, terrain and airports,
 // the weather and the time.
-#include "host/service_support.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +9,7 @@
 
 #include "host/files/model_files.h"
 #include "host/files/object_definition.h"
+#include "host/service_support.h"
 #include "host/world/geometry.h"
 
 namespace host::implementation {
@@ -245,7 +244,7 @@ double FRAME_CALL HostGetDistance(const Position* a, const Position* b) {
 
 int FRAME_CALL HostIsWithinDistance(const Position* a, const Position* b, float distance) {
   ENTER(HostIsWithinDistance);
-  return a != nullptr && b != nullptr && world::HorizontalDistanceFeet(*a, *b) <= distance ? 1 : 0;
+  return a != nullptr && b != nullptr && world::HorizontalDistanceAtMost(*a, *b, distance) ? 1 : 0;
 }
 
 Position FRAME_CALL HostOffsetPosition(const Position* from, const PolarOffset* offset) {

@@ -10,6 +10,21 @@ namespace host::pilot {
 
 using namespace soaring;
 
+namespace {
+
+// A glide's loss and time along a way `feet` long at `speed` (m/s), making
+// good `ground` over the ground.
+struct GlideFigures {
+  double lossFeet, seconds;
+};
+GlideFigures GlideAt(const world::Polar& polar, double feet, double speed, double ground) {
+  if (ground < 1.0) return {kInfinity, kInfinity};
+  const double seconds = feet * kMetresPerFoot / ground;
+  return {polar.SinkAt(speed) * seconds / kMetresPerFoot, seconds};
+}
+
+}  // namespace
+
 // ---- home ----
 
 double SoaringPilot::CircuitHeightFeet() const { return PlannedHeight(0, entry_); }
@@ -29,9 +44,8 @@ SoaringPilot::Glide SoaringPilot::GlideAlong(double north, double east, double f
   const double crosswind = KnotsToMetresPerSecond(wind.knots * std::sin(wind.fromRadians - bearing));
   const double speed = polar_.SpeedToFly(KnotsToMetresPerSecond(macCready), 0.0, headwind);
   const double ground = std::sqrt(std::max(speed * speed - crosswind * crosswind, 0.0)) - headwind;
-  if (ground < 1.0) return {kInfinity, kInfinity};
-  const double seconds = feet * kMetresPerFoot / ground;
-  return {polar_.SinkAt(speed) * seconds / kMetresPerFoot, seconds};
+  const GlideFigures glide = GlideAt(polar_, feet, speed, ground);
+  return {glide.lossFeet, glide.seconds};
 }
 
 double SoaringPilot::FinalGlideNeedFeet(const frame::Position& from) const {
@@ -50,7 +64,8 @@ double SoaringPilot::FinalGlideSeconds(const frame::Position& from) const {
 SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& user) const {
   // To where it joins the circuit, short of the entry.
   const Vec way = FeetBetween(user.position, entry_);
-  const double feet = std::max(0.0, Length(way) - kJoinFeet);
+  const double length = Length(way);
+  const double feet = std::max(0.0, length - kJoinFeet);
   const double bearing = BearingOf(way);
   const world::Wind wind = world_.AirWind();
   const double headwind = KnotsToMetresPerSecond(world::HeadwindKnots(wind, bearing));
@@ -58,11 +73,16 @@ SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& us
   // The safety height guards against a glide worse than reckoned; the less
   // of the way is left, the less can go wrong, and at the entry it is spent.
   const double reserve = settings_.safetyHeightFeet * std::min(1.0, feet / kReserveSpentFeet);
-  const double height = user.position.altitude - home_.fieldElevationFeet - CircuitHeightFeet() - reserve;
-  const double spare = user.position.altitude - FinalGlideNeedFeet(user.position);
+  const double circuit = CircuitHeightFeet();
+  const double height = user.position.altitude - home_.fieldElevationFeet - circuit - reserve;
   const auto groundAt = [&](double speed) {
     return std::sqrt(std::max(speed * speed - crosswind * crosswind, 0.0)) - headwind;
   };
+  const double slowest = polar_.SpeedToFly(KnotsToMetresPerSecond(CruiseMacCreadyKnots()), 0.0, headwind);
+  // FinalGlideNeedFeet from here, from the way, wind and speed above.
+  const double glideLoss = length < 1.0 ? 0.0 : GlideAt(polar_, length, slowest, groundAt(slowest)).lossFeet;
+  const double spare =
+      user.position.altitude - (home_.fieldElevationFeet + settings_.safetyHeightFeet + circuit + glideLoss);
   const auto loss = [&](double speed, double airbrake) {
     const double ground = groundAt(speed);
     if (ground < 1.0) return kInfinity;
@@ -74,9 +94,8 @@ SoaringPilot::HomeGlide SoaringPilot::PlanHomeGlide(const world::WorldObject& us
   };
   const auto seconds = [&](double speed) {
     const double ground = groundAt(speed);
-    return ground < 1.0 ? kInfinity : Length(way) * kMetresPerFoot / ground;
+    return ground < 1.0 ? kInfinity : length * kMetresPerFoot / ground;
   };
-  const double slowest = polar_.SpeedToFly(KnotsToMetresPerSecond(CruiseMacCreadyKnots()), 0.0, headwind);
   const double fastest = std::max(slowest, kFastestKmh / 3.6);
   if (loss(slowest, 0.0) >= height || !(loss(fastest, 0.0) > 0.0)) return {spare, slowest, 0.0, seconds(slowest)};
   if (loss(fastest, 0.0) <= height) {
@@ -161,8 +180,7 @@ void SoaringPilot::FlyFinalGlide(world::WorldObject& user, const Instruments& in
     world_.userFlight->controls.airbrake = 0.0;
     return SteerHeading(user, HeadingForTrack(bearing, speed), kBankLimitDegrees * kRadiansPerDegree, dt);
   }
-  const double toEntry = world::HorizontalDistanceFeet(user.position, entry_);
-  if (toEntry < kJoinFeet) {
+  if (world::HorizontalDistanceBelow(user.position, entry_, kJoinFeet)) {
     const double height = user.position.altitude - home_.fieldElevationFeet;
     SetMode(SoaringMode::kCircuit, "joins the circuit at %.0f ft over the field, %.0f ft planned", height,
             CircuitHeightFeet());
@@ -195,8 +213,7 @@ void SoaringPilot::FlyCircuit(world::WorldObject& user, const Instruments& in) {
     } else {
       SetAirspeed(speed);
       model.controls.airbrake = 1.0;
-      const double fromEntry = world::HorizontalDistanceFeet(user.position, entry_);
-      if (fromEntry > 1500.0) {
+      if (world::HorizontalDistanceAbove(user.position, entry_, 1500.0)) {
         const double bearing = BearingOf(FeetBetween(user.position, entry_));
         return SteerHeading(user, HeadingForTrack(bearing, speed), bankLimit, dt);
       }

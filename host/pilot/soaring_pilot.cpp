@@ -122,6 +122,7 @@ SoaringPilot::Thermal SoaringPilot::CloudThermal(const world::WorldObject& cloud
   for (const ThermalMark& mark : in.thermals) {
     if (!mark.active) continue;
     const frame::Position at{mark.x, mark.y, cloud.position.altitude};
+    if (!world::HorizontalDistanceBelow(at, cloud.position, nearest)) continue;
     const double distance = world::HorizontalDistanceFeet(at, cloud.position);
     if (distance < nearest) {
       nearest = distance;
@@ -133,7 +134,7 @@ SoaringPilot::Thermal SoaringPilot::CloudThermal(const world::WorldObject& cloud
 
 bool SoaringPilot::Climbed(const Thermal& thermal) const {
   for (std::size_t i = 0; i < climbedCount_; ++i) {
-    if (world::HorizontalDistanceFeet(thermal.centre, climbed_[i]) < settings_.thermalRadiusFeet) return true;
+    if (world::HorizontalDistanceBelow(thermal.centre, climbed_[i], settings_.thermalRadiusFeet)) return true;
   }
   return false;
 }
@@ -141,7 +142,7 @@ bool SoaringPilot::Climbed(const Thermal& thermal) const {
 bool SoaringPilot::JustLeft(const Thermal& thermal, double altitude) const {
   if (!hasLeft_ || altitude <= left_.ceilingFeet - kJustLeftMarginFeet) return false;
   if (thermal.cloudId != 0 && thermal.cloudId == left_.cloudId) return true;
-  return world::HorizontalDistanceFeet(thermal.centre, left_.centre) < settings_.thermalRadiusFeet;
+  return world::HorizontalDistanceBelow(thermal.centre, left_.centre, settings_.thermalRadiusFeet);
 }
 
 bool SoaringPilot::BestCloud(const world::WorldObject& user, const Instruments& in, Thermal& out) const {
@@ -205,8 +206,8 @@ bool SoaringPilot::ThermalHere(const world::WorldObject& user, const Instruments
     // Lift crossed on the way to another cloud is taken when it is new, or
     // when the glider is low; a column climbed in before is only flown through.
     const bool wanted = !Climbed(thermal) || altitude < home_.fieldElevationFeet + kLowFeet ||
-                        (hasTarget_ && world::HorizontalDistanceFeet(thermal.centre, target_.centre) < 1.0);
-    return world::HorizontalDistanceFeet(user.position, thermal.centre) < settings_.thermalRadiusFeet &&
+                        (hasTarget_ && world::HorizontalDistanceBelow(thermal.centre, target_.centre, 1.0));
+    return world::HorizontalDistanceBelow(user.position, thermal.centre, settings_.thermalRadiusFeet) &&
            altitude < thermal.ceilingFeet - kLeaveBelowCeilingFeet && !JustLeft(thermal, altitude) && wanted;
   };
   for (const auto& [id, object] : world_.objects.All()) {
@@ -289,7 +290,7 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
   if (hasTarget_ && (!had || target_.cloudId != before.cloudId)) {
     const Vec way = FeetBetween(user.position, target_.centre);
     const char* why = !had ? "the best in reach"
-                      : world::HorizontalDistanceFeet(user.position, before.centre) < kPassedFeet
+                      : world::HorizontalDistanceBelow(user.position, before.centre, kPassedFeet)
                           ? "the last one reached"
                           : "clearly better than the last";
     targetSince_ = in.simSeconds;
@@ -303,7 +304,7 @@ void SoaringPilot::FlyCruise(world::WorldObject& user, const Instruments& in) {
   Thermal here{};
   const bool inLift = ThermalHere(user, in, here);
   // Below where it would leave again, so that it does not circle and leave by turns.
-  const bool atCentre = hasTarget_ && world::HorizontalDistanceFeet(user.position, target_.centre) < 400.0 &&
+  const bool atCentre = hasTarget_ && world::HorizontalDistanceBelow(user.position, target_.centre, 400.0) &&
                         user.position.altitude < target_.ceilingFeet - kJustLeftMarginFeet;
   if (inLift || atCentre) {
     circled_ = inLift ? here : target_;
@@ -421,7 +422,7 @@ void SoaringPilot::FlyCircling(world::WorldObject& user, const Instruments& in) 
   if (in.needleFpm && *in.needleFpm < expectedFpm && altitude - lowestHere_ >= kPartialClimbFeet) {
     Thermal next{};
     if (BestCloud(user, in, next) && !Climbed(next) &&
-        world::HorizontalDistanceFeet(next.centre, circled_.centre) >= settings_.thermalRadiusFeet) {
+        world::HorizontalDistanceAtLeast(next.centre, circled_.centre, settings_.thermalRadiusFeet)) {
       return leave("leaves a climb of %.0f ft/min for a thermal not yet tried, at %.0f ft", *in.needleFpm);
     }
   }

@@ -24,8 +24,4 @@ frame::Position Drift(frame::Position position, const Wind& wind, double seconds
   return Drifted(position, DriftOver(wind, seconds));
 }
 
-double HeadwindKnots(const Wind& wind, double headingRadians) {
-  return wind.knots * std::cos(wind.fromRadians - headingRadians);
-}
-
 }  // namespace host::world

@@ -2,6 +2,8 @@
 // drifts with it, so a tow pair drifts together; objects on the ground do not.
 #pragma once
 
+#include <cmath>
+
 #include "frame/records.h"
 
 namespace host::world {
@@ -29,7 +31,11 @@ inline frame::Position Drifted(frame::Position position, const DriftStep& step) 
 // Where the air carries `position` in `seconds`.
 frame::Position Drift(frame::Position position, const Wind& wind, double seconds);
 
-// The wind's part along `headingRadians`: positive for a headwind.
-double HeadwindKnots(const Wind& wind, double headingRadians);
+// The wind's part along `headingRadians`: positive for a headwind. Inline,
+// so that where the crosswind's sine of the same angle is wanted too the
+// compiler works both out in one call.
+inline double HeadwindKnots(const Wind& wind, double headingRadians) {
+  return wind.knots * std::cos(wind.fromRadians - headingRadians);
+}
 
 }  // namespace host::world

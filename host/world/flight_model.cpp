@@ -9,6 +9,7 @@ namespace host::world {
 namespace {
 
 constexpr double kFeetPerMetre = 1.0 / kMetresPerFoot;
+const KeptSines kLevel{};  // a pitch of 0
 
 double ToMetresPerSecond(double knots) { return knots * kMetresPerSecondPerKnot; }
 double ToKnots(double metresPerSecond) { return metresPerSecond / kMetresPerSecondPerKnot; }
@@ -63,7 +64,8 @@ void FlightModel::Roll(WorldObject& aircraft, double seconds, const Wind& wind) 
   // Stopping inside the step covers only the way to the stop.
   const double moving = after > 0.0 ? seconds : speed / deceleration;
   const double metres = 0.5 * (speed + after) * moving;
-  aircraft.position = Advance(aircraft.position, aircraft.orientation.heading, 0.0, metres * kFeetPerMetre);
+  aircraft.headingSines.For(aircraft.orientation.heading);
+  aircraft.position = Advance(aircraft.position, aircraft.headingSines, kLevel, metres * kFeetPerMetre);
   aircraft.speedKnots = ToKnots(after);
 }
 
@@ -88,7 +90,8 @@ void FlightModel::Fly(WorldObject& aircraft, double seconds) const {
   const double turn = kGravity * std::tan(bank) / after * seconds;
   aircraft.orientation.heading = NormalizeRadians(aircraft.orientation.heading - turn);
   const double along = std::sqrt(std::max(after * after - sink * sink, 0.0)) * seconds;
-  frame::Position p = Advance(aircraft.position, aircraft.orientation.heading, 0.0, along * kFeetPerMetre);
+  aircraft.headingSines.For(aircraft.orientation.heading);
+  frame::Position p = Advance(aircraft.position, aircraft.headingSines, kLevel, along * kFeetPerMetre);
   p.altitude += climb * kFeetPerMetre;
   aircraft.position = p;
   aircraft.orientation.pitch = std::atan2(sink, after);  // positive: nose down, as the world counts it

@@ -8,6 +8,50 @@ double HorizontalDistanceFeet(const frame::Position& a, const frame::Position& b
   return std::hypot(b.x - a.x, b.y - a.y) * kFeetPerArcSecond;
 }
 
+namespace {
+
+// The squared distance and the square of the bound agree with the distance
+// and the bound to a few units in the last place; beyond this share of the
+// bound the squares decide as the distance would.
+constexpr double kSquaredMargin = 1e-12;
+
+// -1 when the distance is surely below `feet`, 1 when surely above, 0 when
+// only the distance itself can tell (near the bound, a negative or NaN bound,
+// or NaN coordinates).
+int CompareSquared(const frame::Position& a, const frame::Position& b, double feet) {
+  // A bound this small has squares too near the smallest numbers to trust.
+  if (!(feet >= 1e-100)) return 0;
+  const double north = (b.x - a.x) * kFeetPerArcSecond;
+  const double east = (b.y - a.y) * kFeetPerArcSecond;
+  const double squared = north * north + east * east;
+  const double bound = feet * feet;
+  if (squared < bound * (1.0 - kSquaredMargin)) return -1;
+  if (squared > bound * (1.0 + kSquaredMargin)) return 1;
+  return 0;
+}
+
+}  // namespace
+
+bool HorizontalDistanceBelow(const frame::Position& a, const frame::Position& b, double feet) {
+  const int sign = CompareSquared(a, b, feet);
+  return sign != 0 ? sign < 0 : HorizontalDistanceFeet(a, b) < feet;
+}
+
+bool HorizontalDistanceAtMost(const frame::Position& a, const frame::Position& b, double feet) {
+  const int sign = CompareSquared(a, b, feet);
+  return sign != 0 ? sign < 0 : HorizontalDistanceFeet(a, b) <= feet;
+}
+
+bool HorizontalDistanceAbove(const frame::Position& a, const frame::Position& b, double feet) {
+  const int sign = CompareSquared(a, b, feet);
+  return sign != 0 ? sign > 0 : HorizontalDistanceFeet(a, b) > feet;
+}
+
+bool HorizontalDistanceAtLeast(const frame::Position& a, const frame::Position& b, double feet) {
+  const int sign = CompareSquared(a, b, feet);
+  return sign != 0 ? sign > 0 : HorizontalDistanceFeet(a, b) >= feet;
+}
+
 double SlantDistanceFeet(const frame::Position& a, const frame::Position& b) {
   return std::hypot(HorizontalDistanceFeet(a, b), b.altitude - a.altitude);
 }
@@ -42,6 +86,13 @@ frame::PolarOffset PolarOffsetBetween(const frame::Position& from, const frame::
 
 frame::Position Advance(const frame::Position& from, double headingRadians, double pitchRadians, double distanceFeet) {
   return OffsetPosition(from, {pitchRadians, headingRadians, distanceFeet});
+}
+
+frame::Position Advance(const frame::Position& from, const KeptSines& heading, const KeptSines& pitch,
+                        double distanceFeet) {
+  const double horizontalArcSeconds = distanceFeet * pitch.Cos() / kFeetPerArcSecond;
+  return {from.x + horizontalArcSeconds * heading.Cos(), from.y + horizontalArcSeconds * heading.Sin(),
+          from.altitude - distanceFeet * pitch.Sin()};
 }
 
 double KnotsToFeetPerSecond(double knots) { return knots * kFeetPerNauticalMile / 3600.0; }

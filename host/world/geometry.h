@@ -4,6 +4,10 @@
 // elevation are negative nose-up.
 #pragma once
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "frame/records.h"
 
 namespace host::world {
@@ -14,6 +18,13 @@ inline constexpr double kTwoPi = 6.283185307179586;
 
 // Distance in feet over the ground, ignoring altitude.
 double HorizontalDistanceFeet(const frame::Position& a, const frame::Position& b);
+// HorizontalDistanceFeet(a, b) < feet, <= feet, > feet and >= feet, decided
+// as they are (NaN included), but from the squared distance, with no square
+// root, unless the two are too close to tell that way.
+bool HorizontalDistanceBelow(const frame::Position& a, const frame::Position& b, double feet);
+bool HorizontalDistanceAtMost(const frame::Position& a, const frame::Position& b, double feet);
+bool HorizontalDistanceAbove(const frame::Position& a, const frame::Position& b, double feet);
+bool HorizontalDistanceAtLeast(const frame::Position& a, const frame::Position& b, double feet);
 // Straight-line distance in feet, altitude difference included.
 double SlantDistanceFeet(const frame::Position& a, const frame::Position& b);
 
@@ -31,6 +42,29 @@ frame::PolarOffset PolarOffsetBetween(const frame::Position& from, const frame::
 // Moves `from` by `distanceFeet` along the heading, climbing when the pitch is
 // negative.
 frame::Position Advance(const frame::Position& from, double headingRadians, double pitchRadians, double distanceFeet);
+
+// An angle's sine and cosine, kept with the angle they were worked out for:
+// an object that holds its heading and pitch from frame to frame works them
+// out once, and the same angle, bit for bit, gives the same values.
+class KeptSines {
+ public:
+  void For(double radians) {
+    if (std::bit_cast<std::uint64_t>(radians) == std::bit_cast<std::uint64_t>(radians_)) return;
+    radians_ = radians;
+    sin_ = std::sin(radians);
+    cos_ = std::cos(radians);
+  }
+  double Sin() const { return sin_; }
+  double Cos() const { return cos_; }
+
+ private:
+  double radians_ = 0.0, sin_ = 0.0, cos_ = 1.0;  // sin 0 and cos 0, exactly
+};
+
+// Advance with the heading's and the pitch's sines already worked out: the
+// same arithmetic, the same position.
+frame::Position Advance(const frame::Position& from, const KeptSines& heading, const KeptSines& pitch,
+                        double distanceFeet);
 
 double KnotsToFeetPerSecond(double knots);
 

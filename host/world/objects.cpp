@@ -1,25 +1,61 @@
 #include "host/world/objects.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace host::world {
 
-WorldObject& ObjectTable::Append(std::uint32_t id, std::unique_ptr<WorldObject> object) {
-  entries_.emplace_back(id, std::move(object));
-  return *entries_.back().second;
+WorldObject* ObjectPool::Make() {
+  if (!free_.empty()) {
+    WorldObject* slot = free_.back();
+    free_.pop_back();
+    return new (slot) WorldObject();
+  }
+  if (usedInLast_ == kSlots) {
+    blocks_.push_back(std::make_unique<Block>());
+    usedInLast_ = 0;
+  }
+  void* slot = blocks_.back()->bytes + usedInLast_ * sizeof(WorldObject);
+  WorldObject* made = new (slot) WorldObject();
+  ++usedInLast_;
+  return made;
+}
+
+void ObjectPool::Free(WorldObject* object) {
+  // The slot first, so that a failure to note it leaks a slot, not an object.
+  free_.push_back(object);
+  object->~WorldObject();
+}
+
+ObjectTable::~ObjectTable() {
+  for (const Entry& entry : entries_) {
+    if (entry.second != nullptr) entry.second->~WorldObject();
+  }
+}
+
+WorldObject& ObjectTable::Append(std::uint32_t id) {
+  // Room first, so that nothing fails past the object's making.
+  if (entries_.size() == entries_.capacity()) entries_.reserve(std::max<std::size_t>(16, 2 * entries_.size()));
+  WorldObject* object = pool_.Make();
+  object->id = id;
+  entries_.emplace_back(id, object);
+  return *object;
 }
 
 void ObjectTable::Erase(std::uint32_t id) {
   const auto at = std::lower_bound(entries_.begin(), entries_.end(), id,
                                    [](const Entry& entry, std::uint32_t wanted) { return entry.first < wanted; });
   if (at == entries_.end() || at->first != id || at->second == nullptr) return;
-  at->second.reset();
+  pool_.Free(at->second);
+  at->second = nullptr;
   if (++holes_ * 2 <= entries_.size()) return;
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.second == nullptr; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.second == nullptr; }),
+      entries_.end());
   holes_ = 0;
 }
+
 ObjectName& ObjectName::operator=(std::string name) {
   if (table_ != nullptr) {
     table_->Rename(id_, std::move(name));
@@ -30,34 +66,32 @@ ObjectName& ObjectName::operator=(std::string name) {
 }
 
 Objects::Objects() {
-  auto user = std::make_unique<WorldObject>();
-  user->id = kUserId;
-  user->isUser = true;
-  user->active = true;
-  user_ = &Add(std::move(user));
+  WorldObject& user = Add();
+  user.isUser = true;
+  user.active = true;
+  user_ = &user;
 }
 
-WorldObject& Objects::Add(std::unique_ptr<WorldObject> object) {
-  const std::uint32_t id = object->id;
+WorldObject& Objects::Add() {
+  const std::uint32_t id = nextId_;
   if (byId_.size() <= id) byId_.resize(std::size_t{id} + 1, nullptr);
+  byName_[std::string()].insert(id);
   // Ids only grow, so each new object goes last.
-  WorldObject& added = objects_.Append(id, std::move(object));
+  WorldObject& added = objects_.Append(id);
+  ++nextId_;
   byId_[id] = &added;
-  byName_[added.name.value_].insert(id);
   added.name.table_ = this;
   added.name.id_ = id;
   return added;
 }
 
 WorldObject& Objects::Create(int owner) {
-  auto object = std::make_unique<WorldObject>();
-  object->id = nextId_++;
-  object->owner = owner;
-  object->record = std::make_unique<frame::ObjectRecord>();
-  object->record->handle = HandleOf(*object);
-  const frame::ObjectRecord* record = object->record.get();
-  WorldObject& created = Add(std::move(object));
-  byRecord_.emplace(record, &created);
+  auto record = std::make_unique<frame::ObjectRecord>();
+  WorldObject& created = Add();
+  created.owner = owner;
+  created.record = std::move(record);
+  created.record->handle = HandleOf(created);
+  byRecord_.emplace(created.record.get(), &created);
   ++createdBy_[owner];
   return created;
 }
@@ -99,12 +133,10 @@ frame::ObjectHandle Objects::HandleOf(const WorldObject& object) const {
   return frame::ObjectHandle{{kHandleMarker, object.id, ~object.id}};
 }
 
-
 WorldObject* Objects::FindByRecord(const frame::ObjectRecord* record) {
   const auto found = byRecord_.find(record);
   return found == byRecord_.end() ? nullptr : found->second;
 }
-
 
 const WorldObject* Objects::FindByName(std::string_view name) const {
   const auto named = byName_.find(name);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "frame/records.h"
+#include "host/world/geometry.h"
 
 namespace host::world {
 
@@ -46,33 +47,68 @@ class ObjectName {
   std::uint32_t id_ = 0;
 };
 
-struct WorldObject {
-  std::uint32_t id = 0;
-  int owner = 0;  // reference number of the plug-in that created it, set at creation; 0 for the host's own
-  bool isUser = false;
-  std::string title;
-  ObjectName name;  // HostSetObjectName; found by HostGetDistanceToNamedObject
-  std::string labelA, labelB;
-  std::string model;       // model name from the object's definition file
-  std::string sourceFile;  // the file it was created from
+// What a frame reads and writes of every object (where it is and points, how
+// fast it moves, how it rests on the ground) fills its first cache line, so
+// that the plug-ins' placing and the world's walk over every object touch
+// that line of each and leave the rest alone.
+struct alignas(64) WorldObject {
   frame::Position position{};
   frame::Orientation orientation{};
   double speedKnots = 0.0;
-  bool speedSet = false;  // a plug-in set the speed since the world last moved
-  double size = 0.0;            // HostGetObjectSize
   double restHeightFeet = 0.0;  // height of the reference point above the ground when resting on it
-  int option = 0;
+  std::uint32_t id = 0;
+  bool isUser = false;
+  // A plug-in set the speed since the world last moved; the world reads and
+  // clears it for the user's aircraft, the one it may fly itself.
+  bool speedSet = false;
   bool active = false;
+  int owner = 0;  // reference number of the plug-in that created it, set at creation; 0 for the host's own
+  int option = 0;
+  double size = 0.0;  // HostGetObjectSize
+  // The sines of the heading and pitch it last moved along.
+  KeptSines headingSines, pitchSines;
+  std::string title;
+  ObjectName name;  // HostSetObjectName; found by HostGetDistanceToNamedObject
+  std::string labelA, labelB;
+  std::string model;                            // model name from the object's definition file
+  std::string sourceFile;                       // the file it was created from
   std::unique_ptr<frame::ObjectRecord> record;  // null for the user's aircraft
 };
 
-// The objects by ascending id, each as (id, object). A destroyed object
+// Where the objects live: blocks of slots taken in creation order, so that a
+// walk over them reads memory forwards, not wherever the heap put each one.
+// A destroyed object's slot goes to the next one made; objects never move.
+class ObjectPool {
+ public:
+  ObjectPool() = default;
+  ObjectPool(const ObjectPool&) = delete;
+  ObjectPool& operator=(const ObjectPool&) = delete;
+
+  WorldObject* Make();
+  void Free(WorldObject* object);
+
+ private:
+  static constexpr std::size_t kSlots = 256;
+  struct Block {
+    alignas(WorldObject) unsigned char bytes[kSlots * sizeof(WorldObject)];
+  };
+  std::vector<std::unique_ptr<Block>> blocks_;
+  std::size_t usedInLast_ = kSlots;  // slots of the last block handed out
+  std::vector<WorldObject*> free_;
+};
+
+// The objects by ascending id, each as (id, object), owned by the table. A destroyed object
 // leaves a hole that iteration steps over, until holes are half the table
 // and it is closed up: destroying costs constant time, amortised, and the
 // walk stays in proportion to the living objects.
 class ObjectTable {
  public:
-  using Entry = std::pair<std::uint32_t, std::unique_ptr<WorldObject>>;
+  using Entry = std::pair<std::uint32_t, WorldObject*>;
+
+  ObjectTable() = default;
+  ObjectTable(const ObjectTable&) = delete;
+  ObjectTable& operator=(const ObjectTable&) = delete;
+  ~ObjectTable();
 
   class Iterator {
    public:
@@ -111,11 +147,12 @@ class ObjectTable {
   Iterator end() const { return {entries_.data() + entries_.size(), entries_.data() + entries_.size()}; }
   std::size_t size() const { return entries_.size() - holes_; }
 
-  // `id` above every id in the table.
-  WorldObject& Append(std::uint32_t id, std::unique_ptr<WorldObject> object);
+  // A new object, its id set; `id` above every id in the table.
+  WorldObject& Append(std::uint32_t id);
   void Erase(std::uint32_t id);
 
  private:
+  ObjectPool pool_;
   std::vector<Entry> entries_;
   std::size_t holes_ = 0;
 };
@@ -166,7 +203,6 @@ class Objects {
   // stale or forged handle is told from a living one.
   static constexpr std::uint32_t kHandleMarker = 0x4f424a48;  // "OBJH"
 
-
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
@@ -175,7 +211,7 @@ class Objects {
   // the first.
   using NameIndex = std::unordered_map<std::string, std::set<std::uint32_t>, NameHash, std::equal_to<>>;
 
-  WorldObject& Add(std::unique_ptr<WorldObject> object);
+  WorldObject& Add();
   void Rename(std::uint32_t id, std::string name);
   void Unindex(const WorldObject& object);
 
@@ -188,7 +224,7 @@ class Objects {
   NameIndex byName_;
   std::unordered_map<int, std::size_t> createdBy_;
   WorldObject* user_ = nullptr;
-  std::uint32_t nextId_ = kUserId + 1;
+  std::uint32_t nextId_ = kUserId;  // the user's aircraft is made first
 };
 
 }  // namespace host::world

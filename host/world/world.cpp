@@ -23,17 +23,22 @@ void World::Advance(double seconds) {
   if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
   const Wind wind = AirWind();
   const DriftStep drift = DriftOver(wind, seconds);
+  WorldObject* const user = &objects.User();
   for (auto& [id, object] : objects.All()) {
     const bool airborne = HeightAboveGroundFeet(*object) > 0.0;
-    const bool flown = object->isUser && userFlight && !object->speedSet;
+    // Told by its address, so that the walk reads no more of the others
+    // than their first line.
+    const bool isUser = object == user;
+    const bool flown = isUser && userFlight && !object->speedSet;
     if (flown) {
       userFlight->Step(*object, !airborne, seconds, wind);
     } else if (object->speedKnots != 0.0 && std::isfinite(object->speedKnots)) {
       const double distance = KnotsToFeetPerSecond(object->speedKnots) * seconds;
-      object->position =
-          world::Advance(object->position, object->orientation.heading, object->orientation.pitch, distance);
+      object->headingSines.For(object->orientation.heading);
+      object->pitchSines.For(object->orientation.pitch);
+      object->position = world::Advance(object->position, object->headingSines, object->pitchSines, distance);
     }
-    object->speedSet = false;
+    if (isUser) object->speedSet = false;
     if (airborne) object->position = Drifted(object->position, drift);
     object->position = OnOrAboveGround(*object, object->position);
     // The ground velocity carries through the touchdown: the drift it had in

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace host::world {
 namespace {
@@ -123,6 +124,63 @@ TEST(Advance, MovesAlongHeadingAndClimbsNoseUp) {
 TEST(KnotsToFeetPerSecond, OneNauticalMilePerHour) {
   EXPECT_DOUBLE_EQ(KnotsToFeetPerSecond(3600.0), 6076.0);
   EXPECT_DOUBLE_EQ(KnotsToFeetPerSecond(-120.0), -120.0 * 6076.0 / 3600.0);
+}
+
+// The bounds decided from squared distances must decide as the distance
+// does, on bounds a few units in the last place either side of it, where the
+// squares alone would guess, and on what is not a number.
+TEST(DistanceBounds, DecideAsTheDistanceDoes) {
+  std::mt19937_64 generator(33);
+  std::uniform_real_distribution<double> coordinate(-20000.0, 20000.0);
+  const auto same = [](const frame::Position& a, const frame::Position& b, double feet) {
+    const double d = HorizontalDistanceFeet(a, b);
+    EXPECT_EQ(HorizontalDistanceBelow(a, b, feet), d < feet) << d << " " << feet;
+    EXPECT_EQ(HorizontalDistanceAtMost(a, b, feet), d <= feet) << d << " " << feet;
+    EXPECT_EQ(HorizontalDistanceAbove(a, b, feet), d > feet) << d << " " << feet;
+    EXPECT_EQ(HorizontalDistanceAtLeast(a, b, feet), d >= feet) << d << " " << feet;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const frame::Position a{coordinate(generator), coordinate(generator), 0.0};
+    const frame::Position b{coordinate(generator) * 1e-3, coordinate(generator), 500.0};
+    double feet = HorizontalDistanceFeet(a, b);
+    for (int step = 0; step < 3; ++step) feet = std::nextafter(feet, 0.0);
+    for (int step = 0; step < 7; ++step, feet = std::nextafter(feet, 1e300)) same(a, b, feet);
+    same(a, b, 0.5 * feet);
+    same(a, b, 2.0 * feet);
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const frame::Position origin{0.0, 0.0, 0.0};
+  const frame::Position away{3.0, 4.0, 0.0};
+  for (const double feet : {nan, inf, -inf, -1.0, 0.0, 1e-300, 506.3333333333333}) same(origin, away, feet);
+  same(origin, origin, 0.0);
+  same(origin, frame::Position{nan, 0.0, 0.0}, 10.0);
+  same(origin, frame::Position{1e300, 0.0, 0.0}, 1e300);
+}
+
+// Kept sines are those of the angle asked for, bit for bit: a changed angle,
+// however slightly, and -0 after 0, are worked out again.
+TEST(KeptSines, AreThoseOfTheAngleAskedFor) {
+  KeptSines sines;
+  EXPECT_EQ(sines.Sin(), 0.0);
+  EXPECT_EQ(sines.Cos(), 1.0);
+  const double angles[] = {1.0, 1.0, std::nextafter(1.0, 2.0), -0.0, 0.0, 4.5, -2.0, -2.0};
+  for (const double angle : angles) {
+    sines.For(angle);
+    const double sin = std::sin(angle), cos = std::cos(angle);
+    EXPECT_EQ(std::signbit(sines.Sin()), std::signbit(sin)) << angle;
+    EXPECT_EQ(sines.Sin(), sin) << angle;
+    EXPECT_EQ(sines.Cos(), cos) << angle;
+  }
+  const frame::Position from{10.0, -20.0, 3000.0};
+  KeptSines heading, pitch;
+  heading.For(2.0);
+  pitch.For(-0.1);
+  const frame::Position kept = Advance(from, heading, pitch, 1234.5);
+  const frame::Position direct = Advance(from, 2.0, -0.1, 1234.5);
+  EXPECT_EQ(kept.x, direct.x);
+  EXPECT_EQ(kept.y, direct.y);
+  EXPECT_EQ(kept.altitude, direct.altitude);
 }
 
 }  // namespace

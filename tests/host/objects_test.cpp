@@ -65,9 +65,9 @@ TEST(Objects, CountsPerOwnerAndCreationOrderSurviveDestroys) {
   EXPECT_EQ(order, (std::vector<std::uint32_t>{Objects::kUserId, ids[0], ids[1], ids[4], ids[5], later}));
   for (const auto& [id, object] : objects.All()) {
     const frame::ObjectHandle handle = objects.HandleOf(*object);
-    EXPECT_EQ(objects.Find(&handle), object.get());
+    EXPECT_EQ(objects.Find(&handle), object);
     if (object->record) {
-      EXPECT_EQ(objects.FindByRecord(object->record.get()), object.get());
+      EXPECT_EQ(objects.FindByRecord(object->record.get()), object);
     }
   }
   const frame::ObjectHandle gone = frame::ObjectHandle{{0x4f424a48, ids[2], ~ids[2]}};

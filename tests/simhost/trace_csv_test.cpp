@@ -202,6 +202,39 @@ TEST(Trace, CellsHoldTheValuesAtFixedDecimals) {
   for (const auto& c : cells) EXPECT_EQ(row[Column(c.column)], c.cell) << c.column;
 }
 
+// Cells that mostly repeat from row to row are copied while their value
+// holds: a changed value, and a value back again, show as they are.
+TEST(Trace, RepeatedCellsFollowTheirValues) {
+  FlightRecord record = OneFrame();
+  FrameSample changed = record.samples[0];
+  changed.frame = 8;
+  changed.frameSeconds = 0.02;
+  changed.needle = -0.0;
+  changed.thermals[1].y = 6003.25;
+  changed.weather.windSpeed = 9;
+  changed.weather.layerBase = -7500;
+  changed.windKnots = 3.125;
+  record.samples.push_back(changed);
+  record.samples.push_back(record.samples[0]);
+  const std::vector<Row> rows = Rows(Trace(record));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[3], rows[1]);
+  const struct {
+    const char* column;
+    const char* first;
+    const char* second;
+  } cells[] = {{"frame_s", "0.016667", "0.020000"},
+               {"needle_fpm", "-187.3", "0.0"},
+               {"thermal2_y_arcsec", "6003.0000", "6003.2500"},
+               {"wind_speed_kt", "0", "9"},
+               {"layer_base_ft", "7500", "-7500"},
+               {"air_wind_speed_kt", "14.25", "3.12"}};
+  for (const auto& c : cells) {
+    EXPECT_EQ(rows[1][Column(c.column)], c.first) << c.column;
+    EXPECT_EQ(rows[2][Column(c.column)], c.second) << c.column;
+  }
+}
+
 TEST(Trace, BrokenValuesShowAndStayInTheirCells) {
   FlightRecord record = OneFrame();
   AircraftSample& u = record.samples[0].user;

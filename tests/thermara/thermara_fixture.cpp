@@ -77,7 +77,7 @@ double Thermara::ClimbOfFrame(double seconds) {
 std::vector<const host::world::WorldObject*> Thermara::CreatedObjects() const {
   std::vector<const host::world::WorldObject*> markers;
   for (const auto& [id, object] : host_->world.objects.All()) {
-    if (!object->isUser) markers.push_back(object.get());
+    if (!object->isUser) markers.push_back(object);
   }
   return markers;
 }

@@ -299,8 +299,7 @@ FlightResult FlightRun::Run() {
       record_.runways.push_back({PointOf(runway.first.position), PointOf(runway.second.position)});
     }
   }
-  const double expected = scenario_.durationSeconds * scenario_.frameRate * 1.1 + 16.0;
-  record_.samples.reserve(static_cast<std::size_t>(std::min(expected, double{record::FlightRecord::kSampleLimit + 1})));
+  record_.ReserveFor(scenario_.durationSeconds * scenario_.frameRate * 1.1 + 16.0);
   lastUserPosition_ = host_.world.objects.User().position;
 
   if (settings_.started) settings_.started();

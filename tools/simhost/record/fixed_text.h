@@ -10,10 +10,12 @@ namespace simhost::record {
 // it takes a value; others are the caller's to convert.
 inline constexpr int kFixedTextMostDecimals = 6;
 inline constexpr double kFixedTextBelow = 1e12;
+inline constexpr int kFixedTextRoom = 32;
 
 // Writes `value` rounded to `decimals` places (to the nearest, ties to even,
 // from its exact binary value) at `out`, a '-' first when its sign bit is set;
-// at most 22 characters. Null, having written nothing, for a value that is not
+// at most 22 characters, but `out` must have room for kFixedTextRoom: it
+// copies digits in fixed lengths, past the number's end. Null, having written nothing, for a value that is not
 // finite, whose magnitude reaches kFixedTextBelow, or for decimals outside
 // [0, kFixedTextMostDecimals].
 char* FixedText(char* out, double value, int decimals);

@@ -1,5 +1,12 @@
 #include "tools/simhost/record/flight_record.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace simhost::record {
 
 const char* PhaseName(Phase phase) {
@@ -27,6 +34,27 @@ const char* PhaseName(Phase phase) {
   }
   // A value cast from outside the enumeration.
   return "unknown";
+}
+
+namespace {
+
+// Asks for the memory in large pages where the system gives them: one fault
+// for 2 MiB rather than 512. Only advice; nothing changes if it is not taken.
+void AdviseLargePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
+#ifdef __linux__
+  constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+  const auto from = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kLarge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+}  // namespace
+
+void FlightRecord::ReserveFor(double expectedFrames) {
+  const double most = double{kSampleLimit + 1};  // the kept frames and the last one
+  samples.reserve(static_cast<std::size_t>(std::clamp(expectedFrames, 0.0, most)));
+  AdviseLargePages(samples.data(), samples.capacity() * sizeof(FrameSample));
 }
 
 void FlightRecord::Keep(const FrameSample& sample) {

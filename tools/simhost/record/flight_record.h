@@ -181,6 +181,11 @@ struct FlightRecord {
 
   // 2^17 frames: over 36 minutes at 60 frames per second kept whole.
   static constexpr std::size_t kSampleLimit = std::size_t{1} << 17;
+  // Room for the samples of a flight of about that many frames, up to the
+  // most it keeps, in memory taken whole before the flight: a long flight's
+  // record is tens of megabytes, and page by page the first touch of each
+  // page would cost more than what is written there.
+  void ReserveFor(double expectedFrames);
   // Counts the frame and keeps it when its turn has come.
   void Keep(const FrameSample& sample);
   // Keeps the last frame too, so the pictures end where the flight did.

@@ -1,8 +1,11 @@
 #include "tools/simhost/record/trace_csv.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 #include <string_view>
 #include <system_error>
@@ -28,7 +31,9 @@ constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 }  // namespace
 
 // Rows go into one block that is handed to the stream when it is nearly full:
-// no allocation per row or per cell, and few calls into the stream.
+// no allocation per row or per cell, and few calls into the stream. The block
+// is larger than a file stream's own buffer, so that the stream passes it on
+// as it is rather than copying it once more.
 class TraceWriter::Block {
  public:
   explicit Block(std::ostream& out) : out_(out), block_(kBlock), p_(block_.data()), end_(p_ + kBlock) {}
@@ -53,30 +58,35 @@ class TraceWriter::Block {
   }
   void Fixed(double value, int decimals) {
     Separator();
-    if (std::isnan(value)) {
-      Raw("nan");  // whatever its sign bit says
-      return;
-    }
-    char* end = FixedText(p_, value, decimals);
-    if (end == nullptr) {
-      char* const cellEnd = p_ + kCellMax;
-      std::to_chars_result r = std::to_chars(p_, cellEnd, value, std::chars_format::fixed, decimals);
-      // Only an absurdly large value is too long in fixed notation.
-      if (r.ec != std::errc{}) r = std::to_chars(p_, cellEnd, value, std::chars_format::scientific, decimals);
-      end = r.ptr;
-    }
-    if (*p_ == '-' && IsZero(p_ + 1, end)) {
-      std::memmove(p_, p_ + 1, static_cast<std::size_t>(end - p_ - 1));
-      --end;
-    }
-    p_ = end;
+    Number(value, decimals);
+  }
+  // A cell that mostly holds what it held a row before (the frame's length,
+  // the weather, the thermals, the needle between its values): its text is
+  // kept and copied again while the value stays the same, bit for bit.
+  void KeptFixed(std::size_t slot, double value, int decimals) {
+    Separator();
+    Kept& kept = kept_[slot];
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    if (kept.length != 0 && kept.bits == bits) return Copy(kept);
+    char* const start = p_;
+    Number(value, decimals);
+    Keep(kept, bits, start);
+  }
+  void KeptInteger(std::size_t slot, int value) {
+    Separator();
+    Kept& kept = kept_[slot];
+    const auto word = static_cast<std::uint64_t>(static_cast<std::uint32_t>(value));
+    if (kept.length != 0 && kept.bits == word) return Copy(kept);
+    char* const start = p_;
+    p_ = std::to_chars(p_, p_ + kCellMax, value).ptr;
+    Keep(kept, word, start);
   }
 
  private:
   static constexpr std::size_t kCells = 36;
   static constexpr std::size_t kCellMax = 40;
   static constexpr std::size_t kRowMax = kCells * (kCellMax + 1) + 1;
-  static constexpr std::size_t kBlock = 64 * 1024;
+  static constexpr std::size_t kBlock = 256 * 1024;
 
   static bool IsZero(const char* from, const char* to) {
     for (; from != to; ++from) {
@@ -101,11 +111,61 @@ class TraceWriter::Block {
     if (!first_) *p_++ = ',';
     first_ = false;
   }
+  void Number(double value, int decimals) {
+    if (std::isnan(value)) {
+      Raw("nan");  // whatever its sign bit says
+      return;
+    }
+    // The row's room holds FixedText's: kCellMax is more than kFixedTextRoom.
+    char* end = FixedText(p_, value, decimals);
+    if (end == nullptr) {
+      char* const cellEnd = p_ + kCellMax;
+      std::to_chars_result r = std::to_chars(p_, cellEnd, value, std::chars_format::fixed, decimals);
+      // Only an absurdly large value is too long in fixed notation.
+      if (r.ec != std::errc{}) r = std::to_chars(p_, cellEnd, value, std::chars_format::scientific, decimals);
+      end = r.ptr;
+    }
+    if (*p_ == '-' && IsZero(p_ + 1, end)) {
+      std::memmove(p_, p_ + 1, static_cast<std::size_t>(end - p_ - 1));
+      --end;
+    }
+    p_ = end;
+  }
+
+  struct Kept {
+    std::uint64_t bits = 0;
+    std::size_t length = 0;  // 0: nothing kept
+    char text[kFixedTextRoom];
+  };
+  void Copy(const Kept& kept) {
+    std::memcpy(p_, kept.text, sizeof kept.text);
+    p_ += kept.length;
+  }
+  void Keep(Kept& kept, std::uint64_t bits, const char* start) {
+    const auto length = static_cast<std::size_t>(p_ - start);
+    kept.bits = bits;
+    kept.length = length <= sizeof kept.text ? length : 0;
+    std::memcpy(kept.text, start, sizeof kept.text);
+  }
   std::ostream& out_;
   std::vector<char> block_;
   char* p_;
   char* end_;
   bool first_ = true;
+
+ public:
+  enum KeptSlot : std::size_t {
+    kFrameSeconds,
+    kNeedle,
+    kThermals,                 // x and y of each of the three
+    kWeather = kThermals + 6,  // its seven whole numbers
+    kWindFrom = kWeather + 7,
+    kWindKnots,
+    kKeptSlots
+  };
+
+ private:
+  Kept kept_[kKeptSlots];
 };
 
 namespace {
@@ -114,7 +174,7 @@ void WriteRow(TraceWriter::Block& row, const FrameSample& s) {
   row.StartRow();
   row.Integer(s.frame);
   row.Fixed(s.simSeconds, 4);
-  row.Fixed(s.frameSeconds, 6);
+  row.KeptFixed(TraceWriter::Block::kFrameSeconds, s.frameSeconds, 6);
   row.Text(PhaseName(s.phase));
 
   const AircraftSample& u = s.user;
@@ -142,31 +202,29 @@ void WriteRow(TraceWriter::Block& row, const FrameSample& s) {
   }
 
   if (s.hasNeedle) {
-    row.Fixed(s.needle, 1);
+    row.KeptFixed(TraceWriter::Block::kNeedle, s.needle, 1);
   } else {
     row.Empty();
   }
 
+  std::size_t slot = TraceWriter::Block::kThermals;
   for (const ThermalSample& thermal : s.thermals) {
     if (thermal.active) {
-      row.Fixed(thermal.x, 4);
-      row.Fixed(thermal.y, 4);
+      row.KeptFixed(slot, thermal.x, 4);
+      row.KeptFixed(slot + 1, thermal.y, 4);
     } else {
       row.Empty();
       row.Empty();
     }
+    slot += 2;
   }
 
   const WeatherSample& w = s.weather;
-  row.Integer(w.surfaceTemperature);
-  row.Integer(w.dewPoint);
-  row.Integer(w.windDirection);
-  row.Integer(w.windSpeed);
-  row.Integer(w.gustSpeed);
-  row.Integer(w.layerBase);
-  row.Integer(w.layerHeight);
-  row.Fixed(s.windFromDegrees, 2);
-  row.Fixed(s.windKnots, 2);
+  const int whole[] = {w.surfaceTemperature, w.dewPoint,  w.windDirection, w.windSpeed,
+                       w.gustSpeed,          w.layerBase, w.layerHeight};
+  for (std::size_t i = 0; i < std::size(whole); ++i) row.KeptInteger(TraceWriter::Block::kWeather + i, whole[i]);
+  row.KeptFixed(TraceWriter::Block::kWindFrom, s.windFromDegrees, 2);
+  row.KeptFixed(TraceWriter::Block::kWindKnots, s.windKnots, 2);
   row.EndRow();
 }
 
