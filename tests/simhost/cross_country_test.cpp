@@ -80,7 +80,9 @@ TEST_F(CrossCountry, LandsOutInAFieldWhenItCannotGoOn) {
        {Case{"--set thermara.ceiling_base=3500", "no cloud in reach"}, Case{"--set flight.minutes=60", "time"}}) {
     SCOPED_TRACE(c.settings);
     const Outcome o = Fly(c.settings);
-    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    // Short of what the scenario expects: home again.
+    EXPECT_EQ(o.status, 1) << o.out << o.err;
+    EXPECT_NE(o.out.find("the glider came to rest off the field"), std::string::npos) << o.out;
     std::smatch chosen, rest;
     ASSERT_TRUE(std::regex_search(o.out, chosen, std::regex("pilot: lands out \\(([^)]+)\\): chooses (Q[A-Z0-9]+),")))
         << o.out;
