@@ -1,0 +1,255 @@
+#include "nimbra/element_walk.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace nimbra {
+namespace {
+
+constexpr std::size_t kNpos = std::string_view::npos;
+// Open elements: one a level, below the deepest level read.
+constexpr int kMaxOpen = kMaxMarkupLevels;
+static_assert(kMaxOpen <= static_cast<int>(OpenNames::kMaxNames));
+
+// Tags are short and close together: the first characters are looked at
+// one by one, which is cheaper than a library call there.
+std::size_t NextOpening(std::string_view text, std::size_t from) {
+  for (const std::size_t stop = std::min(text.size(), from + 16); from < stop; ++from) {
+    if (text[from] == '<') return from;
+  }
+  return text.find('<', from);
+}
+
+// Names are short: compared in place, not by a library call.
+bool Same(const char* at, std::string_view name) {
+  if (name.size() > 16) return std::memcmp(at, name.data(), name.size()) == 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (at[i] != name[i]) return false;
+  }
+  return true;
+}
+
+bool Same(std::string_view a, std::string_view b) { return a.size() == b.size() && Same(a.data(), b); }
+
+// From a '<' to the first '>' after it. Each "</" within begins a closing
+// tag that ends at that '>', since a name holds no '>'.
+struct Tag {
+  std::size_t open = 0;
+  std::size_t close = 0;
+  std::size_t space = 0;  // the first in it, or `close`
+  // A short tag with one "</": where it is.
+  std::size_t closing = kNpos;
+  // A long tag, or one with two "</": the closing tag of a name, if any,
+  // is the one that ends it, and is looked for by the name's length.
+  bool wide = false;
+};
+
+constexpr std::size_t kShortTag = 64;
+
+// False when no '>' follows `open`.
+inline bool ReadTag(std::string_view text, std::size_t open, Tag& tag) {
+  const char* t = text.data();
+  const std::size_t n = text.size();
+  std::size_t closing = open + 1 < n && t[open + 1] == '/' ? open : kNpos;
+  std::size_t space = kNpos;
+  std::size_t i = open + 1;
+  for (const std::size_t stop = std::min(n, open + kShortTag); i < stop; ++i) {
+    const char c = t[i];
+    if (c == '>') {
+      tag.open = open;
+      tag.close = i;
+      tag.space = space == kNpos ? i : space;
+      tag.closing = closing;
+      tag.wide = false;
+      return true;
+    }
+    if (c == ' ' && space == kNpos) space = i;
+    if (c == '<' && i + 1 < n && t[i + 1] == '/') {
+      if (closing != kNpos) break;
+      closing = i;
+    }
+  }
+  const void* close = std::memchr(t + i, '>', n - i);
+  if (close == nullptr) return false;
+  tag.open = open;
+  tag.close = static_cast<std::size_t>(static_cast<const char*>(close) - t);
+  if (space == kNpos) {
+    const void* found = std::memchr(t + i, ' ', tag.close - i);
+    space = found == nullptr ? tag.close : static_cast<std::size_t>(static_cast<const char*>(found) - t);
+  }
+  tag.space = space;
+  tag.closing = kNpos;
+  tag.wide = true;
+  return true;
+}
+
+// The name a short tag's one closing tag closes.
+std::string_view ClosedName(std::string_view text, const Tag& tag) {
+  return text.substr(tag.closing + 2, tag.close - tag.closing - 2);
+}
+
+// Where the closing tag of `name` in the tag starts; npos when it holds none.
+std::size_t ClosingOf(std::string_view text, const Tag& tag, std::string_view name) {
+  if (!tag.wide) {
+    const std::size_t at = tag.closing;
+    return at != kNpos && tag.close - at - 2 == name.size() && Same(text.data() + at + 2, name) ? at : kNpos;
+  }
+  if (tag.close - tag.open < name.size() + 2) return kNpos;
+  const std::size_t at = tag.close - name.size() - 2;
+  return text[at] == '<' && text[at + 1] == '/' && Same(text.data() + at + 2, name) ? at : kNpos;
+}
+
+// The tag read as an element's start tag: its name ends at its first space,
+// or before the '/' of a self-closing tag (text[open] is '<', so the
+// character before the '>' always exists). Only a space ends a name; a tab
+// or a line break belongs to it.
+bool SelfClosing(std::string_view text, const Tag& tag) { return text[tag.close - 1] == '/'; }
+
+std::string_view NameOf(std::string_view text, const Tag& tag) {
+  const std::size_t end = std::min(tag.space, SelfClosing(text, tag) ? tag.close - 1 : tag.close);
+  return text.substr(tag.open + 1, end - tag.open - 1);
+}
+
+// What follows the name's space.
+std::string_view AttributesOf(std::string_view text, const Tag& tag) {
+  const std::size_t end = SelfClosing(text, tag) ? tag.close - 1 : tag.close;
+  return tag.space < end ? text.substr(tag.space + 1, end - tag.space - 1) : std::string_view();
+}
+
+}  // namespace
+
+void ElementWalk::Survey(std::string_view text) {
+  text_ = text;
+  unended_.clear();
+  names_.Reset(keys_);
+  struct Open {
+    std::string_view name;
+    std::size_t open;  // its '<'
+    std::size_t slot;  // in names_, when the name is short
+    bool live;         // its content's level is being read
+  };
+  Open stack[kMaxOpen];
+  int depth = 0;
+  bool documentLive = true;
+  const auto live = [&]() -> bool& { return depth == 0 ? documentLive : stack[depth - 1].live; };
+  // The open element of the name; kNone when none is.
+  const auto openNamed = [&](std::string_view name) {
+    if (name.size() <= OpenNames::kMaxLength) return names_.ElementAt(names_.Find(name));
+    for (int i = 0; i < depth; ++i) {
+      if (Same(stack[i].name, name)) return i;
+    }
+    return OpenNames::kNone;
+  };
+  // Whatever was found unended inside it is never met.
+  const auto unended = [&](std::size_t open) {
+    while (!unended_.empty() && unended_.back() > open) unended_.pop_back();
+    unended_.push_back(open);
+  };
+
+  Tag tag;
+  for (std::size_t p = 0; depth > 0 || documentLive; p = tag.close + 1) {
+    const std::size_t open = NextOpening(text, p);
+    if (open == kNpos || !ReadTag(text, open, tag)) break;
+    if (depth > 0) {
+      // The outermost element it closes; those inside it have not ended in
+      // their levels. The open names differ, so a tag of one closing tag
+      // that closes the innermost element closes no other.
+      int closed = OpenNames::kNone;
+      if (tag.wide) {
+        for (int i = 0; i < depth && closed == OpenNames::kNone; ++i) {
+          if (ClosingOf(text, tag, stack[i].name) != kNpos) closed = i;
+        }
+      } else if (tag.closing != kNpos) {
+        closed = ClosingOf(text, tag, stack[depth - 1].name) != kNpos ? depth - 1 : openNamed(ClosedName(text, tag));
+      }
+      if (closed != OpenNames::kNone) {
+        if (closed + 1 < depth) unended(stack[closed + 1].open);
+        for (; depth > closed; --depth) {
+          if (stack[depth - 1].name.size() <= OpenNames::kMaxLength) names_.Remove(stack[depth - 1].slot);
+        }
+        continue;
+      }
+    }
+    if (!live() || SelfClosing(text, tag)) continue;
+    // An element inside one of its own name ends where that one does, past
+    // its level's end.
+    const std::string_view name = NameOf(text, tag);
+    const bool shortName = name.size() <= OpenNames::kMaxLength;
+    const OpenNames::Place place = shortName ? names_.Find(name) : OpenNames::Place{};
+    if ((shortName ? names_.ElementAt(place) : openNamed(name)) != OpenNames::kNone) {
+      unended(open);
+      live() = false;
+      continue;
+    }
+    if (shortName) names_.Add(place, name, depth);
+    Open& pushed = stack[depth++];  // field by field, as OpenNames::Add says why
+    pushed.name = name;
+    pushed.open = open;
+    pushed.slot = place.slot;
+    pushed.live = depth + 1 <= kMaxMarkupLevels;
+  }
+  if (depth > 0) unended(stack[0].open);  // no closing tag after
+}
+void ElementWalk::Report(MarkupHandler& handler) const {
+  struct Open {
+    std::string_view name;
+    std::string_view attributes;
+    std::size_t content;  // where it starts
+    bool started;         // a tag met in the content: a container, reported
+    bool live;
+  };
+  Open stack[kMaxOpen];
+  int depth = 0;
+  bool documentLive = true;
+  const auto live = [&]() -> bool& { return depth == 0 ? documentLive : stack[depth - 1].live; };
+  const auto start = [&](Open& element) {
+    if (element.started) return;
+    element.started = true;
+    if (!element.name.empty()) handler.ContainerStart(element.name, element.attributes);
+  };
+  std::size_t nextUnended = 0;
+
+  const std::string_view text = text_;
+  Tag tag;
+  for (std::size_t p = 0; depth > 0 || documentLive; p = tag.close + 1) {
+    const std::size_t open = NextOpening(text, p);
+    if (open == kNpos || !ReadTag(text, open, tag)) break;
+    if (depth > 0) {
+      // Every element left open here ends within its level, so a closing
+      // tag of an open name is the innermost one's.
+      Open& top = stack[depth - 1];
+      const std::size_t closing = ClosingOf(text, tag, top.name);
+      if (closing != kNpos) {
+        --depth;
+        if (closing > open) start(top);  // its content holds this tag's '<'
+        if (top.name.empty()) continue;
+        if (top.started) {
+          handler.ContainerEnd(top.name, top.attributes);
+        } else {
+          handler.Leaf(top.name, text.substr(top.content, closing - top.content), top.attributes);
+        }
+        continue;
+      }
+      start(top);
+    }
+    if (!live()) continue;
+    const std::string_view name = NameOf(text, tag);
+    if (SelfClosing(text, tag)) {
+      if (!name.empty()) handler.Leaf(name, {}, AttributesOf(text, tag));
+      continue;
+    }
+    if (nextUnended < unended_.size() && unended_[nextUnended] == open) {
+      ++nextUnended;
+      live() = false;
+      continue;
+    }
+    Open& pushed = stack[depth++];
+    pushed.name = name;
+    pushed.attributes = AttributesOf(text, tag);
+    pushed.content = tag.close + 1;
+    pushed.started = false;
+    pushed.live = depth + 1 <= kMaxMarkupLevels;
+  }
+}
+
+}  // namespace nimbra
