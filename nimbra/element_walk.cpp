@@ -110,28 +110,31 @@ std::string_view NameOf(std::string_view text, const Tag& tag) {
   return text.substr(tag.open + 1, end - tag.open - 1);
 }
 
-// What follows the name's space.
-std::string_view AttributesOf(std::string_view text, const Tag& tag) {
-  const std::size_t end = SelfClosing(text, tag) ? tag.close - 1 : tag.close;
-  return tag.space < end ? text.substr(tag.space + 1, end - tag.space - 1) : std::string_view();
-}
 
 }  // namespace
 
-void ElementWalk::Survey(std::string_view text) {
+bool ElementWalk::Read(std::string_view text) {
+  notes_.clear();
+  if (text.size() >= kLongest) return false;
   text_ = text;
-  unended_.clear();
   names_.Reset(keys_);
   struct Open {
     std::string_view name;
-    std::size_t open;  // its '<'
-    std::size_t slot;  // in names_, when the name is short
-    bool live;         // its content's level is being read
+    Note start;
+    std::size_t notes;  // how many were taken before it
+    std::size_t slot;   // in names_, when the name is short
+    bool started;       // a tag met in its content: a container, noted
+    bool live;          // its content's level is being read
   };
   Open stack[kMaxOpen];
   int depth = 0;
   bool documentLive = true;
   const auto live = [&]() -> bool& { return depth == 0 ? documentLive : stack[depth - 1].live; };
+  const auto start = [&](Open& element) {
+    if (element.started) return;
+    element.started = true;
+    if (!element.name.empty()) notes_.push_back(element.start);
+  };
   // The open element of the name; kNone when none is.
   const auto openNamed = [&](std::string_view name) {
     if (name.size() <= OpenNames::kMaxLength) return names_.ElementAt(names_.Find(name));
@@ -140,10 +143,11 @@ void ElementWalk::Survey(std::string_view text) {
     }
     return OpenNames::kNone;
   };
-  // Whatever was found unended inside it is never met.
-  const auto unended = [&](std::size_t open) {
-    while (!unended_.empty() && unended_.back() > open) unended_.pop_back();
-    unended_.push_back(open);
+  const auto note = [&](const Tag& tag, std::uint32_t value) {
+    const bool selfClosing = SelfClosing(text, tag);
+    const std::size_t end = selfClosing ? tag.close - 1 : tag.close;
+    return Note{static_cast<std::uint32_t>(tag.open), static_cast<std::uint32_t>(std::min(tag.space, end)),
+                static_cast<std::uint32_t>(end), selfClosing ? kEmpty : value};
   };
 
   Tag tag;
@@ -151,9 +155,8 @@ void ElementWalk::Survey(std::string_view text) {
     const std::size_t open = NextOpening(text, p);
     if (open == kNpos || !ReadTag(text, open, tag)) break;
     if (depth > 0) {
-      // The outermost element it closes; those inside it have not ended in
-      // their levels. The open names differ, so a tag of one closing tag
-      // that closes the innermost element closes no other.
+      // The outermost element it closes. The open names differ, so a tag of
+      // one closing tag that closes the innermost element closes no other.
       int closed = OpenNames::kNone;
       if (tag.wide) {
         for (int i = 0; i < depth && closed == OpenNames::kNone; ++i) {
@@ -163,92 +166,71 @@ void ElementWalk::Survey(std::string_view text) {
         closed = ClosingOf(text, tag, stack[depth - 1].name) != kNpos ? depth - 1 : openNamed(ClosedName(text, tag));
       }
       if (closed != OpenNames::kNone) {
-        if (closed + 1 < depth) unended(stack[closed + 1].open);
-        for (; depth > closed; --depth) {
+        // Those inside it have not ended in their levels: their levels stop
+        // where they start, and nothing of them is told.
+        if (closed + 1 < depth) notes_.resize(stack[closed + 1].notes);
+        for (; depth > closed + 1; --depth) {
           if (stack[depth - 1].name.size() <= OpenNames::kMaxLength) names_.Remove(stack[depth - 1].slot);
         }
+        Open& element = stack[--depth];
+        if (element.name.size() <= OpenNames::kMaxLength) names_.Remove(element.slot);
+        const std::size_t closing = ClosingOf(text, tag, element.name);
+        if (closing > open) start(element);  // its content holds this tag's '<'
+        if (element.name.empty()) continue;
+        Note end = element.start;
+        end.value = element.started ? kEnd : static_cast<std::uint32_t>(closing);
+        notes_.push_back(end);
         continue;
       }
+      start(stack[depth - 1]);
     }
-    if (!live() || SelfClosing(text, tag)) continue;
+    if (!live()) continue;
+    const std::string_view name = NameOf(text, tag);
+    if (SelfClosing(text, tag)) {
+      if (!name.empty()) notes_.push_back(note(tag, kEmpty));
+      continue;
+    }
     // An element inside one of its own name ends where that one does, past
     // its level's end.
-    const std::string_view name = NameOf(text, tag);
     const bool shortName = name.size() <= OpenNames::kMaxLength;
     const OpenNames::Place place = shortName ? names_.Find(name) : OpenNames::Place{};
     if ((shortName ? names_.ElementAt(place) : openNamed(name)) != OpenNames::kNone) {
-      unended(open);
       live() = false;
       continue;
     }
     if (shortName) names_.Add(place, name, depth);
     Open& pushed = stack[depth++];  // field by field, as OpenNames::Add says why
     pushed.name = name;
-    pushed.open = open;
+    pushed.start = note(tag, kStart);
+    pushed.notes = notes_.size();
     pushed.slot = place.slot;
-    pushed.live = depth + 1 <= kMaxMarkupLevels;
-  }
-  if (depth > 0) unended(stack[0].open);  // no closing tag after
-}
-void ElementWalk::Report(MarkupHandler& handler) const {
-  struct Open {
-    std::string_view name;
-    std::string_view attributes;
-    std::size_t content;  // where it starts
-    bool started;         // a tag met in the content: a container, reported
-    bool live;
-  };
-  Open stack[kMaxOpen];
-  int depth = 0;
-  bool documentLive = true;
-  const auto live = [&]() -> bool& { return depth == 0 ? documentLive : stack[depth - 1].live; };
-  const auto start = [&](Open& element) {
-    if (element.started) return;
-    element.started = true;
-    if (!element.name.empty()) handler.ContainerStart(element.name, element.attributes);
-  };
-  std::size_t nextUnended = 0;
-
-  const std::string_view text = text_;
-  Tag tag;
-  for (std::size_t p = 0; depth > 0 || documentLive; p = tag.close + 1) {
-    const std::size_t open = NextOpening(text, p);
-    if (open == kNpos || !ReadTag(text, open, tag)) break;
-    if (depth > 0) {
-      // Every element left open here ends within its level, so a closing
-      // tag of an open name is the innermost one's.
-      Open& top = stack[depth - 1];
-      const std::size_t closing = ClosingOf(text, tag, top.name);
-      if (closing != kNpos) {
-        --depth;
-        if (closing > open) start(top);  // its content holds this tag's '<'
-        if (top.name.empty()) continue;
-        if (top.started) {
-          handler.ContainerEnd(top.name, top.attributes);
-        } else {
-          handler.Leaf(top.name, text.substr(top.content, closing - top.content), top.attributes);
-        }
-        continue;
-      }
-      start(top);
-    }
-    if (!live()) continue;
-    const std::string_view name = NameOf(text, tag);
-    if (SelfClosing(text, tag)) {
-      if (!name.empty()) handler.Leaf(name, {}, AttributesOf(text, tag));
-      continue;
-    }
-    if (nextUnended < unended_.size() && unended_[nextUnended] == open) {
-      ++nextUnended;
-      live() = false;
-      continue;
-    }
-    Open& pushed = stack[depth++];
-    pushed.name = name;
-    pushed.attributes = AttributesOf(text, tag);
-    pushed.content = tag.close + 1;
     pushed.started = false;
     pushed.live = depth + 1 <= kMaxMarkupLevels;
+  }
+  if (depth > 0) notes_.resize(stack[0].notes);  // no closing tag after
+  return true;
+}
+
+void ElementWalk::Report(MarkupHandler& handler) const {
+  const std::string_view text = text_;
+  for (const Note& n : notes_) {
+    const std::string_view name = text.substr(n.open + 1, n.nameEnd - n.open - 1);
+    const std::string_view attributes =
+        n.nameEnd < n.end ? text.substr(n.nameEnd + 1, n.end - n.nameEnd - 1) : std::string_view();
+    switch (n.value) {
+      case kStart:
+        handler.ContainerStart(name, attributes);
+        break;
+      case kEnd:
+        handler.ContainerEnd(name, attributes);
+        break;
+      case kEmpty:
+        handler.Leaf(name, {}, attributes);
+        break;
+      default:
+        handler.Leaf(name, text.substr(n.end + 1, n.value - n.end - 1), attributes);
+        break;
+    }
   }
 }
 

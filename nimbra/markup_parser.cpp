@@ -6,8 +6,7 @@ namespace nimbra {
 
 void MarkupParser::Parse(const char* text, std::size_t length) {
   text_ = std::string_view(text, length);
-  if (reading_ == Reading::kTwoPasses) {
-    walk_.Survey(text_);
+  if (reading_ == Reading::kOnePass && walk_.Read(text_)) {
     walk_.Report(*handler_);
     return;
   }

@@ -16,14 +16,15 @@ class MarkupParser {
  public:
   static constexpr int kMaxLevels = kMaxMarkupLevels;
 
-  // Two readings that report alike: two passes over the tags (ElementWalk),
+  // Two readings that report alike: one pass over the tags (ElementWalk),
   // or level by level, each level finding its closing tags in an index of
-  // them all, which the tests hold the first to.
-  enum class Reading { kTwoPasses, kByLevel };
+  // them all, which the tests hold the first to (and which reads a text of
+  // 4 GB or more).
+  enum class Reading { kOnePass, kByLevel };
 
   // `forwardBudget` as the index takes it; 0 has the index find every
   // closing tag that does not follow its start tag's content directly.
-  explicit MarkupParser(MarkupHandler& handler, Reading reading = Reading::kTwoPasses,
+  explicit MarkupParser(MarkupHandler& handler, Reading reading = Reading::kOnePass,
                         std::size_t forwardBudget = TagIndex::kForwardBudget)
       : handler_(&handler), reading_(reading), forwardBudget_(forwardBudget) {}
 

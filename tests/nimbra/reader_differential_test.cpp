@@ -329,10 +329,10 @@ TEST(SettingsReader, AgreesWithAPlainReadingOnRandomAndMutatedDocuments) {
     const std::string text = documents.Make(round);
     Notes expected;
     ReadLevel(text, 1, expected);
-    // In two passes, and level by level: searching forwards, and with every
+    // In one pass, and level by level: searching forwards, and with every
     // far closing tag found by the index.
     using Reading = nimbra::MarkupParser::Reading;
-    for (const auto& [reading, budget] : {std::pair{Reading::kTwoPasses, nimbra::TagIndex::kForwardBudget},
+    for (const auto& [reading, budget] : {std::pair{Reading::kOnePass, nimbra::TagIndex::kForwardBudget},
                                           std::pair{Reading::kByLevel, nimbra::TagIndex::kForwardBudget},
                                           std::pair{Reading::kByLevel, std::size_t{0}}}) {
       Recorder recorder;
