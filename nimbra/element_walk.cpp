@@ -114,7 +114,7 @@ std::string_view NameOf(std::string_view text, const Tag& tag) {
 }  // namespace
 
 bool ElementWalk::Read(std::string_view text) {
-  notes_.clear();
+  notes_.Cut(0);
   if (text.size() >= kLongest) return false;
   text_ = text;
   names_.Reset(keys_);
@@ -133,7 +133,7 @@ bool ElementWalk::Read(std::string_view text) {
   const auto start = [&](Open& element) {
     if (element.started) return;
     element.started = true;
-    if (!element.name.empty()) notes_.push_back(element.start);
+    if (!element.name.empty()) notes_.Add(element.start);
   };
   // The open element of the name; kNone when none is.
   const auto openNamed = [&](std::string_view name) {
@@ -168,7 +168,7 @@ bool ElementWalk::Read(std::string_view text) {
       if (closed != OpenNames::kNone) {
         // Those inside it have not ended in their levels: their levels stop
         // where they start, and nothing of them is told.
-        if (closed + 1 < depth) notes_.resize(stack[closed + 1].notes);
+        if (closed + 1 < depth) notes_.Cut(stack[closed + 1].notes);
         for (; depth > closed + 1; --depth) {
           if (stack[depth - 1].name.size() <= OpenNames::kMaxLength) names_.Remove(stack[depth - 1].slot);
         }
@@ -177,9 +177,14 @@ bool ElementWalk::Read(std::string_view text) {
         const std::size_t closing = ClosingOf(text, tag, element.name);
         if (closing > open) start(element);  // its content holds this tag's '<'
         if (element.name.empty()) continue;
-        Note end = element.start;
-        end.value = element.started ? kEnd : static_cast<std::uint32_t>(closing);
-        notes_.push_back(end);
+        if (element.started) {
+          notes_[element.notes].value = static_cast<std::uint32_t>(notes_.Size() - 1 - element.notes);
+        } else {
+          Note leaf = element.start;
+          leaf.end &= ~kContainer;
+          leaf.value = static_cast<std::uint32_t>(closing);
+          notes_.Add(leaf);
+        }
         continue;
       }
       start(stack[depth - 1]);
@@ -187,7 +192,7 @@ bool ElementWalk::Read(std::string_view text) {
     if (!live()) continue;
     const std::string_view name = NameOf(text, tag);
     if (SelfClosing(text, tag)) {
-      if (!name.empty()) notes_.push_back(note(tag, kEmpty));
+      if (!name.empty()) notes_.Add(note(tag, kEmpty));
       continue;
     }
     // An element inside one of its own name ends where that one does, past
@@ -201,35 +206,45 @@ bool ElementWalk::Read(std::string_view text) {
     if (shortName) names_.Add(place, name, depth);
     Open& pushed = stack[depth++];  // field by field, as OpenNames::Add says why
     pushed.name = name;
-    pushed.start = note(tag, kStart);
-    pushed.notes = notes_.size();
+    pushed.start = note(tag, 0);
+    pushed.start.end |= kContainer;
+    pushed.notes = notes_.Size();
     pushed.slot = place.slot;
     pushed.started = false;
     pushed.live = depth + 1 <= kMaxMarkupLevels;
   }
-  if (depth > 0) notes_.resize(stack[0].notes);  // no closing tag after
+  if (depth > 0) notes_.Cut(stack[0].notes);  // no closing tag after
   return true;
 }
 
 void ElementWalk::Report(MarkupHandler& handler) const {
+  struct Open {
+    std::string_view name;
+    std::string_view attributes;
+    std::size_t last;  // its content's last note
+  };
+  Open open[kMaxOpen];
+  int depth = 0;
   const std::string_view text = text_;
-  for (const Note& n : notes_) {
+  for (std::size_t i = 0; i < notes_.Size(); ++i) {
+    const Note& n = notes_[i];
+    const std::size_t end = n.end & ~kContainer;
     const std::string_view name = text.substr(n.open + 1, n.nameEnd - n.open - 1);
     const std::string_view attributes =
-        n.nameEnd < n.end ? text.substr(n.nameEnd + 1, n.end - n.nameEnd - 1) : std::string_view();
-    switch (n.value) {
-      case kStart:
-        handler.ContainerStart(name, attributes);
-        break;
-      case kEnd:
-        handler.ContainerEnd(name, attributes);
-        break;
-      case kEmpty:
-        handler.Leaf(name, {}, attributes);
-        break;
-      default:
-        handler.Leaf(name, text.substr(n.end + 1, n.value - n.end - 1), attributes);
-        break;
+        n.nameEnd < end ? text.substr(n.nameEnd + 1, end - n.nameEnd - 1) : std::string_view();
+    if ((n.end & kContainer) != 0) {
+      handler.ContainerStart(name, attributes);
+      Open& pushed = open[depth++];
+      pushed.name = name;
+      pushed.attributes = attributes;
+      pushed.last = i + n.value;
+    } else if (n.value == kEmpty) {
+      handler.Leaf(name, {}, attributes);
+    } else {
+      handler.Leaf(name, text.substr(end + 1, n.value - end - 1), attributes);
+    }
+    for (; depth > 0 && open[depth - 1].last == i; --depth) {
+      handler.ContainerEnd(open[depth - 1].name, open[depth - 1].attributes);
     }
   }
 }

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -34,28 +35,48 @@ class ElementWalk {
   ElementWalk& operator=(const ElementWalk&) = delete;
 
   // The pass over `text`, which must outlive the walk's use of it. False,
-  // with nothing noted, for a text too long for the notes' positions.
+  // with nothing noted, for a text too long for the notes' positions
+  // (2 GB).
   bool Read(std::string_view text);
   // Tells `handler` what the level-by-level reading would tell it.
   void Report(MarkupHandler& handler) const;
 
  private:
   // A notification: the start tag's '<', the end of its name and the end of
-  // its attributes (its '>', or the '/' before that), and for a leaf where
-  // its value ends.
+  // its attributes (its '>', or the '/' before that); for a leaf where its
+  // value ends, for a container how many notes its content gave.
   struct Note {
     std::uint32_t open;
     std::uint32_t nameEnd;
-    std::uint32_t end;
+    std::uint32_t end;  // kContainer added for a container
     std::uint32_t value;
   };
-  static constexpr std::uint32_t kStart = 0xFFFFFFFF;
-  static constexpr std::uint32_t kEnd = 0xFFFFFFFE;
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFD;  // a self-closing leaf
-  static constexpr std::size_t kLongest = 0xFFFFFFF0;
+  static constexpr std::uint32_t kContainer = 0x80000000;
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // a self-closing leaf's value
+  static constexpr std::size_t kLongest = 0x7FFFFFF0;
+
+  // In blocks small enough for the heap to keep between documents: memory
+  // the system maps afresh for each costs a fault a page.
+  class Notes {
+   public:
+    void Add(const Note& note) {
+      if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::unique_ptr<Note[]>(new Note[kBlock]));
+      blocks_[size_ / kBlock][size_ % kBlock] = note;
+      ++size_;
+    }
+    void Cut(std::size_t size) { size_ = size; }  // keeps the first `size`
+    std::size_t Size() const { return size_; }
+    Note& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+    const Note& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+
+   private:
+    static constexpr std::size_t kBlock = 4096;
+    std::vector<std::unique_ptr<Note[]>> blocks_;
+    std::size_t size_ = 0;
+  };
 
   std::string_view text_;
-  std::vector<Note> notes_;
+  Notes notes_;
   OpenNames names_;
   KeySource keys_;
 };
