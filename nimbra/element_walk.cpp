@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t kNpos = std::string_view::npos;
 // Open elements: one a level, below the deepest level read.
 constexpr int kMaxOpen = kMaxMarkupLevels;
-static_assert(kMaxOpen <= static_cast<int>(OpenNames::kMaxNames));
+static_assert(kMaxOpen <= OpenNames::kMaxNames);
 
 // Tags are short and close together: the first characters are looked at
 // one by one, which is cheaper than a library call there.
@@ -29,8 +29,6 @@ bool Same(const char* at, std::string_view name) {
   return true;
 }
 
-bool Same(std::string_view a, std::string_view b) { return a.size() == b.size() && Same(a.data(), b); }
-
 // From a '<' to the first '>' after it. Each "</" within begins a closing
 // tag that ends at that '>', since a name holds no '>'.
 struct Tag {
@@ -46,6 +44,13 @@ struct Tag {
 
 constexpr std::size_t kShortTag = 64;
 
+// The characters a tag's reading stops at.
+struct Stops {
+  bool at[256] = {};
+  constexpr Stops() { at['>'] = at['<'] = at[' '] = true; }
+};
+constexpr Stops kStops;
+
 // False when no '>' follows `open`.
 inline bool ReadTag(std::string_view text, std::size_t open, Tag& tag) {
   const char* t = text.data();
@@ -53,9 +58,10 @@ inline bool ReadTag(std::string_view text, std::size_t open, Tag& tag) {
   std::size_t closing = open + 1 < n && t[open + 1] == '/' ? open : kNpos;
   std::size_t space = kNpos;
   std::size_t i = open + 1;
-  for (const std::size_t stop = std::min(n, open + kShortTag); i < stop; ++i) {
-    const char c = t[i];
-    if (c == '>') {
+  for (const std::size_t stop = std::min(n, open + kShortTag);; ++i) {
+    while (i < stop && !kStops.at[static_cast<unsigned char>(t[i])]) ++i;
+    if (i == stop) break;
+    if (t[i] == '>') {
       tag.open = open;
       tag.close = i;
       tag.space = space == kNpos ? i : space;
@@ -63,8 +69,9 @@ inline bool ReadTag(std::string_view text, std::size_t open, Tag& tag) {
       tag.wide = false;
       return true;
     }
-    if (c == ' ' && space == kNpos) space = i;
-    if (c == '<' && i + 1 < n && t[i + 1] == '/') {
+    if (t[i] == ' ') {
+      if (space == kNpos) space = i;
+    } else if (i + 1 < n && t[i + 1] == '/') {  // a '<'
       if (closing != kNpos) break;
       closing = i;
     }
@@ -89,7 +96,7 @@ std::string_view ClosedName(std::string_view text, const Tag& tag) {
 }
 
 // Where the closing tag of `name` in the tag starts; npos when it holds none.
-std::size_t ClosingOf(std::string_view text, const Tag& tag, std::string_view name) {
+inline std::size_t ClosingOf(std::string_view text, const Tag& tag, std::string_view name) {
   if (!tag.wide) {
     const std::size_t at = tag.closing;
     return at != kNpos && tag.close - at - 2 == name.size() && Same(text.data() + at + 2, name) ? at : kNpos;
@@ -110,7 +117,6 @@ std::string_view NameOf(std::string_view text, const Tag& tag) {
   return text.substr(tag.open + 1, end - tag.open - 1);
 }
 
-
 }  // namespace
 
 bool ElementWalk::Read(std::string_view text) {
@@ -122,7 +128,6 @@ bool ElementWalk::Read(std::string_view text) {
     std::string_view name;
     Note start;
     std::size_t notes;  // how many were taken before it
-    std::size_t slot;   // in names_, when the name is short
     bool started;       // a tag met in its content: a container, noted
     bool live;          // its content's level is being read
   };
@@ -134,14 +139,6 @@ bool ElementWalk::Read(std::string_view text) {
     if (element.started) return;
     element.started = true;
     if (!element.name.empty()) notes_.Add(element.start);
-  };
-  // The open element of the name; kNone when none is.
-  const auto openNamed = [&](std::string_view name) {
-    if (name.size() <= OpenNames::kMaxLength) return names_.ElementAt(names_.Find(name));
-    for (int i = 0; i < depth; ++i) {
-      if (Same(stack[i].name, name)) return i;
-    }
-    return OpenNames::kNone;
   };
   const auto note = [&](const Tag& tag, std::uint32_t value) {
     const bool selfClosing = SelfClosing(text, tag);
@@ -158,23 +155,22 @@ bool ElementWalk::Read(std::string_view text) {
       // The outermost element it closes. The open names differ, so a tag of
       // one closing tag that closes the innermost element closes no other.
       int closed = OpenNames::kNone;
+      std::size_t closing = kNpos;
       if (tag.wide) {
         for (int i = 0; i < depth && closed == OpenNames::kNone; ++i) {
-          if (ClosingOf(text, tag, stack[i].name) != kNpos) closed = i;
+          closing = ClosingOf(text, tag, stack[i].name);
+          if (closing != kNpos) closed = i;
         }
       } else if (tag.closing != kNpos) {
-        closed = ClosingOf(text, tag, stack[depth - 1].name) != kNpos ? depth - 1 : openNamed(ClosedName(text, tag));
+        closing = tag.closing;
+        closed = ClosingOf(text, tag, stack[depth - 1].name) != kNpos ? depth - 1 : names_.Find(ClosedName(text, tag));
       }
       if (closed != OpenNames::kNone) {
         // Those inside it have not ended in their levels: their levels stop
         // where they start, and nothing of them is told.
         if (closed + 1 < depth) notes_.Cut(stack[closed + 1].notes);
-        for (; depth > closed + 1; --depth) {
-          if (stack[depth - 1].name.size() <= OpenNames::kMaxLength) names_.Remove(stack[depth - 1].slot);
-        }
-        Open& element = stack[--depth];
-        if (element.name.size() <= OpenNames::kMaxLength) names_.Remove(element.slot);
-        const std::size_t closing = ClosingOf(text, tag, element.name);
+        for (; depth > closed; --depth) names_.Pop();
+        Open& element = stack[depth];
         if (closing > open) start(element);  // its content holds this tag's '<'
         if (element.name.empty()) continue;
         if (element.started) {
@@ -197,19 +193,15 @@ bool ElementWalk::Read(std::string_view text) {
     }
     // An element inside one of its own name ends where that one does, past
     // its level's end.
-    const bool shortName = name.size() <= OpenNames::kMaxLength;
-    const OpenNames::Place place = shortName ? names_.Find(name) : OpenNames::Place{};
-    if ((shortName ? names_.ElementAt(place) : openNamed(name)) != OpenNames::kNone) {
+    if (names_.Push(name) != OpenNames::kNone) {
       live() = false;
       continue;
     }
-    if (shortName) names_.Add(place, name, depth);
     Open& pushed = stack[depth++];  // field by field, as OpenNames::Add says why
     pushed.name = name;
     pushed.start = note(tag, 0);
     pushed.start.end |= kContainer;
     pushed.notes = notes_.Size();
-    pushed.slot = place.slot;
     pushed.started = false;
     pushed.live = depth + 1 <= kMaxMarkupLevels;
   }

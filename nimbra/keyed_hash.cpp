@@ -65,7 +65,8 @@ std::uint64_t SipHash(const HashKey& key, std::string_view text) {
     sip.Take(word);
   }
   std::uint64_t last = static_cast<std::uint64_t>(text.size()) << 56;
-  for (std::size_t i = 0; i < left; ++i) last |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
+  for (std::size_t i = 0; i < left; ++i)
+    last |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
   sip.Take(last);
   return sip.Result();
 }

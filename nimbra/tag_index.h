@@ -97,7 +97,7 @@ class TagIndex {
 
   std::string_view text_;
   bool indexed_ = false;
-  std::size_t budget_ = 0;  // bytes the forward searches may still read
+  std::size_t budget_ = 0;   // bytes the forward searches may still read
   KeySource keys_{nullptr};  // where the tables' keys come from, started afresh for each text
   Table pieces_;
   Table pairs_;
