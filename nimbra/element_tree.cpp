@@ -74,7 +74,7 @@ void ElementTree::ContainerStart(std::string_view name, std::string_view attribu
     root_->attributes = Keep(attributes);
     root_->parent = nullptr;
     cursor_ = root_;
-    found_ = nullptr;
+    found_ = nullptr;  // paths found under its old name
     return;
   }
   ElementNode* node = NewNode();
