@@ -18,10 +18,15 @@ void LeafMap::Append(Entry* leaf) {
 }
 
 void NodeList::Add(Arena& memory, ElementNode* node) {
+  if (size_ == 0) {
+    first_ = node;
+    size_ = 1;
+    return;
+  }
   if (size_ == capacity_) {
-    const std::size_t capacity = std::max<std::size_t>(2, capacity_ * 2);
+    const std::size_t capacity = capacity_ * 4;
     auto** items = static_cast<ElementNode**>(memory.Allocate(capacity * sizeof(ElementNode*), alignof(ElementNode*)));
-    std::copy(items_, items_ + size_, items);
+    std::copy(begin(), end(), items);
     items_ = items;
     capacity_ = capacity;
   }
