@@ -40,6 +40,7 @@ struct Tag {
   // A long tag, or one with two "</": the closing tag of a name, if any,
   // is the one that ends it, and is looked for by the name's length.
   bool wide = false;
+  bool inner = false;  // a '<' after its first, or wide
 };
 
 constexpr std::size_t kShortTag = 64;
@@ -57,6 +58,7 @@ inline bool ReadTag(std::string_view text, std::size_t open, Tag& tag) {
   const std::size_t n = text.size();
   std::size_t closing = open + 1 < n && t[open + 1] == '/' ? open : kNpos;
   std::size_t space = kNpos;
+  bool inner = false;
   std::size_t i = open + 1;
   for (const std::size_t stop = std::min(n, open + kShortTag);; ++i) {
     while (i < stop && !kStops.at[static_cast<unsigned char>(t[i])]) ++i;
@@ -67,13 +69,17 @@ inline bool ReadTag(std::string_view text, std::size_t open, Tag& tag) {
       tag.space = space == kNpos ? i : space;
       tag.closing = closing;
       tag.wide = false;
+      tag.inner = inner;
       return true;
     }
     if (t[i] == ' ') {
       if (space == kNpos) space = i;
-    } else if (i + 1 < n && t[i + 1] == '/') {  // a '<'
-      if (closing != kNpos) break;
-      closing = i;
+    } else {  // a '<'
+      inner = true;
+      if (i + 1 < n && t[i + 1] == '/') {
+        if (closing != kNpos) break;
+        closing = i;
+      }
     }
   }
   const void* close = std::memchr(t + i, '>', n - i);
@@ -87,6 +93,7 @@ inline bool ReadTag(std::string_view text, std::size_t open, Tag& tag) {
   tag.space = space;
   tag.closing = kNpos;
   tag.wide = true;
+  tag.inner = true;
   return true;
 }
 
@@ -130,6 +137,7 @@ bool ElementWalk::Read(std::string_view text) {
     std::size_t notes;  // how many were taken before it
     bool started;       // a tag met in its content: a container, noted
     bool live;          // its content's level is being read
+    bool plain;         // its name holds no '<', so its closing tag holds one "</"
   };
   Open stack[kMaxOpen];
   int depth = 0;
@@ -147,9 +155,38 @@ bool ElementWalk::Read(std::string_view text) {
                 static_cast<std::uint32_t>(end), selfClosing ? kEmpty : value};
   };
 
+  // `closed` ends at the closing tag at `closing`, in the tag at `open`.
+  const auto close = [&](int closed, std::size_t closing, std::size_t open) {
+    // Those inside it have not ended in their levels: their levels stop
+    // where they start, and nothing of them is told.
+    if (closed + 1 < depth) notes_.Cut(stack[closed + 1].notes);
+    for (; depth > closed; --depth) names_.Pop();
+    Open& element = stack[depth];
+    if (closing > open) start(element);  // its content holds this tag's '<'
+    if (element.name.empty()) return;
+    if (element.started) {
+      notes_[element.notes].value = static_cast<std::uint32_t>(notes_.Size() - 1 - element.notes);
+    } else {
+      Note leaf = element.start;
+      leaf.end &= ~kContainer;
+      leaf.value = static_cast<std::uint32_t>(closing);
+      notes_.Add(leaf);
+    }
+  };
+
   Tag tag;
   for (std::size_t p = 0; depth > 0 || documentLive; p = tag.close + 1) {
     const std::size_t open = NextOpening(text, p);
+    if (open != kNpos && depth > 0 && stack[depth - 1].plain) {
+      // Most often, the closing tag of the innermost element, and no other's.
+      const std::string_view name = stack[depth - 1].name;
+      const std::size_t end = open + name.size() + 2;
+      if (end < text.size() && text[open + 1] == '/' && text[end] == '>' && Same(text.data() + open + 2, name)) {
+        tag.close = end;
+        close(depth - 1, open, open);
+        continue;
+      }
+    }
     if (open == kNpos || !ReadTag(text, open, tag)) break;
     if (depth > 0) {
       // The outermost element it closes. The open names differ, so a tag of
@@ -166,21 +203,7 @@ bool ElementWalk::Read(std::string_view text) {
         closed = ClosingOf(text, tag, stack[depth - 1].name) != kNpos ? depth - 1 : names_.Find(ClosedName(text, tag));
       }
       if (closed != OpenNames::kNone) {
-        // Those inside it have not ended in their levels: their levels stop
-        // where they start, and nothing of them is told.
-        if (closed + 1 < depth) notes_.Cut(stack[closed + 1].notes);
-        for (; depth > closed; --depth) names_.Pop();
-        Open& element = stack[depth];
-        if (closing > open) start(element);  // its content holds this tag's '<'
-        if (element.name.empty()) continue;
-        if (element.started) {
-          notes_[element.notes].value = static_cast<std::uint32_t>(notes_.Size() - 1 - element.notes);
-        } else {
-          Note leaf = element.start;
-          leaf.end &= ~kContainer;
-          leaf.value = static_cast<std::uint32_t>(closing);
-          notes_.Add(leaf);
-        }
+        close(closed, closing, open);
         continue;
       }
       start(stack[depth - 1]);
@@ -204,6 +227,7 @@ bool ElementWalk::Read(std::string_view text) {
     pushed.notes = notes_.Size();
     pushed.started = false;
     pushed.live = depth + 1 <= kMaxMarkupLevels;
+    pushed.plain = !tag.inner;
   }
   if (depth > 0) notes_.Cut(stack[0].notes);  // no closing tag after
   return true;
