@@ -1,6 +1,7 @@
 #include "nimbra/element_node.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace nimbra {
 
@@ -23,12 +24,11 @@ void NodeList::Add(Arena& memory, ElementNode* node) {
     size_ = 1;
     return;
   }
-  if (size_ == capacity_) {
-    const std::size_t capacity = capacity_ * 4;
+  if (std::has_single_bit(size_) && std::countr_zero(size_) % 2 == 0) {  // full
+    const std::size_t capacity = size_ * 4;
     auto** items = static_cast<ElementNode**>(memory.Allocate(capacity * sizeof(ElementNode*), alignof(ElementNode*)));
     std::copy(begin(), end(), items);
     items_ = items;
-    capacity_ = capacity;
   }
   items_[size_++] = node;
 }

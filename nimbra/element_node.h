@@ -63,9 +63,10 @@ class NodeList {
 
  private:
   ElementNode* first_ = nullptr;
-  ElementNode** items_ = nullptr;  // once there are two
+  // Once there are two: room for the next power of four, so that a node
+  // need not keep its capacity.
+  ElementNode** items_ = nullptr;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 1;
 };
 
 struct ElementNode {

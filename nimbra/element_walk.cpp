@@ -245,19 +245,20 @@ void ElementWalk::Report(MarkupHandler& handler) const {
   for (std::size_t i = 0; i < notes_.Size(); ++i) {
     const Note& n = notes_[i];
     const std::size_t end = n.end & ~kContainer;
-    const std::string_view name = text.substr(n.open + 1, n.nameEnd - n.open - 1);
+    const std::string_view name(text.data() + n.open + 1, n.nameEnd - n.open - 1);
     const std::string_view attributes =
-        n.nameEnd < end ? text.substr(n.nameEnd + 1, end - n.nameEnd - 1) : std::string_view();
+        n.nameEnd < end ? std::string_view(text.data() + n.nameEnd + 1, end - n.nameEnd - 1) : std::string_view();
     if ((n.end & kContainer) != 0) {
       handler.ContainerStart(name, attributes);
       Open& pushed = open[depth++];
       pushed.name = name;
       pushed.attributes = attributes;
       pushed.last = i + n.value;
+      if (n.value != 0) continue;
     } else if (n.value == kEmpty) {
       handler.Leaf(name, {}, attributes);
     } else {
-      handler.Leaf(name, text.substr(end + 1, n.value - end - 1), attributes);
+      handler.Leaf(name, std::string_view(text.data() + end + 1, n.value - end - 1), attributes);
     }
     for (; depth > 0 && open[depth - 1].last == i; --depth) {
       handler.ContainerEnd(open[depth - 1].name, open[depth - 1].attributes);

@@ -141,6 +141,23 @@ TEST(SettingsDocument, TreeKeepsNamesAttributesAndValueTextAsWritten) {
   EXPECT_EQ(LeafOf(weather, "E").attributes, "x");
 }
 
+// Past the one child a node keeps in place and each array it outgrows.
+TEST(SettingsDocument, ManyChildrenKeepTheirOrder) {
+  std::string text = "<PARAMS>";
+  for (int i = 0; i < 70; ++i)
+    text += "<C" + std::to_string(i) + "><V>" + std::to_string(i) + "</V></C" + std::to_string(i) + ">";
+  SettingsDocument document;
+  document.LoadText(text + "</PARAMS>");
+  const nimbra::ElementNode& root = document.Tree().Root();
+  ASSERT_EQ(root.children.size(), 70u);
+  for (int i = 0; i < 70; ++i) {
+    EXPECT_EQ(root.children[i]->name, "C" + std::to_string(i));
+    std::int32_t value = kHeld;
+    EXPECT_TRUE(document.GetInteger("PARAMS:C" + std::to_string(i) + ":V", value, kFallback));
+    EXPECT_EQ(value, i);
+  }
+}
+
 TEST(SettingsDocument, LoadingAgainStartsFromAnEmptyTree) {
   SettingsDocument document;
   document.LoadText("<PARAMS><A>1</A><B>2</B></PARAMS>");
