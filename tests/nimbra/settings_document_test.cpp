@@ -335,6 +335,18 @@ std::string NotesOf(const std::string& text, MarkupParser::Reading reading) {
   return taken.notes;
 }
 
+// Each reading on its own holds to the depth bound: the one-pass reading is
+// checked against the other everywhere else.
+TEST(SettingsReader, BothReadingsReadToTheDepthBoundAlike) {
+  for (const int levels : {MarkupParser::kMaxLevels, MarkupParser::kMaxLevels + 1}) {
+    SCOPED_TRACE("levels " + std::to_string(levels));
+    const std::string text = Nested(levels - 1);
+    const std::string notes = NotesOf(text, MarkupParser::Reading::kOnePass);
+    EXPECT_EQ(notes, NotesOf(text, MarkupParser::Reading::kByLevel));
+    EXPECT_EQ(notes.find("leaf V=") != std::string::npos, levels <= MarkupParser::kMaxLevels);
+  }
+}
+
 // Names of one length that agree in their first two and last two
 // characters: the one-pass reading's filter puts them in one cell, so that
 // which of them is open is asked of its table. Whatever that table holds,
