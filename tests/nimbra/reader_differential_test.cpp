@@ -155,8 +155,9 @@ class Recorder final : public nimbra::MarkupHandler {
 
 // --- documents -----------------------------------------------------------
 
-const char* const kNames[] = {"PARAMS", "WEATHER", "VISIBILITY", "TIME_HOUR", "A",  "AA", "B",   "BA", "A\tB",
-                              "A/B",    "A<B",     "",           "/A",        "A/", "<A", "A B", "x=1"};
+const char* const kNames[] = {"PARAMS", "WEATHER", "VISIBILITY", "TIME_HOUR", "A",   "AA",     "B",
+                              "BA",     "A\tB",    "A/B",        "A<B",       "",    "/A",     "A/",
+                              "<A",     "A B",     "x=1",        "A</B",      "</B", "x</A</B"};
 
 const char* const kKeyPaths[] = {"PARAMS:TIME_HOUR",
                                  "PARAMS:METEO_TIMER_SEC",
