@@ -234,34 +234,34 @@ bool ElementWalk::Read(std::string_view text) {
 }
 
 void ElementWalk::Report(MarkupHandler& handler) const {
+  const std::string_view text = text_;
+  const auto nameOf = [&](const Note& n) { return std::string_view(text.data() + n.open + 1, n.nameEnd - n.open - 1); };
+  const auto attributesOf = [&](const Note& n, std::size_t end) {
+    return n.nameEnd < end ? std::string_view(text.data() + n.nameEnd + 1, end - n.nameEnd - 1) : std::string_view();
+  };
   struct Open {
-    std::string_view name;
-    std::string_view attributes;
+    const Note* note;
     std::size_t last;  // its content's last note
   };
   Open open[kMaxOpen];
   int depth = 0;
-  const std::string_view text = text_;
   for (std::size_t i = 0; i < notes_.Size(); ++i) {
     const Note& n = notes_[i];
     const std::size_t end = n.end & ~kContainer;
-    const std::string_view name(text.data() + n.open + 1, n.nameEnd - n.open - 1);
-    const std::string_view attributes =
-        n.nameEnd < end ? std::string_view(text.data() + n.nameEnd + 1, end - n.nameEnd - 1) : std::string_view();
     if ((n.end & kContainer) != 0) {
-      handler.ContainerStart(name, attributes);
+      handler.ContainerStart(nameOf(n), attributesOf(n, end));
       Open& pushed = open[depth++];
-      pushed.name = name;
-      pushed.attributes = attributes;
+      pushed.note = &n;
       pushed.last = i + n.value;
       if (n.value != 0) continue;
     } else if (n.value == kEmpty) {
-      handler.Leaf(name, {}, attributes);
+      handler.Leaf(nameOf(n), {}, attributesOf(n, end));
     } else {
-      handler.Leaf(name, std::string_view(text.data() + end + 1, n.value - end - 1), attributes);
+      handler.Leaf(nameOf(n), std::string_view(text.data() + end + 1, n.value - end - 1), attributesOf(n, end));
     }
     for (; depth > 0 && open[depth - 1].last == i; --depth) {
-      handler.ContainerEnd(open[depth - 1].name, open[depth - 1].attributes);
+      const Note& started = *open[depth - 1].note;
+      handler.ContainerEnd(nameOf(started), attributesOf(started, started.end & ~kContainer));
     }
   }
 }
