@@ -29,10 +29,14 @@ class Arena {
     return blocks_.back().get() + at;
   }
 
-  void Release() {
+  // Gives back every block; the next holds at least `expected` bytes.
+  // Large blocks taken once and given back stay with the heap for the next
+  // tree, where small ones are returned to the system and its pages fault
+  // again when taken anew.
+  void Release(std::size_t expected = 0) {
     blocks_.clear();
     used_ = size_ = 0;
-    next_ = kFirstBlock;
+    next_ = std::max(kFirstBlock, expected);
   }
 
  private:

@@ -1,6 +1,7 @@
 #include "nimbra/element_node.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace nimbra {
 
@@ -18,12 +19,16 @@ void LeafMap::Append(Entry* leaf) {
 }
 
 void NodeList::Add(Arena& memory, ElementNode* node) {
-  if (size_ == capacity_) {
-    const std::size_t capacity = std::max<std::size_t>(2, capacity_ * 2);
+  if (size_ == 0) {
+    first_ = node;
+    size_ = 1;
+    return;
+  }
+  if (std::has_single_bit(size_) && std::countr_zero(size_) % 2 == 0) {  // full
+    const std::size_t capacity = size_ * 4;
     auto** items = static_cast<ElementNode**>(memory.Allocate(capacity * sizeof(ElementNode*), alignof(ElementNode*)));
-    std::copy(items_, items_ + size_, items);
+    std::copy(begin(), end(), items);
     items_ = items;
-    capacity_ = capacity;
   }
   items_[size_++] = node;
 }

@@ -45,21 +45,28 @@ class LeafMap {
 
 struct ElementNode;
 
-// The children of a node, in document order.
+// The children of a node, in document order. Most containers hold one, or
+// none: the first is kept in place, and an array is made for a second.
 class NodeList {
  public:
+  NodeList() = default;
+  NodeList(const NodeList&) = delete;  // `begin` may point into it
+  NodeList& operator=(const NodeList&) = delete;
+
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  ElementNode* operator[](std::size_t i) const { return items_[i]; }
-  ElementNode* const* begin() const { return items_; }
-  ElementNode* const* end() const { return items_ + size_; }
+  ElementNode* operator[](std::size_t i) const { return begin()[i]; }
+  ElementNode* const* begin() const { return items_ != nullptr ? items_ : &first_; }
+  ElementNode* const* end() const { return begin() + size_; }
 
   void Add(Arena& memory, ElementNode* node);
 
  private:
+  ElementNode* first_ = nullptr;
+  // Once there are two: room for the next power of four, so that a node
+  // need not keep its capacity.
   ElementNode** items_ = nullptr;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
 };
 
 struct ElementNode {

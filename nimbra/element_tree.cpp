@@ -34,10 +34,12 @@ std::string_view ElementTree::Keep(std::string_view text) {
 }
 
 void ElementTree::Clear(std::string_view lasting) {
-  memory_.Release();
+  // A settings text's tree takes a few times its size.
+  memory_.Release(4 * lasting.size());
   lasting_ = lasting;
   root_ = NewNode();
   cursor_ = nullptr;
+  found_ = nullptr;
 }
 
 const LeafText* ElementTree::FindLeaf(std::string_view keyPath) const {
@@ -46,6 +48,9 @@ const LeafText* ElementTree::FindLeaf(std::string_view keyPath) const {
   const std::string_view containers = keyPath.substr(0, lastColon);
   const std::string_view leaf = keyPath.substr(lastColon + 1);
 
+  if (found_ != nullptr && containers == std::string_view(foundPath_, foundPathSize_)) {
+    return found_->leaves.find(leaf);
+  }
   const ElementNode* node = nullptr;
   for (std::size_t start = 0;;) {
     const std::size_t colon = containers.find(':', start);
@@ -54,6 +59,11 @@ const LeafText* ElementTree::FindLeaf(std::string_view keyPath) const {
     if (node == nullptr) return nullptr;
     if (colon == std::string_view::npos) break;
     start = colon + 1;
+  }
+  if (containers.size() <= kFoundPathBytes) {
+    std::memcpy(foundPath_, containers.data(), containers.size());
+    foundPathSize_ = containers.size();
+    found_ = node;
   }
   return node->leaves.find(leaf);
 }
@@ -64,6 +74,7 @@ void ElementTree::ContainerStart(std::string_view name, std::string_view attribu
     root_->attributes = Keep(attributes);
     root_->parent = nullptr;
     cursor_ = root_;
+    found_ = nullptr;  // paths found under its old name
     return;
   }
   ElementNode* node = NewNode();

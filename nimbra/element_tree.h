@@ -44,6 +44,15 @@ class ElementTree final : public MarkupHandler {
   ElementNode* root_;
   ElementNode* cursor_ = nullptr;  // the open container
   std::string_view lasting_;
+
+  // The last container path found and its node: the weather's keys share
+  // their containers, and a container may follow thousands of siblings. A
+  // found path stays found, since children are only appended, until the root
+  // is renamed.
+  static constexpr std::size_t kFoundPathBytes = 64;
+  mutable char foundPath_[kFoundPathBytes];
+  mutable std::size_t foundPathSize_ = 0;
+  mutable const ElementNode* found_ = nullptr;
 };
 
 }  // namespace nimbra

@@ -6,6 +6,10 @@ namespace nimbra {
 
 void MarkupParser::Parse(const char* text, std::size_t length) {
   text_ = std::string_view(text, length);
+  if (reading_ == Reading::kOnePass && walk_.Read(text_)) {
+    walk_.Report(*handler_);
+    return;
+  }
   index_.Build(text_, forwardBudget_);
   ParseLevel(text_, 1);
 }

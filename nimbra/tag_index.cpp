@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <utility>
 
@@ -27,95 +26,15 @@ std::size_t FindOpening(std::string_view text, std::size_t from, std::size_t end
   return kNpos;
 }
 
-// A keyed hash (SipHash-1-3): with a key the text cannot know, no text can
-// choose names whose keys fall together.
-std::uint64_t Rotate(std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
+std::uint64_t PieceKey(const HashKey& key, std::string_view piece) { return SipHash(key, piece); }
 
-class Sip {
- public:
-  explicit Sip(const std::uint64_t (&key)[2])
-      : v0_(key[0] ^ 0x736F6D6570736575ULL),
-        v1_(key[1] ^ 0x646F72616E646F6DULL),
-        v2_(key[0] ^ 0x6C7967656E657261ULL),
-        v3_(key[1] ^ 0x7465646279746573ULL) {}
-
-  void Take(std::uint64_t word) {
-    v3_ ^= word;
-    Round();
-    v0_ ^= word;
-  }
-  std::uint64_t Result() {
-    v2_ ^= 0xFF;
-    Round();
-    Round();
-    Round();
-    return v0_ ^ v1_ ^ v2_ ^ v3_;
-  }
-
- private:
-  void Round() {
-    v0_ += v1_;
-    v1_ = Rotate(v1_, 13) ^ v0_;
-    v0_ = Rotate(v0_, 32);
-    v2_ += v3_;
-    v3_ = Rotate(v3_, 16) ^ v2_;
-    v0_ += v3_;
-    v3_ = Rotate(v3_, 21) ^ v0_;
-    v2_ += v1_;
-    v1_ = Rotate(v1_, 17) ^ v2_;
-    v2_ = Rotate(v2_, 32);
-  }
-
-  std::uint64_t v0_, v1_, v2_, v3_;
-};
-
-std::uint64_t PieceKey(const std::uint64_t (&seed)[2], std::string_view piece) {
-  Sip sip(seed);
-  const char* at = piece.data();
-  std::size_t left = piece.size();
-  for (; left >= 8; left -= 8, at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, at, 8);
-    sip.Take(word);
-  }
-  std::uint64_t last = static_cast<std::uint64_t>(piece.size()) << 56;
-  for (std::size_t i = 0; i < left; ++i) last |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
-  sip.Take(last);
-  return sip.Result();
-}
-
-std::uint64_t PairKey(const std::uint64_t (&seed)[2], std::uint64_t first, std::uint64_t rest) {
-  Sip sip(seed);
-  sip.Take((first << 32) | rest);
-  return sip.Result();
+std::uint64_t PairKey(const HashKey& key, std::uint64_t first, std::uint64_t rest) {
+  return SipHash(key, (first << 32) | rest);
 }
 
 std::size_t Spread(std::uint64_t key, std::size_t mask) { return static_cast<std::size_t>(key) & mask; }
 
 std::uint32_t TagOf(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
-
-// SplitMix64: a stream of keys from one drawn state.
-std::uint64_t Draw(std::uint64_t& state) {
-  std::uint64_t z = state += 0x9E3779B97F4A7C15ULL;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
-// What differs from run to run: where the index and the stack lie, the time
-// and the processor time. The standard generator of random numbers would
-// bring the library's exceptions into the Windows plug-in.
-std::uint64_t FreshState(const void* index) {
-  std::uint64_t state = 0;
-  const int local = 0;
-  for (const std::uint64_t part :
-       {static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(index)),
-        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&local)),
-        static_cast<std::uint64_t>(std::time(nullptr)), static_cast<std::uint64_t>(std::clock())}) {
-    state = Draw(state) ^ part;
-  }
-  return Draw(state);
-}
 
 }  // namespace
 
@@ -192,9 +111,9 @@ void TagIndex::Index() {
   }
   // Then their names. The tables grow with the names that differ, so that
   // a document of few names, however long, searches a table in the cache.
-  draws_ = FreshState(this);
-  pieces_ = Table{std::vector<Slot>(64), 0, {0, 0}, false};
-  pairs_ = Table{std::vector<Slot>(64), 0, {0, 0}, true};
+  keys_ = KeySource(this);
+  pieces_ = Table{std::vector<Slot>(64), 0, {}, false};
+  pairs_ = Table{std::vector<Slot>(64), 0, {}, true};
   NewSeed(pieces_);
   NewSeed(pairs_);
   std::vector<std::uint32_t> ids;  // of each closing tag's name, in the order named
@@ -273,10 +192,7 @@ std::uint64_t TagIndex::KeyOf(const Table& table, const Named& named) const {
                        : PieceKey(table.seed, text_.substr(named.first, named.second));
 }
 
-void TagIndex::NewSeed(Table& table) {
-  table.seed[0] = Draw(draws_);
-  table.seed[1] = Draw(draws_);
-}
+void TagIndex::NewSeed(Table& table) { table.seed = keys_.NextKey(); }
 
 template <typename Equal>
 std::uint32_t TagIndex::Add(Table& table, Named named, Equal equal) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "nimbra/keyed_hash.h"
+
 namespace nimbra {
 
 class TagIndex {
@@ -66,7 +68,7 @@ class TagIndex {
   struct Table {
     std::vector<Slot> slots;
     std::size_t used = 0;
-    std::uint64_t seed[2] = {0, 0};
+    HashKey seed;
     bool ofPairs = false;
   };
   // A piece's text, or a pair's ids, and its key.
@@ -95,8 +97,8 @@ class TagIndex {
 
   std::string_view text_;
   bool indexed_ = false;
-  std::size_t budget_ = 0;  // bytes the forward searches may still read
-  std::uint64_t draws_ = 0;  // where the tables' keys come from, drawn afresh for each text
+  std::size_t budget_ = 0;   // bytes the forward searches may still read
+  KeySource keys_{nullptr};  // where the tables' keys come from, started afresh for each text
   Table pieces_;
   Table pairs_;
   std::vector<Named> named_;  // by id

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "nimbra/element_tree.h"
@@ -154,8 +155,9 @@ class Recorder final : public nimbra::MarkupHandler {
 
 // --- documents -----------------------------------------------------------
 
-const char* const kNames[] = {"PARAMS", "WEATHER", "VISIBILITY", "TIME_HOUR", "A",  "AA", "B",   "BA", "A\tB",
-                              "A/B",    "A<B",     "",           "/A",        "A/", "<A", "A B", "x=1"};
+const char* const kNames[] = {"PARAMS", "WEATHER", "VISIBILITY", "TIME_HOUR", "A",   "AA",     "B",
+                              "BA",     "A\tB",    "A/B",        "A<B",       "",    "/A",     "A/",
+                              "<A",     "A B",     "x=1",        "A</B",      "</B", "x</A</B"};
 
 const char* const kKeyPaths[] = {"PARAMS:TIME_HOUR",
                                  "PARAMS:METEO_TIMER_SEC",
@@ -328,13 +330,17 @@ TEST(SettingsReader, AgreesWithAPlainReadingOnRandomAndMutatedDocuments) {
     const std::string text = documents.Make(round);
     Notes expected;
     ReadLevel(text, 1, expected);
-    // Searching forwards, and with every far closing tag found by the index.
-    for (const std::size_t budget : {nimbra::TagIndex::kForwardBudget, std::size_t{0}}) {
+    // In one pass, and level by level: searching forwards, and with every
+    // far closing tag found by the index.
+    using Reading = nimbra::MarkupParser::Reading;
+    for (const auto& [reading, budget] : {std::pair{Reading::kOnePass, nimbra::TagIndex::kForwardBudget},
+                                          std::pair{Reading::kByLevel, nimbra::TagIndex::kForwardBudget},
+                                          std::pair{Reading::kByLevel, std::size_t{0}}}) {
       Recorder recorder;
-      nimbra::MarkupParser parser(recorder, budget);
+      nimbra::MarkupParser parser(recorder, reading, budget);
       parser.Parse(text.data(), text.size());
-      ASSERT_EQ(recorder.notes, expected)
-          << "seed " << kSeed << ", document " << round << ", budget " << budget << ": " << Shown(text);
+      ASSERT_EQ(recorder.notes, expected) << "seed " << kSeed << ", document " << round << ", reading "
+                                          << static_cast<int>(reading) << ", budget " << budget << ": " << Shown(text);
     }
 
     // A scanner on its own cuts the first level as the plain reading does,

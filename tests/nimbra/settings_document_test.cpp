@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "nimbra/element_tree.h"
 #include "nimbra/markup_parser.h"
 #include "nimbra/tag_index.h"
 #include "nimbra/weather_settings.h"
@@ -138,6 +139,23 @@ TEST(SettingsDocument, TreeKeepsNamesAttributesAndValueTextAsWritten) {
   EXPECT_EQ(LeafOf(weather, "VISIBILITY").value, " 45 ");
   EXPECT_EQ(LeafOf(weather, "E").value, "");
   EXPECT_EQ(LeafOf(weather, "E").attributes, "x");
+}
+
+// Past the one child a node keeps in place and each array it outgrows.
+TEST(SettingsDocument, ManyChildrenKeepTheirOrder) {
+  std::string text = "<PARAMS>";
+  for (int i = 0; i < 70; ++i)
+    text += "<C" + std::to_string(i) + "><V>" + std::to_string(i) + "</V></C" + std::to_string(i) + ">";
+  SettingsDocument document;
+  document.LoadText(text + "</PARAMS>");
+  const nimbra::ElementNode& root = document.Tree().Root();
+  ASSERT_EQ(root.children.size(), 70u);
+  for (int i = 0; i < 70; ++i) {
+    EXPECT_EQ(root.children[i]->name, "C" + std::to_string(i));
+    std::int32_t value = kHeld;
+    EXPECT_TRUE(document.GetInteger("PARAMS:C" + std::to_string(i) + ":V", value, kFallback));
+    EXPECT_EQ(value, i);
+  }
 }
 
 TEST(SettingsDocument, LoadingAgainStartsFromAnEmptyTree) {
@@ -295,6 +313,101 @@ TEST(SettingsRobustness, ArbitraryDocumentsOfTagCharactersNeverFail) {
     document.GetInteger("A:A", value, kFallback);
     document.GetInteger(":", value, kFallback);
   }
+}
+
+// What a parse tells, one line a notification, to set two readings side by
+// side.
+class NotesTaken final : public nimbra::MarkupHandler {
+ public:
+  void ContainerStart(std::string_view name, std::string_view attributes) override {
+    notes += "start " + std::string(name) + " " + std::string(attributes) + "\n";
+  }
+  void Leaf(std::string_view name, std::string_view value, std::string_view attributes) override {
+    notes += "leaf " + std::string(name) + "=" + std::string(value) + " " + std::string(attributes) + "\n";
+  }
+  void ContainerEnd(std::string_view name, std::string_view) override { notes += "end " + std::string(name) + "\n"; }
+  std::string notes;
+};
+
+std::string NotesOf(const std::string& text, MarkupParser::Reading reading) {
+  NotesTaken taken;
+  MarkupParser(taken, reading).Parse(text.data(), text.size());
+  return taken.notes;
+}
+
+// Each reading on its own holds to the depth bound: the one-pass reading is
+// checked against the other everywhere else.
+TEST(SettingsReader, BothReadingsReadToTheDepthBoundAlike) {
+  for (const int levels : {MarkupParser::kMaxLevels, MarkupParser::kMaxLevels + 1}) {
+    SCOPED_TRACE("levels " + std::to_string(levels));
+    const std::string text = Nested(levels - 1);
+    const std::string notes = NotesOf(text, MarkupParser::Reading::kOnePass);
+    EXPECT_EQ(notes, NotesOf(text, MarkupParser::Reading::kByLevel));
+    EXPECT_EQ(notes.find("leaf V=") != std::string::npos, levels <= MarkupParser::kMaxLevels);
+  }
+}
+
+// Names of one length that agree in their first two and last two
+// characters: the one-pass reading's filter puts them in one cell, so that
+// which of them is open is asked of its table. Whatever that table holds,
+// the one-pass reading tells what the level-by-level reading tells.
+TEST(SettingsReader, NamesThatCrowdOneCellReadAsLevelByLevel) {
+  const auto name = [](int i) {
+    std::string digits = std::to_string(1000 + i);
+    return "ab" + digits + "yz";
+  };
+  // Opening and closing tags of the names from `first` on, nested.
+  const auto nest = [&](int first, int count) {
+    std::pair<std::string, std::string> tags;
+    for (int i = first; i < first + count; ++i) {
+      tags.first += "<" + name(i) + ">";
+      tags.second = "</" + name(i) + ">" + tags.second;
+    }
+    return tags;
+  };
+  const auto [open, close] = nest(0, 12);
+  const auto [reopen, reclose] = nest(20, 6);
+  const auto leaf = [&](int i, const char* value) { return "<" + name(i) + ">" + value + "</" + name(i) + ">"; };
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"an element inside one of its own name ends its level",
+       open + "<V>1</V>" + leaf(3, "2") + "<W>3</W>" + close + leaf(3, "4")},
+      {"a closing tag of an outer element ends those inside it", open + "<V>1</V></" + name(2) + "><W>2</W>" + close},
+      {"names closed are no longer open, and names opened again are", "<R>" + open + "<V>1</V>" + close + reopen +
+                                                                          leaf(10, "2") + "<W>3</W>" + leaf(25, "4") +
+                                                                          "<W>5</W>" + reclose + leaf(0, "6") + "</R>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(NotesOf(c.text, MarkupParser::Reading::kOnePass), NotesOf(c.text, MarkupParser::Reading::kByLevel));
+  }
+  SettingsDocument document;
+  document.LoadText(cases[2].text);
+  std::string inner = "R";
+  for (int i = 20; i < 26; ++i) inner += ":" + name(i);
+  std::int32_t value = kHeld;
+  EXPECT_TRUE(document.GetInteger(inner + ":" + name(10), value, kFallback));
+  EXPECT_EQ(value, 2);
+  EXPECT_TRUE(document.GetInteger(inner + ":W", value, kFallback));
+  EXPECT_EQ(value, 3);  // not 5: the level ends at the element named as the one around it
+  EXPECT_TRUE(document.GetInteger("R:" + name(0), value, kFallback));
+  EXPECT_EQ(value, 6);
+}
+
+// A second top-level container renames the root: a container path found
+// under the old name is found no more.
+TEST(SettingsTree, ARenamedRootIsNotFoundUnderItsOldName) {
+  nimbra::ElementTree tree;
+  tree.ContainerStart("PARAMS", "");
+  tree.Leaf("A", "1", "");
+  tree.ContainerEnd("PARAMS", "");
+  ASSERT_NE(tree.FindLeaf("PARAMS:A"), nullptr);
+  tree.ContainerStart("OTHER", "");
+  tree.ContainerEnd("OTHER", "");
+  EXPECT_EQ(tree.FindLeaf("PARAMS:A"), nullptr);
+  EXPECT_NE(tree.FindLeaf("OTHER:A"), nullptr);
 }
 
 }  // namespace
