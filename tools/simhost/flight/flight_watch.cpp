@@ -144,10 +144,10 @@ void FlightRun::WatchTheThermals(double now, const std::array<record::ThermalSam
           host::world::HorizontalDistanceFeet(user, {was.x, was.y, user.altitude}) / host::world::kFeetPerNauticalMile;
       LineBuffer from, to;
       if (is.active) {
-        Log(now, "thermal %zu replaced: the one %s, %.1f nm from the glider, by one %s", i + 1,
+        Log(now, "thermal %d replaced: the one %s, %.1f nm from the glider, by one %s", static_cast<int>(i + 1),
             PlaceText(old, landmark_, from), behind, PlaceText({is.x, is.y, 0.0}, landmark_, to));
       } else {
-        Log(now, "thermal %zu gone: the one %s, %.1f nm from the glider, and none in its place", i + 1,
+        Log(now, "thermal %d gone: the one %s, %.1f nm from the glider, and none in its place", static_cast<int>(i + 1),
             PlaceText(old, landmark_, from), behind);
       }
     }

@@ -2,8 +2,8 @@
 // the track (ball_tree.h), one for each turnpoint. A triple's bound is the
 // longest perimeter its places' caps allow less the least gap the track
 // allows around them; the triple with the highest bound is split, its widest
-// place in two, until the best is three single fixes, judged exactly, whose
-// length no triple left can reach.
+// place in two, and triples of three single fixes are judged exactly, until
+// no triple left can beat the best judged.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -25,7 +25,6 @@ constexpr double kShareSlack = 1e-9;
 struct Triple {
   double bound = 0.0;  // radians
   std::array<std::size_t, 3> places{};
-  bool judged = false;  // single fixes, and `bound` their triangle's length
   bool operator<(const Triple& other) const { return bound < other.bound; }
 };
 
@@ -34,13 +33,17 @@ class TriangleSearch {
   TriangleSearch(std::span<const Unit> track, TriangleKind kind)
       : track_(track), places_(track), blocks_(track), gap_(track, blocks_), kind_(kind) {}
 
-  std::optional<Triangle> Run() {
+  // `seed`, a triangle of the track found beforehand: none shorter is kept,
+  // so the open triples stay few; it is the answer when none beats it.
+  std::optional<Triangle> Run(const std::optional<Triangle>& seed) {
+    best_ = seed;
+    if (seed) found_ = seed->metres / kFaiRadiusMetres;
     const std::size_t root = places_.Root();
-    Offer({0.0, {root, root, root}, false});
+    Offer({0.0, {root, root, root}});
     while (!open_.empty()) {
       const Triple t = open_.top();
       open_.pop();
-      if (t.judged) return Judged(t);
+      if (t.bound <= found_) break;  // nothing left can beat the best judged
       // The widest place, in two.
       std::size_t widest = 3;
       for (std::size_t k = 0; k < 3; ++k) {
@@ -53,7 +56,7 @@ class TriangleSearch {
         Offer(child);
       }
     }
-    return std::nullopt;
+    return best_;
   }
 
  private:
@@ -87,7 +90,7 @@ class TriangleSearch {
       }
     }
     t.bound = perimeter - gap;
-    if (t.bound < found_) return;
+    if (t.bound <= found_) return;
     open_.push(t);
   }
 
@@ -97,16 +100,9 @@ class TriangleSearch {
     const ClosingGap::Pair& gap = Gap(i1, i3);
     const std::optional<Triangle> judged = JudgeTriangle(track_, {gap.start, i1, i2, i3, gap.finish}, kind_);
     if (!judged || judged->metres <= 0.0) return;
-    t.bound = judged->metres / kFaiRadiusMetres;
-    t.judged = true;
-    found_ = std::max(found_, t.bound);
-    open_.push(t);
-  }
-
-  std::optional<Triangle> Judged(const Triple& t) const {
-    const std::size_t i1 = Node(t.places[0]).first, i2 = Node(t.places[1]).first, i3 = Node(t.places[2]).first;
-    const ClosingGap::Pair& gap = gaps_.at(Key(i1, i3));
-    return JudgeTriangle(track_, {gap.start, i1, i2, i3, gap.finish}, kind_);
+    if (judged->metres / kFaiRadiusMetres <= found_) return;
+    found_ = judged->metres / kFaiRadiusMetres;
+    best_ = judged;
   }
 
   std::uint64_t Key(std::size_t i1, std::size_t i3) const {
@@ -125,9 +121,27 @@ class TriangleSearch {
   ClosingGap gap_;
   TriangleKind kind_;
   std::priority_queue<Triple> open_;
-  double found_ = 0.0;  // the longest triangle judged, radians
+  std::optional<Triangle> best_;
+  double found_ = 0.0;                                        // the longest triangle judged, radians
   std::unordered_map<std::uint64_t, ClosingGap::Pair> gaps_;  // by the pair of turnpoints
 };
+
+// The triangle on these turnpoints with the start and finish nearest each
+// other on the whole track.
+std::optional<Triangle> Closed(std::span<const Unit> track, std::array<std::size_t, 5> fixes, TriangleKind kind) {
+  double nearest = Chord(track[fixes[0]], track[fixes[4]]);  // a distance's monotone twin
+  for (std::size_t start = 0; start <= fixes[1]; ++start) {
+    for (std::size_t finish = fixes[3]; finish < track.size(); ++finish) {
+      const double gap = Chord(track[start], track[finish]);
+      if (gap < nearest) {
+        nearest = gap;
+        fixes[0] = start;
+        fixes[4] = finish;
+      }
+    }
+  }
+  return JudgeTriangle(track, fixes, kind);
+}
 
 }  // namespace
 
@@ -150,7 +164,22 @@ std::optional<Triangle> JudgeTriangle(std::span<const Unit> track, const std::ar
 
 std::optional<Triangle> BestTriangle(std::span<const Unit> track, TriangleKind kind) {
   if (track.empty()) return std::nullopt;
-  return TriangleSearch(track, kind).Run();
+  // A long track is first searched a fix in `stride`: the best triangle of
+  // that is one of the whole track's, which then only keeps the triples that
+  // may beat it. Its start and finish are judged again on the whole track.
+  constexpr std::size_t kSeedFixes = 1500;
+  std::optional<Triangle> seed;
+  if (track.size() > 2 * kSeedFixes) {
+    const std::size_t stride = (track.size() + kSeedFixes - 1) / kSeedFixes;
+    std::vector<Unit> thinned;
+    for (std::size_t i = 0; i < track.size(); i += stride) thinned.push_back(track[i]);
+    if (const std::optional<Triangle> coarse = TriangleSearch(thinned, kind).Run(std::nullopt)) {
+      std::array<std::size_t, 5> fixes = coarse->fixes;
+      for (std::size_t& f : fixes) f *= stride;
+      seed = Closed(track, fixes, kind);
+    }
+  }
+  return TriangleSearch(track, kind).Run(seed);
 }
 
 }  // namespace simhost::task
