@@ -96,4 +96,6 @@ void ElementTree::ContainerEnd(std::string_view, std::string_view) {
   if (cursor_ != nullptr) cursor_ = cursor_->parent;
 }
 
+template void ElementWalk::Report(ElementTree& handler) const;
+
 }  // namespace nimbra

@@ -55,4 +55,7 @@ class ElementTree final : public MarkupHandler {
   mutable const ElementNode* found_ = nullptr;
 };
 
+// Made where the tree's notifications are defined, so that they are inlined.
+extern template void ElementWalk::Report(ElementTree& handler) const;
+
 }  // namespace nimbra

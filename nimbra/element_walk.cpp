@@ -233,37 +233,4 @@ bool ElementWalk::Read(std::string_view text) {
   return true;
 }
 
-void ElementWalk::Report(MarkupHandler& handler) const {
-  const std::string_view text = text_;
-  const auto nameOf = [&](const Note& n) { return std::string_view(text.data() + n.open + 1, n.nameEnd - n.open - 1); };
-  const auto attributesOf = [&](const Note& n, std::size_t end) {
-    return n.nameEnd < end ? std::string_view(text.data() + n.nameEnd + 1, end - n.nameEnd - 1) : std::string_view();
-  };
-  struct Open {
-    const Note* note;
-    std::size_t last;  // its content's last note
-  };
-  Open open[kMaxOpen];
-  int depth = 0;
-  for (std::size_t i = 0; i < notes_.Size(); ++i) {
-    const Note& n = notes_[i];
-    const std::size_t end = n.end & ~kContainer;
-    if ((n.end & kContainer) != 0) {
-      handler.ContainerStart(nameOf(n), attributesOf(n, end));
-      Open& pushed = open[depth++];
-      pushed.note = &n;
-      pushed.last = i + n.value;
-      if (n.value != 0) continue;
-    } else if (n.value == kEmpty) {
-      handler.Leaf(nameOf(n), {}, attributesOf(n, end));
-    } else {
-      handler.Leaf(nameOf(n), std::string_view(text.data() + end + 1, n.value - end - 1), attributesOf(n, end));
-    }
-    for (; depth > 0 && open[depth - 1].last == i; --depth) {
-      const Note& started = *open[depth - 1].note;
-      handler.ContainerEnd(nameOf(started), attributesOf(started, started.end & ~kContainer));
-    }
-  }
-}
-
 }  // namespace nimbra
