@@ -18,12 +18,7 @@ void LeafMap::Append(Entry* leaf) {
   last_ = leaf;
 }
 
-void NodeList::Add(Arena& memory, ElementNode* node) {
-  if (size_ == 0) {
-    first_ = node;
-    size_ = 1;
-    return;
-  }
+void NodeList::AddAnother(Arena& memory, ElementNode* node) {
   if (std::has_single_bit(size_) && std::countr_zero(size_) % 2 == 0) {  // full
     const std::size_t capacity = size_ * 4;
     auto** items = static_cast<ElementNode**>(memory.Allocate(capacity * sizeof(ElementNode*), alignof(ElementNode*)));

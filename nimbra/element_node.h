@@ -59,9 +59,18 @@ class NodeList {
   ElementNode* const* begin() const { return items_ != nullptr ? items_ : &first_; }
   ElementNode* const* end() const { return begin() + size_; }
 
-  void Add(Arena& memory, ElementNode* node);
+  void Add(Arena& memory, ElementNode* node) {
+    if (size_ == 0) {
+      first_ = node;
+      size_ = 1;
+      return;
+    }
+    AddAnother(memory, node);
+  }
 
  private:
+  void AddAnother(Arena& memory, ElementNode* node);
+
   ElementNode* first_ = nullptr;
   // Once there are two: room for the next power of four, so that a node
   // need not keep its capacity.

@@ -1,7 +1,6 @@
 #include "nimbra/element_tree.h"
 
 #include <cstring>
-#include <functional>
 #include <new>
 
 namespace nimbra {
@@ -20,14 +19,7 @@ ElementNode* ElementTree::NewNode() {
   return new (memory_.Allocate(sizeof(ElementNode), alignof(ElementNode))) ElementNode();
 }
 
-std::string_view ElementTree::Keep(std::string_view text) {
-  if (text.empty()) return {};
-  // Compared as addresses: a text inside the lasting one is its own view.
-  const std::less_equal<const char*> atOrBefore;
-  if (atOrBefore(lasting_.data(), text.data()) &&
-      atOrBefore(text.data() + text.size(), lasting_.data() + lasting_.size())) {
-    return text;
-  }
+std::string_view ElementTree::Copy(std::string_view text) {
   char* kept = static_cast<char*>(memory_.Allocate(text.size(), 1));
   std::memcpy(kept, text.data(), text.size());
   return {kept, text.size()};
@@ -95,5 +87,7 @@ void ElementTree::Leaf(std::string_view name, std::string_view value, std::strin
 void ElementTree::ContainerEnd(std::string_view, std::string_view) {
   if (cursor_ != nullptr) cursor_ = cursor_->parent;
 }
+
+template void ElementWalk::Report(ElementTree& handler) const;
 
 }  // namespace nimbra

@@ -1,6 +1,7 @@
 // The tree a settings document's containers build, and key-path lookup in it.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "nimbra/arena.h"
@@ -37,7 +38,18 @@ class ElementTree final : public MarkupHandler {
 
  private:
   ElementNode* NewNode();
-  std::string_view Keep(std::string_view text);
+  // A text as the tree keeps it: the lasting text's own, or a copy.
+  std::string_view Keep(std::string_view text) {
+    if (text.empty()) return {};
+    // Compared as addresses: a text inside the lasting one is its own view.
+    const std::less_equal<const char*> atOrBefore;
+    if (atOrBefore(lasting_.data(), text.data()) &&
+        atOrBefore(text.data() + text.size(), lasting_.data() + lasting_.size())) {
+      return text;
+    }
+    return Copy(text);
+  }
+  std::string_view Copy(std::string_view text);
 
   // Nodes are never destroyed one by one: all they hold is in this memory.
   Arena memory_;
@@ -54,5 +66,8 @@ class ElementTree final : public MarkupHandler {
   mutable std::size_t foundPathSize_ = 0;
   mutable const ElementNode* found_ = nullptr;
 };
+
+// Made where the tree's notifications are defined, so that they are inlined.
+extern template void ElementWalk::Report(ElementTree& handler) const;
 
 }  // namespace nimbra

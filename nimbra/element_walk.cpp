@@ -133,9 +133,8 @@ bool ElementWalk::Read(std::string_view text) {
   names_.Reset(keys_);
   struct Open {
     std::string_view name;
-    Note start;
-    std::size_t notes;  // how many were taken before it
-    bool started;       // a tag met in its content: a container, noted
+    std::size_t notes;  // how many were taken before it; its own is next
+    bool started;       // a tag met in its content: a container
     bool live;          // its content's level is being read
     bool plain;         // its name holds no '<', so its closing tag holds one "</"
   };
@@ -143,16 +142,11 @@ bool ElementWalk::Read(std::string_view text) {
   int depth = 0;
   bool documentLive = true;
   const auto live = [&]() -> bool& { return depth == 0 ? documentLive : stack[depth - 1].live; };
-  const auto start = [&](Open& element) {
-    if (element.started) return;
-    element.started = true;
-    if (!element.name.empty()) notes_.Add(element.start);
-  };
-  const auto note = [&](const Tag& tag, std::uint32_t value) {
+  const auto note = [&](const Tag& tag, std::uint32_t container) {
     const bool selfClosing = SelfClosing(text, tag);
     const std::size_t end = selfClosing ? tag.close - 1 : tag.close;
     return Note{static_cast<std::uint32_t>(tag.open), static_cast<std::uint32_t>(std::min(tag.space, end)),
-                static_cast<std::uint32_t>(end), selfClosing ? kEmpty : value};
+                static_cast<std::uint32_t>(end) | container, selfClosing ? kEmpty : 0};
   };
 
   // `closed` ends at the closing tag at `closing`, in the tag at `open`.
@@ -162,15 +156,14 @@ bool ElementWalk::Read(std::string_view text) {
     if (closed + 1 < depth) notes_.Cut(stack[closed + 1].notes);
     for (; depth > closed; --depth) names_.Pop();
     Open& element = stack[depth];
-    if (closing > open) start(element);  // its content holds this tag's '<'
+    if (closing > open) element.started = true;  // its content holds this tag's '<'
     if (element.name.empty()) return;
+    Note& own = notes_[element.notes];
     if (element.started) {
-      notes_[element.notes].value = static_cast<std::uint32_t>(notes_.Size() - 1 - element.notes);
-    } else {
-      Note leaf = element.start;
-      leaf.end &= ~kContainer;
-      leaf.value = static_cast<std::uint32_t>(closing);
-      notes_.Add(leaf);
+      own.value = static_cast<std::uint32_t>(notes_.Size() - 1 - element.notes);
+    } else {  // a leaf after all: nothing was noted after it
+      own.end &= ~kContainer;
+      own.value = static_cast<std::uint32_t>(closing);
     }
   };
 
@@ -206,12 +199,12 @@ bool ElementWalk::Read(std::string_view text) {
         close(closed, closing, open);
         continue;
       }
-      start(stack[depth - 1]);
+      stack[depth - 1].started = true;
     }
     if (!live()) continue;
     const std::string_view name = NameOf(text, tag);
     if (SelfClosing(text, tag)) {
-      if (!name.empty()) notes_.Add(note(tag, kEmpty));
+      if (!name.empty()) notes_.Add(note(tag, 0));
       continue;
     }
     // An element inside one of its own name ends where that one does, past
@@ -222,48 +215,16 @@ bool ElementWalk::Read(std::string_view text) {
     }
     Open& pushed = stack[depth++];  // field by field, as OpenNames::Add says why
     pushed.name = name;
-    pushed.start = note(tag, 0);
-    pushed.start.end |= kContainer;
     pushed.notes = notes_.Size();
+    // Noted as a container from the start, and made a leaf if it closes
+    // with no tag inside: its note is written once, where it stays.
+    if (!name.empty()) notes_.Add(note(tag, kContainer));
     pushed.started = false;
     pushed.live = depth + 1 <= kMaxMarkupLevels;
     pushed.plain = !tag.inner;
   }
   if (depth > 0) notes_.Cut(stack[0].notes);  // no closing tag after
   return true;
-}
-
-void ElementWalk::Report(MarkupHandler& handler) const {
-  const std::string_view text = text_;
-  const auto nameOf = [&](const Note& n) { return std::string_view(text.data() + n.open + 1, n.nameEnd - n.open - 1); };
-  const auto attributesOf = [&](const Note& n, std::size_t end) {
-    return n.nameEnd < end ? std::string_view(text.data() + n.nameEnd + 1, end - n.nameEnd - 1) : std::string_view();
-  };
-  struct Open {
-    const Note* note;
-    std::size_t last;  // its content's last note
-  };
-  Open open[kMaxOpen];
-  int depth = 0;
-  for (std::size_t i = 0; i < notes_.Size(); ++i) {
-    const Note& n = notes_[i];
-    const std::size_t end = n.end & ~kContainer;
-    if ((n.end & kContainer) != 0) {
-      handler.ContainerStart(nameOf(n), attributesOf(n, end));
-      Open& pushed = open[depth++];
-      pushed.note = &n;
-      pushed.last = i + n.value;
-      if (n.value != 0) continue;
-    } else if (n.value == kEmpty) {
-      handler.Leaf(nameOf(n), {}, attributesOf(n, end));
-    } else {
-      handler.Leaf(nameOf(n), std::string_view(text.data() + end + 1, n.value - end - 1), attributesOf(n, end));
-    }
-    for (; depth > 0 && open[depth - 1].last == i; --depth) {
-      const Note& started = *open[depth - 1].note;
-      handler.ContainerEnd(nameOf(started), attributesOf(started, started.end & ~kContainer));
-    }
-  }
 }
 
 }  // namespace nimbra

@@ -38,8 +38,11 @@ class ElementWalk {
   // with nothing noted, for a text too long for the notes' positions
   // (2 GB).
   bool Read(std::string_view text);
-  // Tells `handler` what the level-by-level reading would tell it.
-  void Report(MarkupHandler& handler) const;
+  // Tells `handler` what the level-by-level reading would tell it. A
+  // template, so that a final handler's calls are made directly, and can be
+  // inlined where its type is complete.
+  template <class Handler>
+  void Report(Handler& handler) const;
 
  private:
   // A notification: the start tag's '<', the end of its name and the end of
@@ -80,5 +83,39 @@ class ElementWalk {
   OpenNames names_;
   KeySource keys_;
 };
+
+template <class Handler>
+void ElementWalk::Report(Handler& handler) const {
+  const std::string_view text = text_;
+  const auto nameOf = [&](const Note& n) { return std::string_view(text.data() + n.open + 1, n.nameEnd - n.open - 1); };
+  const auto attributesOf = [&](const Note& n, std::size_t end) {
+    return n.nameEnd < end ? std::string_view(text.data() + n.nameEnd + 1, end - n.nameEnd - 1) : std::string_view();
+  };
+  struct Open {
+    const Note* note;
+    std::size_t last;  // its content's last note
+  };
+  Open open[kMaxMarkupLevels];
+  int depth = 0;
+  for (std::size_t i = 0; i < notes_.Size(); ++i) {
+    const Note& n = notes_[i];
+    const std::size_t end = n.end & ~kContainer;
+    if ((n.end & kContainer) != 0) {
+      handler.ContainerStart(nameOf(n), attributesOf(n, end));
+      Open& pushed = open[depth++];
+      pushed.note = &n;
+      pushed.last = i + n.value;
+      if (n.value != 0) continue;
+    } else if (n.value == kEmpty) {
+      handler.Leaf(nameOf(n), {}, attributesOf(n, end));
+    } else {
+      handler.Leaf(nameOf(n), std::string_view(text.data() + end + 1, n.value - end - 1), attributesOf(n, end));
+    }
+    for (; depth > 0 && open[depth - 1].last == i; --depth) {
+      const Note& started = *open[depth - 1].note;
+      handler.ContainerEnd(nameOf(started), attributesOf(started, started.end & ~kContainer));
+    }
+  }
+}
 
 }  // namespace nimbra

@@ -1,13 +1,20 @@
 #include "nimbra/markup_parser.h"
 
+#include "nimbra/element_tree.h"
 #include "nimbra/tag_scanner.h"
 
 namespace nimbra {
 
+MarkupParser::MarkupParser(ElementTree& tree) : MarkupParser(static_cast<MarkupHandler&>(tree)) { tree_ = &tree; }
+
 void MarkupParser::Parse(const char* text, std::size_t length) {
   text_ = std::string_view(text, length);
   if (reading_ == Reading::kOnePass && walk_.Read(text_)) {
-    walk_.Report(*handler_);
+    if (tree_ != nullptr) {
+      walk_.Report(*tree_);
+    } else {
+      walk_.Report(*handler_);
+    }
     return;
   }
   index_.Build(text_, forwardBudget_);

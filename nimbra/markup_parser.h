@@ -12,6 +12,8 @@
 
 namespace nimbra {
 
+class ElementTree;
+
 class MarkupParser {
  public:
   static constexpr int kMaxLevels = kMaxMarkupLevels;
@@ -27,6 +29,9 @@ class MarkupParser {
   explicit MarkupParser(MarkupHandler& handler, Reading reading = Reading::kOnePass,
                         std::size_t forwardBudget = TagIndex::kForwardBudget)
       : handler_(&handler), reading_(reading), forwardBudget_(forwardBudget) {}
+  // The settings document's own handler, told directly rather than through
+  // the interface: a call a container otherwise.
+  explicit MarkupParser(ElementTree& tree);
 
   void Parse(const char* text, std::size_t length);
 
@@ -39,6 +44,7 @@ class MarkupParser {
   // reads its content again to find one.
   TagIndex index_;
   MarkupHandler* handler_;
+  ElementTree* tree_ = nullptr;  // the handler, when it is one
   Reading reading_;
   std::size_t forwardBudget_;
 };
