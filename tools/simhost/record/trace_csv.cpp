@@ -34,76 +34,59 @@ constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 // no allocation per row or per cell, and few calls into the stream. The block
 // is larger than a file stream's own buffer, so that the stream passes it on
 // as it is rather than copying it once more.
-//
-// A row's cells are first written each into a slot of its own, and packed into
-// the block when the row ends: no conversion waits for the one before it to
-// know where it starts, so they overlap. A slot keeps its text from the row
-// before, and a cell that mostly holds what it held then (the frame's length,
-// the weather, the thermals, the needle between its values) is not written
-// again while its value stays the same, bit for bit.
 class TraceWriter::Block {
  public:
   explicit Block(std::ostream& out) : out_(out), block_(kBlock), p_(block_.data()), end_(p_ + kBlock) {}
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
 
-  void Empty(std::size_t cell) { Set(cell, 0); }
-  void Text(std::size_t cell, std::string_view text) {
-    const std::size_t n = text.size() < kCellMax ? text.size() : kCellMax;
-    std::memcpy(slots_[cell].text, text.data(), n);
-    Set(cell, n);
-  }
-  void Integer(std::size_t cell, long value) {
-    char* const start = slots_[cell].text;
-    Set(cell, static_cast<std::size_t>(std::to_chars(start, start + kCellMax, value).ptr - start));
-  }
-  void Fixed(std::size_t cell, double value, int decimals) { Set(cell, Number(slots_[cell].text, value, decimals)); }
-  void KeptFixed(std::size_t cell, double value, int decimals) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-    if (Holds(cell, bits)) return;
-    Fixed(cell, value, decimals);
-    Keep(cell, bits);
-  }
-  void KeptInteger(std::size_t cell, int value) {
-    const auto word = static_cast<std::uint64_t>(static_cast<std::uint32_t>(value));
-    if (Holds(cell, word)) return;
-    Integer(cell, value);
-    Keep(cell, word);
-  }
-
-  // The row's cells into the block, each followed by its separator.
-  void EndRow() {
+  // Room for the longest row: every cell is capped at kCellMax characters.
+  void StartRow() {
     if (static_cast<std::size_t>(end_ - p_) < kRowMax) Flush();
-    char* p = p_;
-    for (const Slot& slot : slots_) {
-      std::memcpy(p, slot.text, sizeof slot.text);
-      p += slot.length;
-      *p++ = ',';
-    }
-    p[-1] = '\n';
-    p_ = p;
+    first_ = true;
   }
+  void EndRow() { *p_++ = '\n'; }
 
-  void Flush() {
-    out_.write(block_.data(), p_ - block_.data());
-    p_ = block_.data();
+  void Empty() { Separator(); }
+  void Text(std::string_view text) {
+    Separator();
+    Raw(text);
+  }
+  void Integer(long value) {
+    Separator();
+    p_ = std::to_chars(p_, p_ + kCellMax, value).ptr;
+  }
+  void Fixed(double value, int decimals) {
+    Separator();
+    Number(value, decimals);
+  }
+  // A cell that mostly holds what it held a row before (the frame's length,
+  // the weather, the thermals, the needle between its values): its text is
+  // kept and copied again while the value stays the same, bit for bit.
+  void KeptFixed(std::size_t slot, double value, int decimals) {
+    Separator();
+    Kept& kept = kept_[slot];
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    if (kept.length != 0 && kept.bits == bits) return Copy(kept);
+    char* const start = p_;
+    Number(value, decimals);
+    Keep(kept, bits, start);
+  }
+  void KeptInteger(std::size_t slot, int value) {
+    Separator();
+    Kept& kept = kept_[slot];
+    const auto word = static_cast<std::uint64_t>(static_cast<std::uint32_t>(value));
+    if (kept.length != 0 && kept.bits == word) return Copy(kept);
+    char* const start = p_;
+    p_ = std::to_chars(p_, p_ + kCellMax, value).ptr;
+    Keep(kept, word, start);
   }
 
  private:
   static constexpr std::size_t kCells = 36;
   static constexpr std::size_t kCellMax = 40;
-  // Copied whole: room for the longest cell and for FixedText's fixed-length copies.
-  static constexpr std::size_t kSlotRoom = 48;
-  static_assert(kSlotRoom >= kCellMax && kSlotRoom >= kFixedTextRoom);
-  static constexpr std::size_t kRowMax = kCells * (kSlotRoom + 1);
+  static constexpr std::size_t kRowMax = kCells * (kCellMax + 1) + 1;
   static constexpr std::size_t kBlock = 256 * 1024;
-
-  struct Slot {
-    char text[kSlotRoom] = {};
-    std::size_t length = 0;
-    std::uint64_t bits = 0;
-    bool kept = false;  // text is that of `bits`
-  };
 
   static bool IsZero(const char* from, const char* to) {
     for (; from != to; ++from) {
@@ -112,99 +95,136 @@ class TraceWriter::Block {
     return true;
   }
 
-  // The cell's text at `out`, which has kSlotRoom of room; its length.
-  static std::size_t Number(char* out, double value, int decimals) {
+ public:
+  void Flush() {
+    out_.write(block_.data(), p_ - block_.data());
+    p_ = block_.data();
+  }
+
+ private:
+  void Raw(std::string_view text) {
+    const std::size_t n = text.size() < kCellMax ? text.size() : kCellMax;
+    std::memcpy(p_, text.data(), n);
+    p_ += n;
+  }
+  void Separator() {
+    if (!first_) *p_++ = ',';
+    first_ = false;
+  }
+  void Number(double value, int decimals) {
     if (std::isnan(value)) {
-      std::memcpy(out, "nan", 3);  // whatever its sign bit says
-      return 3;
+      Raw("nan");  // whatever its sign bit says
+      return;
     }
-    char* end = FixedText(out, value, decimals);
+    // The row's room holds FixedText's: kCellMax is more than kFixedTextRoom.
+    char* end = FixedText(p_, value, decimals);
     if (end == nullptr) {
-      char* const cellEnd = out + kCellMax;
-      std::to_chars_result r = std::to_chars(out, cellEnd, value, std::chars_format::fixed, decimals);
+      char* const cellEnd = p_ + kCellMax;
+      std::to_chars_result r = std::to_chars(p_, cellEnd, value, std::chars_format::fixed, decimals);
       // Only an absurdly large value is too long in fixed notation.
-      if (r.ec != std::errc{}) r = std::to_chars(out, cellEnd, value, std::chars_format::scientific, decimals);
+      if (r.ec != std::errc{}) r = std::to_chars(p_, cellEnd, value, std::chars_format::scientific, decimals);
       end = r.ptr;
     }
-    if (*out == '-' && IsZero(out + 1, end)) {
-      std::memmove(out, out + 1, static_cast<std::size_t>(end - out - 1));
+    if (*p_ == '-' && IsZero(p_ + 1, end)) {
+      std::memmove(p_, p_ + 1, static_cast<std::size_t>(end - p_ - 1));
       --end;
     }
-    return static_cast<std::size_t>(end - out);
+    p_ = end;
   }
 
-  void Set(std::size_t cell, std::size_t length) {
-    slots_[cell].length = length;
-    slots_[cell].kept = false;
+  struct Kept {
+    std::uint64_t bits = 0;
+    std::size_t length = 0;  // 0: nothing kept
+    char text[kFixedTextRoom];
+  };
+  void Copy(const Kept& kept) {
+    std::memcpy(p_, kept.text, sizeof kept.text);
+    p_ += kept.length;
   }
-  bool Holds(std::size_t cell, std::uint64_t bits) const { return slots_[cell].kept && slots_[cell].bits == bits; }
-  void Keep(std::size_t cell, std::uint64_t bits) {
-    slots_[cell].bits = bits;
-    slots_[cell].kept = true;
+  void Keep(Kept& kept, std::uint64_t bits, const char* start) {
+    const auto length = static_cast<std::size_t>(p_ - start);
+    kept.bits = bits;
+    kept.length = length <= sizeof kept.text ? length : 0;
+    std::memcpy(kept.text, start, sizeof kept.text);
   }
-
   std::ostream& out_;
   std::vector<char> block_;
   char* p_;
   char* end_;
-  Slot slots_[kCells];
+  bool first_ = true;
+
+ public:
+  enum KeptSlot : std::size_t {
+    kFrameSeconds,
+    kNeedle,
+    kThermals,                 // x and y of each of the three
+    kWeather = kThermals + 6,  // its seven whole numbers
+    kWindFrom = kWeather + 7,
+    kWindKnots,
+    kKeptSlots
+  };
+
+ private:
+  Kept kept_[kKeptSlots];
 };
 
 namespace {
 
 void WriteRow(TraceWriter::Block& row, const FrameSample& s) {
-  std::size_t cell = 0;
-  row.Integer(cell++, s.frame);
-  row.Fixed(cell++, s.simSeconds, 4);
-  row.KeptFixed(cell++, s.frameSeconds, 6);
-  row.Text(cell++, PhaseName(s.phase));
+  row.StartRow();
+  row.Integer(s.frame);
+  row.Fixed(s.simSeconds, 4);
+  row.KeptFixed(TraceWriter::Block::kFrameSeconds, s.frameSeconds, 6);
+  row.Text(PhaseName(s.phase));
 
   const AircraftSample& u = s.user;
-  row.Fixed(cell++, u.position.x, 4);
-  row.Fixed(cell++, u.position.y, 4);
-  row.Fixed(cell++, u.position.altitude, 2);
-  row.Fixed(cell++, u.heightAboveGroundFeet, 2);
-  row.Fixed(cell++, u.headingRadians * kDegreesPerRadian, 2);
-  row.Fixed(cell++, u.pitchRadians * kDegreesPerRadian, 2);
-  row.Fixed(cell++, u.bankRadians * kDegreesPerRadian, 2);
-  row.Fixed(cell++, u.speedKnots, 2);
-  row.Fixed(cell++, u.groundSpeedKnots, 2);
-  row.Fixed(cell++, u.verticalSpeedFpm, 1);
+  row.Fixed(u.position.x, 4);
+  row.Fixed(u.position.y, 4);
+  row.Fixed(u.position.altitude, 2);
+  row.Fixed(u.heightAboveGroundFeet, 2);
+  row.Fixed(u.headingRadians * kDegreesPerRadian, 2);
+  row.Fixed(u.pitchRadians * kDegreesPerRadian, 2);
+  row.Fixed(u.bankRadians * kDegreesPerRadian, 2);
+  row.Fixed(u.speedKnots, 2);
+  row.Fixed(u.groundSpeedKnots, 2);
+  row.Fixed(u.verticalSpeedFpm, 1);
 
   const AircraftSample& t = s.tug;
-  row.Integer(cell++, t.present ? 1 : 0);
+  row.Integer(t.present ? 1 : 0);
   if (t.present) {
-    row.Fixed(cell++, t.position.x, 4);
-    row.Fixed(cell++, t.position.y, 4);
-    row.Fixed(cell++, t.position.altitude, 2);
-    row.Fixed(cell++, t.headingRadians * kDegreesPerRadian, 2);
-    row.Fixed(cell++, t.speedKnots, 2);
+    row.Fixed(t.position.x, 4);
+    row.Fixed(t.position.y, 4);
+    row.Fixed(t.position.altitude, 2);
+    row.Fixed(t.headingRadians * kDegreesPerRadian, 2);
+    row.Fixed(t.speedKnots, 2);
   } else {
-    for (int i = 0; i < 5; ++i) row.Empty(cell++);
+    for (int i = 0; i < 5; ++i) row.Empty();
   }
 
   if (s.hasNeedle) {
-    row.KeptFixed(cell++, s.needle, 1);
+    row.KeptFixed(TraceWriter::Block::kNeedle, s.needle, 1);
   } else {
-    row.Empty(cell++);
+    row.Empty();
   }
 
+  std::size_t slot = TraceWriter::Block::kThermals;
   for (const ThermalSample& thermal : s.thermals) {
     if (thermal.active) {
-      row.KeptFixed(cell++, thermal.x, 4);
-      row.KeptFixed(cell++, thermal.y, 4);
+      row.KeptFixed(slot, thermal.x, 4);
+      row.KeptFixed(slot + 1, thermal.y, 4);
     } else {
-      row.Empty(cell++);
-      row.Empty(cell++);
+      row.Empty();
+      row.Empty();
     }
+    slot += 2;
   }
 
   const WeatherSample& w = s.weather;
   const int whole[] = {w.surfaceTemperature, w.dewPoint,  w.windDirection, w.windSpeed,
                        w.gustSpeed,          w.layerBase, w.layerHeight};
-  for (const int value : whole) row.KeptInteger(cell++, value);
-  row.KeptFixed(cell++, s.windFromDegrees, 2);
-  row.KeptFixed(cell++, s.windKnots, 2);
+  for (std::size_t i = 0; i < std::size(whole); ++i) row.KeptInteger(TraceWriter::Block::kWeather + i, whole[i]);
+  row.KeptFixed(TraceWriter::Block::kWindFrom, s.windFromDegrees, 2);
+  row.KeptFixed(TraceWriter::Block::kWindKnots, s.windKnots, 2);
   row.EndRow();
 }
 
