@@ -20,12 +20,14 @@
 // Each pair prints side by side: the plug-in's own time (self_ns), the time
 // through the host (through_host_ns), the host's share (host_ns, the
 // difference), the floor (an empty plug-in against the bare table) and both
-// against the floor; a table at the end repeats them. Each callback is timed
-// between two clock readings, which themselves take time: the cost of an
-// empty pair of readings is measured in the same run (clock_ns), and the
-// bare figures (self_ns, floor_ns) are net of it, one pair for each callback
-// timed, so that a ratio to the floor is code against code. A frame in which
-// plug-in code allocates on the heap fails the run.
+// against the floor; a table at the end repeats them. A bare iteration is a
+// whole pass over the stretch between one pair of clock readings, so a frame
+// carries a few hundredth of a pair's cost, and that is taken off too (the
+// pair's cost is measured in the same run: clock_ns). The floor is then the
+// bare frame's own code with empty callbacks, and a ratio to it is code
+// against code. The host's meter reads the clock around each callback, so
+// host_ns takes those pairs off the time through the host as well. A pass in
+// which plug-in code allocates on the heap fails the run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -53,7 +55,9 @@ constexpr const char* kFloorName = "floor_empty_callbacks";
 
 bool gAllocated = false;
 std::map<std::string, double> gSelfNanoseconds;  // net of the clock
-std::map<std::string, double> gSelfGrossNanoseconds;
+// The bare frame as the host's meter would read it: a clock pair around
+// each callback.
+std::map<std::string, double> gMeteredNanoseconds;
 std::map<std::string, double> gThroughHostNanoseconds;
 
 // The frames of the stretch the bare run replays, through the host: each
@@ -119,7 +123,7 @@ Callee CalleeOf(Scene& scene) {
 }
 
 // What a pair of clock readings around nothing measures, in nanoseconds: the
-// mean over many pairs, taken as BareFrame takes its own.
+// mean over many pairs, in the same run and on the same core.
 double ClockPairNanoseconds() {
   const auto now = host::TimeMeter::SteadyNanoseconds;
   constexpr int kPairs = 200000;
@@ -131,35 +135,34 @@ double ClockPairNanoseconds() {
   return double(nanoseconds) / kPairs;
 }
 
-// The callbacks a bare frame times, each between its own pair of readings.
-std::size_t TimedCalls(const Callee& c) {
+// The callbacks the host's meter times in a frame, each between its own pair
+// of readings.
+std::size_t MeteredCalls(const Callee& c) {
   return (c.timeSlice != nullptr ? c.records.size() : 0) + (c.frame != nullptr ? 1 : 0);
 }
 
-// Recorded frame `index` against the table in use; the seconds inside the
-// callbacks, clocked as the host's meter clocks them.
-double BareFrame(const Callee& c, std::size_t index) {
-  const auto now = host::TimeMeter::SteadyNanoseconds;
-  std::int64_t nanoseconds = 0;
+// Recorded frame `index` against the table in use: the callbacks as the host
+// calls them, with nothing timed inside the frame.
+inline void BareFrame(const Callee& c, std::size_t index) {
   replay::BeginReplayedFrame(index);
   {
     host::meter::PluginCode code;
     const float seconds = static_cast<float>(benchmarks::kFrameSeconds);
     if (c.timeSlice != nullptr) {
-      for (frame::InstanceRecord* record : c.records) {
-        const std::int64_t start = now();
-        c.timeSlice(record, seconds);
-        nanoseconds += now() - start;
-      }
+      for (frame::InstanceRecord* record : c.records) c.timeSlice(record, seconds);
     }
-    if (c.frame != nullptr) {
-      const std::int64_t start = now();
-      c.frame();
-      nanoseconds += now() - start;
-    }
+    if (c.frame != nullptr) c.frame();
   }
   replay::EndReplayedFrame();
-  return double(nanoseconds) * 1e-9;
+}
+
+// A whole pass over the `frames` recorded frames between one pair of clock
+// readings, in nanoseconds, the pair's own cost not taken off.
+std::int64_t BarePass(const Callee& c, std::size_t frames) {
+  const auto now = host::TimeMeter::SteadyNanoseconds;
+  const std::int64_t start = now();
+  for (std::size_t i = 0; i < frames; ++i) BareFrame(c, i);
+  return now() - start;
 }
 
 // A stretch of frames through the host, recorded; the host's last status
@@ -231,22 +234,21 @@ void Self(benchmark::State& state, Busiest busiest, const std::string& name) {
     image.Restore();
     replay::Use(plugin, replay::BareTable());
   };
+  // Each iteration is one pass over the whole stretch from its image, timed
+  // by one pair of readings: the clock's cost is then a pair's in some
+  // hundreds of frames, and is taken off as well.
   const double clock = ClockPairNanoseconds();
-  restart();
+  const std::size_t frames = statuses.size();
   replay::ResetFaithful();
-  std::size_t next = 0;
+  std::int64_t nanoseconds = 0;
   long allocations = 0;
-  double seconds = 0.0;
   for (auto _ : state) {
-    if (next == statuses.size()) {
-      restart();
-      next = 0;
-    }
+    restart();
     const long before = host::meter::PluginAllocations();
-    const double frame = BareFrame(callee, next++);
+    const std::int64_t pass = BarePass(callee, frames);
     allocations += host::meter::PluginAllocations() - before;
-    seconds += frame;
-    state.SetIterationTime(frame);
+    nanoseconds += pass;
+    state.SetIterationTime(double(pass) * 1e-9);
   }
   const bool faithful = replay::ReplayFaithful();
   image.Restore();  // as the host last knew it, for the host's unload
@@ -257,28 +259,28 @@ void Self(benchmark::State& state, Busiest busiest, const std::string& name) {
   }
   gAllocated = gAllocated || allocations != 0;
 
-  const double frames = double(state.iterations());
-  const double gross = seconds / frames * 1e9;
-  const double self = gross - double(TimedCalls(callee)) * clock;
+  const double timed = double(state.iterations()) * double(frames);
+  const double gross = double(nanoseconds) / timed;
+  const double self = gross - clock / double(frames);
   gSelfNanoseconds[name] = self;
-  gSelfGrossNanoseconds[name] = gross;
+  const double metered = self + double(MeteredCalls(callee)) * clock;
+  gMeteredNanoseconds[name] = metered;
   state.counters["clock_ns"] = clock;
   state.counters["gross_ns"] = gross;
-  state.counters["allocs_per_frame"] = double(allocations) / frames;
-  state.counters["stretch_frames"] = double(statuses.size());
+  state.counters["allocs_per_frame"] = double(allocations) / timed;
+  state.counters["stretch_frames"] = double(frames);
   state.counters["self_ns"] = self;
   const auto floor = gSelfNanoseconds.find(kFloorName);
   const auto through = gThroughHostNanoseconds.find(name);
   if (through != gThroughHostNanoseconds.end()) {
     state.counters["through_host_ns"] = through->second;
-    // The host's meter reads the clock as the bare run does: it cancels.
-    state.counters["host_ns"] = through->second - gross;
+    state.counters["host_ns"] = through->second - metered;
   }
   if (floor != gSelfNanoseconds.end()) {
     state.counters["floor_ns"] = floor->second;
     state.counters["self_x_floor"] = self / floor->second;
     if (through != gThroughHostNanoseconds.end()) {
-      state.counters["host_x_floor"] = (through->second - gross) / floor->second;
+      state.counters["host_x_floor"] = (through->second - metered) / floor->second;
     }
   }
   if (!shown.empty()) state.SetLabel("shows \"" + shown + "\"");
@@ -308,7 +310,7 @@ void PrintSummary() {
     const auto self = gSelfNanoseconds.find(s.name);
     const auto through = gThroughHostNanoseconds.find(s.name);
     if (self == gSelfNanoseconds.end() || through == gThroughHostNanoseconds.end()) continue;
-    const double host = through->second - gSelfGrossNanoseconds[s.name];
+    const double host = through->second - gMeteredNanoseconds[s.name];
     std::printf("%-36s %9.1f %9.1f %13.1f %9.1f %12.2f %12.2f\n", s.name, self->second, host, through->second,
                 floor->second, self->second / floor->second, host / floor->second);
   }

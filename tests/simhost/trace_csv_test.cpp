@@ -235,6 +235,24 @@ TEST(Trace, RepeatedCellsFollowTheirValues) {
   }
 }
 
+// A cell emptied for a row and filled again with the value it held before
+// shows that value, not the empty row's nothing.
+TEST(Trace, ACellEmptiedAndFilledAgainShowsItsValue) {
+  FlightRecord record = OneFrame();
+  FrameSample gone = record.samples[0];
+  gone.thermals[1].active = false;
+  gone.hasNeedle = false;
+  record.samples.push_back(gone);
+  record.samples.push_back(record.samples[0]);
+  const std::vector<Row> rows = Rows(Trace(record));
+  ASSERT_EQ(rows.size(), 4u);
+  for (const char* column : {"thermal2_x_arcsec", "thermal2_y_arcsec", "needle_fpm"}) {
+    EXPECT_EQ(rows[2][Column(column)], "") << column;
+    EXPECT_EQ(rows[3][Column(column)], rows[1][Column(column)]) << column;
+    EXPECT_NE(rows[3][Column(column)], "") << column;
+  }
+}
+
 TEST(Trace, BrokenValuesShowAndStayInTheirCells) {
   FlightRecord record = OneFrame();
   AircraftSample& u = record.samples[0].user;
