@@ -300,5 +300,37 @@ TEST(ContestSearch, TakesTracksTooShortToScore) {
   EXPECT_FALSE(BestTriangle(two, TriangleKind::kFai));
 }
 
+// Hours of circling the same three thermals, lap after lap, hold rings of
+// nearly equal triangles, more than a search can split: it ends within its
+// work and says how long a triangle could still be, never less than the one
+// it gives, which is at least the best of the track a fix in ten.
+TEST(ContestSearch, StopsOnHoursOfTheSameThermalsSayingHowLongATriangleCouldBe) {
+  constexpr double kmPerDegree = 6371.0 * 3.141592653589793 / 180.0;
+  const auto at = [&](double northKm, double eastKm) {
+    return UnitOf(45.0 + northKm / kmPerDegree, 7.0 + eastKm / kmPerDegree / std::cos(45.0 * kDegree));
+  };
+  const double thermals[3][2] = {{0.0, 0.0}, {8.0, 1.0}, {2.0, 7.0}};
+  std::vector<Unit> track;
+  for (int lap = 0; lap < 12; ++lap) {
+    for (const auto& t : thermals) {
+      for (int s = 0; s < 200; ++s) {  // five turns of 40 s, 150 m wide
+        const double a = 2.0 * 3.141592653589793 * s / 40.0;
+        track.push_back(at(t[0] + 0.15 * std::cos(a), t[1] + 0.15 * std::sin(a)));
+      }
+    }
+  }
+  std::vector<Unit> thinned;
+  for (std::size_t i = 0; i < track.size(); i += 10) thinned.push_back(track[i]);
+  for (const TriangleKind kind : {TriangleKind::kFlat, TriangleKind::kFai}) {
+    const auto best = BestTriangle(track, kind);
+    const auto coarse = BestTriangle(thinned, kind);
+    ASSERT_TRUE(best && coarse);
+    EXPECT_GE(best->metres, coarse->metres - 1e-6);
+    if (best->atMostMetres) {
+      EXPECT_GE(*best->atMostMetres, best->metres);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace simhost::task

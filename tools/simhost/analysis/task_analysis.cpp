@@ -43,8 +43,10 @@ std::optional<ContestTriangle> TriangleOf(const std::vector<task::Fix>& track, c
                                           task::TriangleKind kind) {
   const std::optional<task::Triangle> t = task::BestTriangle(units, kind);
   if (!t) return std::nullopt;
-  ContestTriangle c{t->metres * kKmPerMetre, t->perimeterMetres * kKmPerMetre, t->gapMetres * kKmPerMetre, {}};
+  ContestTriangle c{
+      t->metres * kKmPerMetre, t->perimeterMetres * kKmPerMetre, t->gapMetres * kKmPerMetre, {}, std::nullopt};
   for (const std::size_t i : t->fixes) c.points.push_back(PointOf(track[i]));
+  if (t->atMostMetres) c.atMostKm = *t->atMostMetres * kKmPerMetre;
   return c;
 }
 
@@ -107,6 +109,13 @@ std::optional<ContestAnalysis> AnalyseContest(const record::FlightRecord& record
   }
   c.flatTriangle = TriangleOf(track, units, task::TriangleKind::kFlat);
   c.faiTriangle = TriangleOf(track, units, task::TriangleKind::kFai);
+  // An FAI triangle is a flat one too: a flat search that stopped short of
+  // it takes it, keeping its own bound.
+  if (c.faiTriangle && (!c.flatTriangle || c.faiTriangle->distanceKm > c.flatTriangle->distanceKm)) {
+    const std::optional<double> atMost = c.flatTriangle ? c.flatTriangle->atMostKm : std::nullopt;
+    c.flatTriangle = c.faiTriangle;
+    c.flatTriangle->atMostKm = atMost;
+  }
   return c;
 }
 

@@ -50,6 +50,7 @@ struct ContestTriangle {
   double perimeterKm = 0.0;
   double gapKm = 0.0;
   std::vector<ScoredPoint> points;  // start, three turnpoints, finish
+  std::optional<double> atMostKm;   // when the search stopped before proving it the best
 };
 
 struct ContestAnalysis {

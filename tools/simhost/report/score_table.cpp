@@ -44,8 +44,10 @@ void Task(const analysis::TaskAnalysis& t, std::FILE* out) {
 
 void Triangle(const char* what, const std::optional<analysis::ContestTriangle>& t, std::FILE* out) {
   if (t) {
-    std::fprintf(out, "    %s: %.1f km, a perimeter of %.1f km less a gap of %.1f km\n", what, t->distanceKm,
+    std::fprintf(out, "    %s: %.1f km, a perimeter of %.1f km less a gap of %.1f km", what, t->distanceKm,
                  t->perimeterKm, t->gapKm);
+    if (t->atMostKm) std::fprintf(out, " (the search stopped: none longer than %.1f km)", *t->atMostKm);
+    std::fprintf(out, "\n");
   } else {
     std::fprintf(out, "    %s: none closed\n", what);
   }

@@ -148,6 +148,7 @@ void FillTriangle(json& parent, const char* key, const std::optional<analysis::C
   j["distance_km"] = t->distanceKm;
   j["perimeter_km"] = t->perimeterKm;
   j["gap_km"] = t->gapKm;
+  j["at_most_km"] = OrNull(t->atMostKm);
   FillPoints(ArrayAt(j, "points"), t->points);
 }
 

@@ -39,7 +39,16 @@ struct Triangle {
   double perimeterMetres = 0.0;
   double gapMetres = 0.0;  // start to finish
   double metres = 0.0;     // scored: the perimeter less the gap
+  // Set when the search ran out of its work before proving this the best:
+  // no triangle of the track is longer than this.
+  std::optional<double> atMostMetres;
 };
+
+// The triples a triangle search may split, at least and for each fix of
+// the track: many times what any flown task needs, but a track that circles the same few
+// thermals for hours would have it split nearly every triple of fixes.
+inline constexpr std::size_t kTriangleWorkLeast = 2000000;
+inline constexpr std::size_t kTriangleWorkPerFix = 20;
 
 enum class TriangleKind { kFlat, kFai };
 

@@ -40,10 +40,15 @@ class TriangleSearch {
     if (seed) found_ = seed->metres / kFaiRadiusMetres;
     const std::size_t root = places_.Root();
     Offer({0.0, {root, root, root}});
-    while (!open_.empty()) {
+    const std::size_t most = kTriangleWorkLeast + kTriangleWorkPerFix * track_.size();
+    for (std::size_t work = most; !open_.empty(); --work) {
       const Triple t = open_.top();
-      open_.pop();
       if (t.bound <= found_) break;  // nothing left can beat the best judged
+      if (work == 0) {
+        if (best_) best_->atMostMetres = t.bound * kFaiRadiusMetres;
+        break;
+      }
+      open_.pop();
       // The widest place, in two.
       std::size_t widest = 3;
       for (std::size_t k = 0; k < 3; ++k) {
@@ -97,6 +102,10 @@ class TriangleSearch {
   void Judge(Triple t) {
     const std::size_t i1 = Node(t.places[0]).first, i2 = Node(t.places[1]).first, i3 = Node(t.places[2]).first;
     if (i1 > i2 || i2 > i3) return;
+    // The exact gap is a search of the track: first what its bound allows.
+    const double perimeter =
+        Radians(track_[i1], track_[i2]) + Radians(track_[i2], track_[i3]) + Radians(track_[i3], track_[i1]);
+    if ((perimeter - gap_.AtLeast(i1, i3)) * (1.0 + 1e-12) <= found_) return;
     const ClosingGap::Pair& gap = Gap(i1, i3);
     const std::optional<Triangle> judged = JudgeTriangle(track_, {gap.start, i1, i2, i3, gap.finish}, kind_);
     if (!judged || judged->metres <= 0.0) return;
@@ -166,7 +175,8 @@ std::optional<Triangle> BestTriangle(std::span<const Unit> track, TriangleKind k
   if (track.empty()) return std::nullopt;
   // A long track is first searched a fix in `stride`: the best triangle of
   // that is one of the whole track's, which then only keeps the triples that
-  // may beat it. Its start and finish are judged again on the whole track.
+  // may beat it, and is the answer should the search run out of work. Its
+  // start and finish are judged again on the whole track.
   constexpr std::size_t kSeedFixes = 1500;
   std::optional<Triangle> seed;
   if (track.size() > 2 * kSeedFixes) {
