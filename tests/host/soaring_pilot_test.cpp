@@ -519,9 +519,10 @@ TEST(SoaringRules, ItHeadsHomeInTimeButNotShortWhileItClimbs) {
     const frame::Position& p = flight.User().position;
     EXPECT_GE(p.altitude, flight.Pilot().FinalGlideNeedFeet(p) - 10.0) << flight.Pilot().LastChange();
     // The glide's plan and the final-glide computer agree on the height to spare.
-    // To the last bits a 32-bit x87 unit keeps wider than a double.
-    EXPECT_DOUBLE_EQ(flight.Pilot().PlanHomeGlide(flight.User()).spareFeet,
-                     p.altitude - flight.Pilot().FinalGlideNeedFeet(p));
+    // To a millionth of a foot: a 32-bit x87 unit keeps the need wider than a
+    // double, and the spare is its difference from the altitude.
+    EXPECT_NEAR(flight.Pilot().PlanHomeGlide(flight.User()).spareFeet,
+                p.altitude - flight.Pilot().FinalGlideNeedFeet(p), 1e-6);
     if (altitude > 3000.0) {
       // The glide as it will fly it, its spare height spent on speed.
       const double glide = flight.Pilot().PlanHomeGlide(flight.User()).seconds;
