@@ -48,7 +48,10 @@ constexpr std::size_t kShortTag = 64;
 // The characters a tag's reading stops at.
 struct Stops {
   bool at[256] = {};
-  constexpr Stops() { at['>'] = at['<'] = at[' '] = true; }
+  constexpr Stops() {
+    at[static_cast<unsigned char>('>')] = at[static_cast<unsigned char>('<')] = at[static_cast<unsigned char>(' ')] =
+        true;
+  }
 };
 constexpr Stops kStops;
 
