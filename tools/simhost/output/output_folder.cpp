@@ -128,7 +128,15 @@ OutputFolder::OutputFolder(const fs::path& folder, const fs::path& hostFolder, c
   } else if (status.type() != fs::file_type::directory) {
     Refuse("the output folder " + path_.string() + " is not a folder");
   } else {
-    CheckedEntries(path_, entries);  // before the lock's file is made in a folder of the user's
+    try {
+      CheckedEntries(path_, entries);  // before the lock's file is made in a folder of the user's
+    } catch (const OutputError&) {
+      // A run in the folder now may have made an entry it has not yet
+      // marked: that run is the reason, not the entry. Its lock's file is
+      // already there, so taking the lock makes nothing new.
+      if (fs::symlink_status(path_ / kLockName, error).type() == fs::file_type::regular) FolderLock held(path_);
+      throw;
+    }
   }
   lock_ = std::make_unique<FolderLock>(path_);
   // Again under the lock: a run that held it until now may have changed it.
