@@ -48,7 +48,7 @@ double AllChainsMetres(const std::vector<Unit>& t) {
 struct Triangles {
   double flat = 0.0, fai = 0.0;
 };
-Triangles EveryTriple(const std::vector<Unit>& t, const Triangles& floor) {
+[[maybe_unused]] Triangles EveryTriple(const std::vector<Unit>& t, const Triangles& floor) {
   const std::size_t n = t.size();
   std::vector<float> d(n * n);  // to a millimetre in a hundred kilometres
   for (std::size_t i = 0; i < n; ++i) {
