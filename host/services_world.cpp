@@ -45,7 +45,7 @@ ObjectRecord* FRAME_CALL HostCreateWorldObject(const char* fileName, int referen
   object.restHeightFeet = definition->restHeight.value_or(0.0);
   object.position = h.world.OnOrAboveGround(object, Position{0.0, 0.0, 0.0});
   h.ledger.Trace("CreateWorldObject " + file + " -> " + object.model);
-  return object.record.get();
+  return object.record;
 }
 
 int FRAME_CALL HostDestroyWorldObject(ObjectRecord* record) {
@@ -113,6 +113,7 @@ int FRAME_CALL HostSetObjectPosition(const ObjectHandle* handle, const Position*
     Refuse(h, "HostSetObjectPosition", "with a coordinate that is not a finite number");
     return 0;
   }
+  h.world.objects.PrefetchAfter(object->id);
   object->position = h.world.OnOrAboveGround(*object, *position);
   return 0;
 }

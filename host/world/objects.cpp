@@ -86,12 +86,11 @@ WorldObject& Objects::Add() {
 }
 
 WorldObject& Objects::Create(int owner) {
-  auto record = std::make_unique<frame::ObjectRecord>();
   WorldObject& created = Add();
   created.owner = owner;
-  created.record = std::move(record);
+  created.record = &created.recordSlot;
   created.record->handle = HandleOf(created);
-  byRecord_.emplace(created.record.get(), &created);
+  byRecord_.emplace(created.record, &created);
   ++createdBy_[owner];
   return created;
 }
@@ -101,7 +100,7 @@ void Objects::Destroy(std::uint32_t id) {
   const WorldObject* found = FindById(id);
   if (found == nullptr) return;
   const WorldObject& object = *found;
-  byRecord_.erase(object.record.get());
+  byRecord_.erase(object.record);
   Unindex(object);
   if (const auto count = createdBy_.find(object.owner); count != createdBy_.end() && --count->second == 0) {
     createdBy_.erase(count);

@@ -48,14 +48,22 @@ class ObjectName {
 };
 
 // What a frame reads and writes of every object (where it is and points, how
-// fast it moves, how it rests on the ground) fills its first cache line, so
-// that the plug-ins' placing and the world's walk over every object touch
-// that line of each and leave the rest alone.
-struct alignas(64) WorldObject {
+// fast it moves, how it rests on the ground) fills its first cache line, and
+// the record a plug-in names it by, with the id, the second: the slot's first
+// 128 bytes, which a plug-in placing an object and the world's walk touch,
+// and nothing else of it.
+struct alignas(128) WorldObject {
+  WorldObject() = default;
+  // The record points into the object itself.
+  WorldObject(const WorldObject&) = delete;
+  WorldObject& operator=(const WorldObject&) = delete;
+
   frame::Position position{};
   frame::Orientation orientation{};
   double speedKnots = 0.0;
   double restHeightFeet = 0.0;  // height of the reference point above the ground when resting on it
+  // Where `record` points for a created object; unused by the user's aircraft.
+  frame::ObjectRecord recordSlot{};
   std::uint32_t id = 0;
   bool isUser = false;
   // A plug-in set the speed since the world last moved; the world reads and
@@ -64,15 +72,15 @@ struct alignas(64) WorldObject {
   bool active = false;
   int owner = 0;  // reference number of the plug-in that created it, set at creation; 0 for the host's own
   int option = 0;
-  double size = 0.0;  // HostGetObjectSize
+  double size = 0.0;                      // HostGetObjectSize
+  frame::ObjectRecord* record = nullptr;  // null for the user's aircraft
   // The sines of the heading and pitch it last moved along.
   KeptSines headingSines, pitchSines;
   std::string title;
   ObjectName name;  // HostSetObjectName; found by HostGetDistanceToNamedObject
   std::string labelA, labelB;
-  std::string model;                            // model name from the object's definition file
-  std::string sourceFile;                       // the file it was created from
-  std::unique_ptr<frame::ObjectRecord> record;  // null for the user's aircraft
+  std::string model;       // model name from the object's definition file
+  std::string sourceFile;  // the file it was created from
 };
 
 // Where the objects live: blocks of slots taken in creation order, so that a
@@ -182,6 +190,18 @@ class Objects {
   }
   WorldObject* FindByRecord(const frame::ObjectRecord* record);
   WorldObject* FindById(std::uint32_t id) { return id < byId_.size() ? byId_[id] : nullptr; }
+  // A plug-in that places many objects a frame mostly goes through them in
+  // the order it made them: the slot of the one made a few after `id` is
+  // fetched while this one is served, so that a world larger than the cache
+  // does not wait on each. Only a hint; nothing is read or changed.
+  void PrefetchAfter(std::uint32_t id) const {
+    const std::size_t next = std::size_t{id} + kPrefetchAhead;
+    if (next >= byId_.size()) return;
+    if (const WorldObject* object = byId_[next]) {
+      __builtin_prefetch(object);
+      __builtin_prefetch(reinterpret_cast<const char*>(object) + 64);
+    }
+  }
   // The living object of that name with the smallest id.
   const WorldObject* FindByName(std::string_view name) const;
   WorldObject* FindByName(std::string_view name) {
@@ -196,6 +216,7 @@ class Objects {
   const Table& All() const { return objects_; }
 
   static constexpr std::uint32_t kUserId = 1;
+  static constexpr std::size_t kPrefetchAhead = 64;
 
  private:
   friend class ObjectName;

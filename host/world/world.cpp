@@ -24,7 +24,16 @@ void World::Advance(double seconds) {
   const Wind wind = AirWind();
   const DriftStep drift = DriftOver(wind, seconds);
   WorldObject* const user = &objects.User();
-  for (auto& [id, object] : objects.All()) {
+  // The walk fetches the slot of an object a few ahead while it moves this
+  // one, so that a world larger than the cache does not wait on each.
+  const Objects::Table& all = objects.All();
+  auto ahead = all.begin();
+  for (std::size_t i = 0; i < Objects::kPrefetchAhead && ahead != all.end(); ++i) ++ahead;
+  for (auto& [id, object] : all) {
+    if (ahead != all.end()) {
+      __builtin_prefetch(ahead->second);
+      ++ahead;
+    }
     const bool airborne = HeightAboveGroundFeet(*object) > 0.0;
     // Told by its address, so that the walk reads no more of the others
     // than their first line.

@@ -67,7 +67,7 @@ TEST(Objects, CountsPerOwnerAndCreationOrderSurviveDestroys) {
     const frame::ObjectHandle handle = objects.HandleOf(*object);
     EXPECT_EQ(objects.Find(&handle), object);
     if (object->record) {
-      EXPECT_EQ(objects.FindByRecord(object->record.get()), object);
+      EXPECT_EQ(objects.FindByRecord(object->record), object);
     }
   }
   const frame::ObjectHandle gone = frame::ObjectHandle{{0x4f424a48, ids[2], ~ids[2]}};

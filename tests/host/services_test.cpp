@@ -568,7 +568,7 @@ TEST_F(Services, AnotherPluginsMemoryObjectsAndNumberAreRefused) {
   breachesExpected_ = true;
   const int other = probe_.referenceNumber + 1;
   void* memory = host_->memory.Allocate(8, other);
-  ObjectRecord* record = host_->world.objects.Create(other).record.get();
+  ObjectRecord* record = host_->world.objects.Create(other).record;
   AsPlugin([&] {
     HostFreeMemory(memory);
     record->pluginWord = nullptr;
