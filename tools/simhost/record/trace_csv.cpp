@@ -1,5 +1,6 @@
 #include "tools/simhost/record/trace_csv.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -33,60 +34,46 @@ constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 // Rows go into one block that is handed to the stream when it is nearly full:
 // no allocation per row or per cell, and few calls into the stream. The block
 // is larger than a file stream's own buffer, so that the stream passes it on
-// as it is rather than copying it once more.
+// as it is rather than copying it once more. A row is written through one
+// pointer that each cell moves on, every cell followed by its ',' (the last
+// one's turned into the line's end), so that the row is one stretch of code.
 class TraceWriter::Block {
  public:
   explicit Block(std::ostream& out) : out_(out), block_(kBlock), p_(block_.data()), end_(p_ + kBlock) {}
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
 
-  // Room for the longest row: every cell is capped at kCellMax characters.
-  void StartRow() {
-    if (static_cast<std::size_t>(end_ - p_) < kRowMax) Flush();
-    first_ = true;
+  // Frames wait in a short queue and are written a queue at a time: the
+  // writing then runs as one loop, its code and tables warm, rather than a
+  // row at a time between the frames' own work, which evicts them.
+  void Add(const FrameSample& s) {
+    queue_[queued_++] = s;
+    if (queued_ == kQueue) WriteQueued();
   }
-  void EndRow() { *p_++ = '\n'; }
 
-  void Empty() { Separator(); }
-  void Text(std::string_view text) {
-    Separator();
-    Raw(text);
-  }
-  void Integer(long value) {
-    Separator();
-    p_ = std::to_chars(p_, p_ + kCellMax, value).ptr;
-  }
-  void Fixed(double value, int decimals) {
-    Separator();
-    Number(value, decimals);
-  }
-  // A cell that mostly holds what it held a row before (the frame's length,
-  // the weather, the thermals, the needle between its values): its text is
-  // kept and copied again while the value stays the same, bit for bit.
-  void KeptFixed(std::size_t slot, double value, int decimals) {
-    Separator();
-    Kept& kept = kept_[slot];
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-    if (kept.length != 0 && kept.bits == bits) return Copy(kept);
-    char* const start = p_;
-    Number(value, decimals);
-    Keep(kept, bits, start);
-  }
-  void KeptInteger(std::size_t slot, int value) {
-    Separator();
-    Kept& kept = kept_[slot];
-    const auto word = static_cast<std::uint64_t>(static_cast<std::uint32_t>(value));
-    if (kept.length != 0 && kept.bits == word) return Copy(kept);
-    char* const start = p_;
-    p_ = std::to_chars(p_, p_ + kCellMax, value).ptr;
-    Keep(kept, word, start);
+  void Flush() {
+    WriteQueued();
+    Pass();
   }
 
  private:
+  static constexpr std::size_t kQueue = 64;
+
+  void WriteQueued() {
+    for (std::size_t i = 0; i < queued_; ++i) Row(queue_[i]);
+    queued_ = 0;
+  }
+  void Row(const FrameSample& s);
+  // Hands the rows written to the stream.
+  void Pass() {
+    out_.write(block_.data(), p_ - block_.data());
+    p_ = block_.data();
+  }
+
   static constexpr std::size_t kCells = 36;
   static constexpr std::size_t kCellMax = 40;
   static constexpr std::size_t kRowMax = kCells * (kCellMax + 1) + 1;
-  static constexpr std::size_t kBlock = 256 * 1024;
+  static constexpr std::size_t kBlock = 2048 * 1024;
 
   static bool IsZero(const char* from, const char* to) {
     for (; from != to; ++from) {
@@ -95,65 +82,86 @@ class TraceWriter::Block {
     return true;
   }
 
- public:
-  void Flush() {
-    out_.write(block_.data(), p_ - block_.data());
-    p_ = block_.data();
+  static char* Empty(char* p) {
+    *p = ',';
+    return p + 1;
   }
-
- private:
-  void Raw(std::string_view text) {
+  static char* Text(char* p, std::string_view text) {
     const std::size_t n = text.size() < kCellMax ? text.size() : kCellMax;
-    std::memcpy(p_, text.data(), n);
-    p_ += n;
+    std::memcpy(p, text.data(), n);
+    p[n] = ',';
+    return p + n + 1;
   }
-  void Separator() {
-    if (!first_) *p_++ = ',';
-    first_ = false;
+  template <class Whole>
+  static char* Integer(char* p, Whole value) {
+    p = std::to_chars(p, p + kCellMax, value).ptr;
+    *p = ',';
+    return p + 1;
   }
-  void Number(double value, int decimals) {
+  [[gnu::always_inline]] static char* Fixed(char* p, double value, int decimals) {
+    p = Number(p, value, decimals);
+    *p = ',';
+    return p + 1;
+  }
+  // The number's text at p; where it ends. Inline in each cell, so that the
+  // row keeps its place in a register throughout.
+  [[gnu::always_inline]] static char* Number(char* p, double value, int decimals) {
     if (std::isnan(value)) {
-      Raw("nan");  // whatever its sign bit says
-      return;
+      std::memcpy(p, "nan", 3);  // whatever its sign bit says
+      return p + 3;
     }
     // The row's room holds FixedText's: kCellMax is more than kFixedTextRoom.
-    char* end = FixedText(p_, value, decimals);
-    if (end == nullptr) {
-      char* const cellEnd = p_ + kCellMax;
-      std::to_chars_result r = std::to_chars(p_, cellEnd, value, std::chars_format::fixed, decimals);
+    char* end = FixedText(p, value, decimals);
+    if (end == nullptr) [[unlikely]] {
+      char* const cellEnd = p + kCellMax;
+      std::to_chars_result r = std::to_chars(p, cellEnd, value, std::chars_format::fixed, decimals);
       // Only an absurdly large value is too long in fixed notation.
-      if (r.ec != std::errc{}) r = std::to_chars(p_, cellEnd, value, std::chars_format::scientific, decimals);
+      if (r.ec != std::errc{}) r = std::to_chars(p, cellEnd, value, std::chars_format::scientific, decimals);
       end = r.ptr;
     }
-    if (*p_ == '-' && IsZero(p_ + 1, end)) {
-      std::memmove(p_, p_ + 1, static_cast<std::size_t>(end - p_ - 1));
+    // Both conversions write a '-' exactly when the sign bit is set.
+    if (std::signbit(value) && IsZero(p + 1, end)) {
+      std::memmove(p, p + 1, static_cast<std::size_t>(end - p - 1));
       --end;
     }
-    p_ = end;
+    return end;
   }
 
+  // A cell that mostly holds what it held a row before (the frame's length,
+  // the weather, the thermals, the needle between its values): its text is
+  // kept and copied again while the value stays the same, bit for bit.
   struct Kept {
     std::uint64_t bits = 0;
     std::size_t length = 0;  // 0: nothing kept
     char text[kFixedTextRoom];
   };
-  void Copy(const Kept& kept) {
-    std::memcpy(p_, kept.text, sizeof kept.text);
-    p_ += kept.length;
+  static char* Copy(char* p, const Kept& kept) {
+    std::memcpy(p, kept.text, sizeof kept.text);
+    p += kept.length;
+    *p = ',';
+    return p + 1;
   }
-  void Keep(Kept& kept, std::uint64_t bits, const char* start) {
-    const auto length = static_cast<std::size_t>(p_ - start);
+  static char* Keep(Kept& kept, std::uint64_t bits, char* start, char* end) {
+    const auto length = static_cast<std::size_t>(end - start);
     kept.bits = bits;
     kept.length = length <= sizeof kept.text ? length : 0;
     std::memcpy(kept.text, start, sizeof kept.text);
+    *end = ',';
+    return end + 1;
   }
-  std::ostream& out_;
-  std::vector<char> block_;
-  char* p_;
-  char* end_;
-  bool first_ = true;
+  [[gnu::always_inline]] char* KeptFixed(char* p, std::size_t slot, double value, int decimals) {
+    Kept& kept = kept_[slot];
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    if (kept.length != 0 && kept.bits == bits) return Copy(p, kept);
+    return Keep(kept, bits, p, Number(p, value, decimals));
+  }
+  char* KeptInteger(char* p, std::size_t slot, int value) {
+    Kept& kept = kept_[slot];
+    const auto word = static_cast<std::uint64_t>(static_cast<std::uint32_t>(value));
+    if (kept.length != 0 && kept.bits == word) return Copy(p, kept);
+    return Keep(kept, word, p, std::to_chars(p, p + kCellMax, value).ptr);
+  }
 
- public:
   enum KeptSlot : std::size_t {
     kFrameSeconds,
     kNeedle,
@@ -164,71 +172,115 @@ class TraceWriter::Block {
     kKeptSlots
   };
 
- private:
+  std::ostream& out_;
+  std::vector<char> block_;
+  char* p_;
+  char* end_;
   Kept kept_[kKeptSlots];
+  // What the row's tail is written from: an empty thermal slot keeps no
+  // position.
+  struct TailKey {
+    std::array<std::uint64_t, 6> thermals{};
+    std::array<bool, 3> active{};
+    std::array<int, 7> weather{};
+    std::uint64_t windFrom = 0, windKnots = 0;
+    bool operator==(const TailKey&) const = default;
+  };
+  static TailKey TailKeyOf(const FrameSample& s) {
+    TailKey key;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const ThermalSample& thermal = s.thermals[i];
+      key.active[i] = thermal.active;
+      if (!thermal.active) continue;
+      key.thermals[2 * i] = std::bit_cast<std::uint64_t>(thermal.x);
+      key.thermals[2 * i + 1] = std::bit_cast<std::uint64_t>(thermal.y);
+    }
+    const WeatherSample& w = s.weather;
+    key.weather = {w.surfaceTemperature, w.dewPoint,  w.windDirection, w.windSpeed,
+                   w.gustSpeed,          w.layerBase, w.layerHeight};
+    key.windFrom = std::bit_cast<std::uint64_t>(s.windFromDegrees);
+    key.windKnots = std::bit_cast<std::uint64_t>(s.windKnots);
+    return key;
+  }
+  struct Tail {
+    TailKey key;
+    std::size_t length = 0;  // 0: nothing kept
+    char text[256];
+  };
+  Tail tail_;
+  std::array<FrameSample, kQueue> queue_;
+  std::size_t queued_ = 0;
 };
 
-namespace {
-
-void WriteRow(TraceWriter::Block& row, const FrameSample& s) {
-  row.StartRow();
-  row.Integer(s.frame);
-  row.Fixed(s.simSeconds, 4);
-  row.KeptFixed(TraceWriter::Block::kFrameSeconds, s.frameSeconds, 6);
-  row.Text(PhaseName(s.phase));
+void TraceWriter::Block::Row(const FrameSample& s) {
+  // Room for the longest row: every cell is capped at kCellMax characters.
+  if (static_cast<std::size_t>(end_ - p_) < kRowMax) Pass();
+  char* p = p_;
+  p = Integer(p, s.frame);
+  p = Fixed(p, s.simSeconds, 4);
+  p = KeptFixed(p, kFrameSeconds, s.frameSeconds, 6);
+  p = Text(p, PhaseName(s.phase));
 
   const AircraftSample& u = s.user;
-  row.Fixed(u.position.x, 4);
-  row.Fixed(u.position.y, 4);
-  row.Fixed(u.position.altitude, 2);
-  row.Fixed(u.heightAboveGroundFeet, 2);
-  row.Fixed(u.headingRadians * kDegreesPerRadian, 2);
-  row.Fixed(u.pitchRadians * kDegreesPerRadian, 2);
-  row.Fixed(u.bankRadians * kDegreesPerRadian, 2);
-  row.Fixed(u.speedKnots, 2);
-  row.Fixed(u.groundSpeedKnots, 2);
-  row.Fixed(u.verticalSpeedFpm, 1);
+  p = Fixed(p, u.position.x, 4);
+  p = Fixed(p, u.position.y, 4);
+  p = Fixed(p, u.position.altitude, 2);
+  p = Fixed(p, u.heightAboveGroundFeet, 2);
+  p = Fixed(p, u.headingRadians * kDegreesPerRadian, 2);
+  p = Fixed(p, u.pitchRadians * kDegreesPerRadian, 2);
+  p = Fixed(p, u.bankRadians * kDegreesPerRadian, 2);
+  p = Fixed(p, u.speedKnots, 2);
+  p = Fixed(p, u.groundSpeedKnots, 2);
+  p = Fixed(p, u.verticalSpeedFpm, 1);
 
   const AircraftSample& t = s.tug;
-  row.Integer(t.present ? 1 : 0);
+  p = Integer(p, t.present ? 1 : 0);
   if (t.present) {
-    row.Fixed(t.position.x, 4);
-    row.Fixed(t.position.y, 4);
-    row.Fixed(t.position.altitude, 2);
-    row.Fixed(t.headingRadians * kDegreesPerRadian, 2);
-    row.Fixed(t.speedKnots, 2);
+    p = Fixed(p, t.position.x, 4);
+    p = Fixed(p, t.position.y, 4);
+    p = Fixed(p, t.position.altitude, 2);
+    p = Fixed(p, t.headingRadians * kDegreesPerRadian, 2);
+    p = Fixed(p, t.speedKnots, 2);
   } else {
-    for (int i = 0; i < 5; ++i) row.Empty();
+    std::memcpy(p, ",,,,,", 5);
+    p += 5;
   }
 
-  if (s.hasNeedle) {
-    row.KeptFixed(TraceWriter::Block::kNeedle, s.needle, 1);
-  } else {
-    row.Empty();
-  }
+  p = s.hasNeedle ? KeptFixed(p, kNeedle, s.needle, 1) : Empty(p);
 
-  std::size_t slot = TraceWriter::Block::kThermals;
-  for (const ThermalSample& thermal : s.thermals) {
-    if (thermal.active) {
-      row.KeptFixed(slot, thermal.x, 4);
-      row.KeptFixed(slot + 1, thermal.y, 4);
-    } else {
-      row.Empty();
-      row.Empty();
+  // The row's tail (the thermals, the weather, the air) mostly holds for
+  // thousands of frames: while every value in it is the same, bit for bit,
+  // its text is copied whole.
+  const TailKey key = TailKeyOf(s);
+  if (tail_.length != 0 && tail_.key == key) {
+    std::memcpy(p, tail_.text, tail_.length);
+    p += tail_.length;
+  } else {
+    char* const start = p;
+    std::size_t slot = kThermals;
+    for (const ThermalSample& thermal : s.thermals) {
+      if (thermal.active) {
+        p = KeptFixed(p, slot, thermal.x, 4);
+        p = KeptFixed(p, slot + 1, thermal.y, 4);
+      } else {
+        p = Empty(Empty(p));
+      }
+      slot += 2;
     }
-    slot += 2;
+    const WeatherSample& w = s.weather;
+    const int whole[] = {w.surfaceTemperature, w.dewPoint,  w.windDirection, w.windSpeed,
+                         w.gustSpeed,          w.layerBase, w.layerHeight};
+    for (std::size_t i = 0; i < std::size(whole); ++i) p = KeptInteger(p, kWeather + i, whole[i]);
+    p = KeptFixed(p, kWindFrom, s.windFromDegrees, 2);
+    p = KeptFixed(p, kWindKnots, s.windKnots, 2);
+    const auto length = static_cast<std::size_t>(p - start);
+    tail_.key = key;
+    tail_.length = length <= sizeof tail_.text ? length : 0;
+    if (tail_.length != 0) std::memcpy(tail_.text, start, length);
   }
-
-  const WeatherSample& w = s.weather;
-  const int whole[] = {w.surfaceTemperature, w.dewPoint,  w.windDirection, w.windSpeed,
-                       w.gustSpeed,          w.layerBase, w.layerHeight};
-  for (std::size_t i = 0; i < std::size(whole); ++i) row.KeptInteger(TraceWriter::Block::kWeather + i, whole[i]);
-  row.KeptFixed(TraceWriter::Block::kWindFrom, s.windFromDegrees, 2);
-  row.KeptFixed(TraceWriter::Block::kWindKnots, s.windKnots, 2);
-  row.EndRow();
+  p[-1] = '\n';
+  p_ = p;
 }
-
-}  // namespace
 
 TraceWriter::TraceWriter(std::ostream& out) : block_(std::make_unique<Block>(out)) {
   out.write(kHeader.data(), static_cast<std::streamsize>(kHeader.size()));
@@ -236,7 +288,7 @@ TraceWriter::TraceWriter(std::ostream& out) : block_(std::make_unique<Block>(out
 
 TraceWriter::~TraceWriter() { Flush(); }
 
-void TraceWriter::Add(const FrameSample& sample) { WriteRow(*block_, sample); }
+void TraceWriter::Add(const FrameSample& sample) { block_->Add(sample); }
 
 void TraceWriter::Flush() { block_->Flush(); }
 
