@@ -57,7 +57,20 @@ TEST(FixedText, RandomValuesAsTheStandardWritesThem) {
   }
   std::uniform_int_distribution<std::int64_t> numerator(-(std::int64_t{1} << 40), std::int64_t{1} << 40);
   std::uniform_int_distribution<int> bits(1, 24);
-  for (int i = 0; i < 200000; ++i) ExpectSameForEveryDecimals(std::ldexp(double(numerator(generator)), -bits(generator)));
+  for (int i = 0; i < 200000; ++i)
+    ExpectSameForEveryDecimals(std::ldexp(double(numerator(generator)), -bits(generator)));
+  // The doubles nearest decimal halves, and their neighbours: scaled by the
+  // power of ten, most of them round to the half itself though they lie
+  // above or below it.
+  std::uniform_int_distribution<std::int64_t> whole(0, std::int64_t{1} << 36);
+  for (int i = 0; i < 100000; ++i) {
+    const int decimals = 1 + i % kFixedTextMostDecimals;
+    const double half = (double(whole(generator)) + 0.5) / std::pow(10.0, decimals);
+    for (const double value : {std::nextafter(half, 0.0), half, std::nextafter(half, 1e300)}) {
+      ASSERT_EQ(Own(value, decimals), Standard(value, decimals)) << std::hexfloat << value << ", " << decimals;
+      ASSERT_EQ(Own(-value, decimals), Standard(-value, decimals)) << std::hexfloat << -value << ", " << decimals;
+    }
+  }
 }
 
 TEST(FixedText, LeavesWhatItDoesNotTakeToTheCaller) {

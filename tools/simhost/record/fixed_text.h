@@ -7,6 +7,7 @@
 #pragma once
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -125,8 +126,29 @@ inline std::uint64_t RoundedUnits(std::uint64_t m, std::uint32_t scale, int shif
   const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
   const int shift = biased == 0 ? 1074 : 1075 - biased;
   const auto scale = static_cast<std::uint32_t>(kPowersOfTen[decimals]);
+  // The units from the product in doubles where that is exact: scaled, the
+  // magnitude times 10^decimals rounded once, lies within half its ulp of
+  // the true product; rounded to a whole number (2^52 added and taken off:
+  // to the nearest, ties to even), it is the true product's rounding unless
+  // scaled was exactly halfway, for then the product's rounding error
+  // decides. Below 2^52 the ulp is at most 1/2, so a scaled value not
+  // halfway is at least an ulp from halfway and the error cannot cross it.
+  // Only where doubles are evaluated as doubles (not wider, as on x87) and
+  // no multiply-add can fuse the product with what follows.
+  std::uint64_t units;
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0 && !defined(__FMA__)
+  const double scaled = std::fabs(value) * static_cast<double>(scale);
+  const double whole = (scaled + 0x1p52) - 0x1p52;
+  const double off = scaled - whole;  // exact
+  if (scaled < 0x1p52 && off != 0.5 && off != -0.5) {
+    units = static_cast<std::uint64_t>(whole);
+  } else {
+    units = shift > 127 ? 0 : RoundedUnits(mantissa, scale, shift);
+  }
+#else
   // The product is below 2^73, so any shift past 74 leaves less than half a unit: 0.
-  const std::uint64_t units = shift > 127 ? 0 : RoundedUnits(mantissa, scale, shift);
+  units = shift > 127 ? 0 : RoundedUnits(mantissa, scale, shift);
+#endif
 
   const int width = std::bit_width(units | 1);
   const int guess = (width * 1233) >> 12;  // log10(2) * 4096: the count of digits, or one less
