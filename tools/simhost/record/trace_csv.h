@@ -32,7 +32,7 @@
 
 namespace simhost::record {
 
-// Writes the trace as a flight goes, a row at a time, so that a long flight
+// Writes the trace as a flight goes, a few rows at a time, so that a long flight
 // holds no more than a block of it in memory.
 class TraceWriter {
  public:
