@@ -227,6 +227,8 @@ def check_controls(page, summary, data, fail, name):
 def check_page(browser, folder, shots, fail):
     folder = pathlib.Path(folder).resolve()
     name = folder.name
+    if not fail.check((folder / "replay.html").is_file(), "%s: simhost left no replay.html" % name):
+        return
     summary = json.loads((folder / "summary.json").read_text())
     page = devtools.Page(browser)
     page.size(1280, 800)
