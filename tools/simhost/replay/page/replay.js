@@ -473,14 +473,20 @@
     redraw();
   }
 
+  // The address follows the clock at most every HASH_EVERY ms (browsers
+  // refuse a flood of history changes), the last position always written.
+  var HASH_EVERY = 400, hashTimer = 0;
   function writeHash(now) {
     var stamp = Date.now();
-    if (!now && stamp - lastHash < 400 && playing) return;
+    if (!now && stamp - lastHash < HASH_EVERY) {
+      if (!hashTimer) hashTimer = setTimeout(function () { hashTimer = 0; writeHash(true); }, HASH_EVERY);
+      return;
+    }
     lastHash = stamp;
     var text = "#t=" + Math.round(clock);
     if (text === hashShown || text === location.hash) { hashShown = text; return; }
     hashShown = text;
-    try { history.replaceState(null, "", text); } catch (err) { /* some file:// pages refuse: keep the clock */ }
+    try { history.replaceState(null, "", text); } catch (err) { /* a page that may not change its address keeps its clock */ }
   }
 
   function setPlaying(on) {
