@@ -358,6 +358,7 @@
 
   var windRows = data.wind || [];
   var windTimes = timesOf(windRows);
+  if (!windRows.length) document.getElementById("wind").style.display = "none";
 
   var shown = { status: -1, messages: -1, console: -1, event: -2, wind: -1, phase: -1 };
 
