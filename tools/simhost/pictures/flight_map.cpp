@@ -78,7 +78,8 @@ void DrawSymbol(SvgWriter& svg, const SvgPoint& p, Symbol symbol, const char* co
 
 // The legend's entries flow to the right of the scale bar and wrap.
 // Returns the baseline of its last line; with no writer it only measures.
-double DrawLegend(SvgWriter* svg, double left, double right, double y, const Scene& scene) {
+// `climbCircles`: the climbs' circles are drawn, and so named.
+double DrawLegend(SvgWriter* svg, double left, double right, double y, const Scene& scene, bool climbCircles) {
   enum class Swatch { kLine, kArea, kFaint, kRing };
   struct Entry {
     std::string text;
@@ -97,7 +98,7 @@ double DrawLegend(SvgWriter* svg, double left, double right, double y, const Sce
     entries.push_back({"faint: replaced by another (" + std::to_string(scene.thermalsReplaced) + ")", kThermalColour,
                        2.0, Swatch::kFaint});
   }
-  if (!scene.climbs.empty())
+  if (climbCircles && !scene.climbs.empty())
     entries.push_back({"circling in a climb: gain, average climb", kClimbColour, 2.0, Swatch::kRing});
   if (!scene.task.empty()) entries.push_back({"task: legs and observation zones", kTaskColour, 2.0, Swatch::kArea});
   double x = left;
@@ -135,7 +136,7 @@ double DrawLegend(SvgWriter* svg, double left, double right, double y, const Sce
 
 // The map area's frame, the scale bar and the legend beneath it.
 void DrawFrame(SvgWriter& svg, const View& view, const Units& units, double legendLeft, double legendY,
-               const Scene& scene) {
+               const Scene& scene, bool climbCircles) {
   const Box& a = view.area;
   svg.Empty("rect", {{"x", a.left, 1},
                      {"y", a.top, 1},
@@ -144,7 +145,7 @@ void DrawFrame(SvgWriter& svg, const View& view, const Units& units, double lege
                      {"fill", "none"},
                      {"stroke", "#999999"}});
   DrawScaleBar(svg, view, units, a.bottom + 28);
-  DrawLegend(&svg, legendLeft, a.right, legendY, scene);
+  DrawLegend(&svg, legendLeft, a.right, legendY, scene, climbCircles);
   svg.Finish();
 }
 
@@ -164,8 +165,8 @@ MapView DrawMap(const FlightRecord& record, const analysis::FlightAnalysis& anal
   const Units units = ChooseUnits(view);
   const double legendLeft = view.area.left + units.feet * view.scale + 110;
   const double legendY = view.area.bottom + 33;
-  const double height =
-      std::max(view.area.bottom + kBottomBand, DrawLegend(nullptr, legendLeft, view.area.right, legendY, scene) + 20);
+  const double height = std::max(view.area.bottom + kBottomBand,
+                                 DrawLegend(nullptr, legendLeft, view.area.right, legendY, scene, !layer) + 20);
 
   std::vector<std::vector<SvgPoint>> glider, tug;
   std::vector<SvgPoint> trackPoints;
@@ -248,7 +249,7 @@ MapView DrawMap(const FlightRecord& record, const analysis::FlightAnalysis& anal
     svg.Empty("g", {{"id", "live"}});
     DrawNorthArrow(svg, a);
     svg.Close();  // the map's own viewport
-    DrawFrame(svg, view, units, legendLeft, legendY, scene);
+    DrawFrame(svg, view, units, legendLeft, legendY, scene, false);
     return published;
   }
 
@@ -314,7 +315,7 @@ MapView DrawMap(const FlightRecord& record, const analysis::FlightAnalysis& anal
   svg.Close();
   DrawNorthArrow(svg, a);
   svg.Close();  // the map's own viewport
-  DrawFrame(svg, view, units, legendLeft, legendY, scene);
+  DrawFrame(svg, view, units, legendLeft, legendY, scene, true);
   return published;
 }
 
