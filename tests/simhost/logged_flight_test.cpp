@@ -168,4 +168,41 @@ TEST_F(LoggedFlight, TheDefaultFlightsLogHasTheClimbsOfItsSummary) {
   EXPECT_FALSE(flight.record.towStart);
 }
 
+// A made-up log flown east across the date line, climbing a metre a second:
+// the map runs on across it, and the heading, speeds and climb come from
+// the track and the altitudes alone, to what a thousandth of a minute of
+// longitude (1.8 m here) leaves of them.
+TEST(LoggedFlightMotion, HeadingAndSpeedsComeFromTheTrackAcrossTheDateLine) {
+  std::string log = "AXXX001\nHFDTE150724\n";
+  const double latitude = -(16.0 + 30.0 / 60.0);
+  const double metresPerSecond = 30.0;
+  const double degreesPerSecond = metresPerSecond / (6378137.0 * 3.14159265358979323846 / 180.0) /
+                                  std::cos(latitude * 3.14159265358979323846 / 180.0);
+  for (int i = 0; i < 120; ++i) {
+    double longitude = 179.9 + degreesPerSecond * i;
+    if (longitude > 180.0) longitude -= 360.0;
+    const long thousandths = std::lround(std::fabs(longitude) * 60000.0);
+    char b[64];
+    std::snprintf(b, sizeof b, "B1200%02d1630000S%03ld%05ld%cA%05d%05d\n", i % 60, thousandths / 60000,
+                  thousandths % 60000, longitude < 0.0 ? 'W' : 'E', 1000 + i, 1000 + i);
+    if (i >= 60) b[4] = '1';
+    log += b;
+  }
+  const simhost::igc::LoggedFlight flight = simhost::igc::FlightOfLog(simhost::igc::ReadIgc(log));
+  const auto& samples = flight.record.samples;
+  ASSERT_EQ(samples.size(), 120u);
+  const double thousandthFeet = 0.001 / 60.0 / degreesPerSecond * metresPerSecond / 0.3048;
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    const auto& u = samples[i].user;
+    EXPECT_EQ(samples[i].simSeconds, static_cast<double>(i));
+    EXPECT_NEAR(u.position.y - samples[i - 1].user.position.y, metresPerSecond / 0.3048 / (6076.0 / 60.0),
+                thousandthFeet / (6076.0 / 60.0))
+        << i;
+    EXPECT_NEAR(u.headingRadians * 180.0 / 3.14159265358979323846, 90.0, 0.01) << i;  // due east: no rounding across
+    EXPECT_NEAR(u.groundSpeedKnots, metresPerSecond / 0.3048 * 3600.0 / 6076.0, thousandthFeet * 3600.0 / 6076.0) << i;
+    EXPECT_NEAR(u.verticalSpeedFpm, 60.0 / 0.3048, 0.01) << i;
+  }
+  EXPECT_FALSE(flight.record.task);
+}
+
 }  // namespace

@@ -75,6 +75,7 @@ std::optional<task::Task> TaskOf(const IgcDeclaration& d, const record::GlobeAnc
   }
   std::vector<task::TaskPoint> placed;
   for (const IgcPoint& p : points) {
+    if (p.latitude == 0.0 && p.longitude == 0.0) continue;  // a recorder's empty place
     const MapPoint at = OnMap(anchor, p.latitude, p.longitude, 0.0);
     task::TaskPoint point{p.name, at.x, at.y, task::ZoneKind::kCylinder, kTurnpointMetres / kMetresPerFoot};
     if (!placed.empty() &&
@@ -210,10 +211,10 @@ analysis::FlightAnalysis AnalyseLoggedFlight(LoggedFlight& flight) {
   r.release.reset();
   a.releaseFeet.reset();
   a.releaseAboveFieldFeet.reset();
-  for (const analysis::Climb& c : a.climbs) {
-    for (FrameSample& s : r.samples) {
-      if (s.simSeconds >= c.startSeconds && s.simSeconds <= c.endSeconds) s.phase = record::Phase::kCircling;
-    }
+  std::size_t next = 0;  // the climbs are in time order, as the samples are
+  for (FrameSample& s : r.samples) {
+    while (next < a.climbs.size() && a.climbs[next].endSeconds < s.simSeconds) ++next;
+    if (next < a.climbs.size() && s.simSeconds >= a.climbs[next].startSeconds) s.phase = record::Phase::kCircling;
   }
   return a;
 }
