@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,46 @@ TEST(LoggedFlightMotion, HeadingAndSpeedsComeFromTheTrackAcrossTheDateLine) {
     EXPECT_NEAR(u.verticalSpeedFpm, 60.0 / 0.3048, 0.01) << i;
   }
   EXPECT_FALSE(flight.record.task);
+}
+
+// A log begun in flight, a minute straight, three minutes circling in a
+// climb of 1.5 m/s, a minute straight: one climb, whether the recorder
+// logged every second or every four (the gaps filled a second at a time,
+// as the analysis sees the turn only over a second either side).
+TEST(LoggedFlightMotion, AClimbIsFoundInALogOfOneFixEveryFewSeconds) {
+  const double pi = 3.14159265358979323846;
+  const double metresPerDegree = 6378137.0 * pi / 180.0;
+  const double latitude0 = 45.0, speed = 25.0, turn = 0.25;  // m/s, rad/s: 14° a second
+  for (const int step : {1, 4}) {
+    std::string log = "AXXX001\nHFDTE150724\n";
+    double north = 0.0, east = 0.0, heading = 0.0;
+    for (int t = 0; t <= 300; ++t) {
+      const bool circling = t > 60 && t <= 240;
+      const double metres = 1000.0 + 1.5 * std::clamp(t - 60, 0, 180);
+      if (t % step == 0) {
+        const double lat = latitude0 + north / metresPerDegree;
+        const double lon = 7.0 + east / metresPerDegree / std::cos(lat * pi / 180.0);
+        const long a = std::lround(lat * 60000.0), o = std::lround(lon * 60000.0);
+        char b[128];
+        std::snprintf(b, sizeof b, "B%02d%02d%02d%02ld%05ldN%03ld%05ldEA%05ld%05ld\n", 10 + t / 3600, t / 60 % 60,
+                      t % 60, a / 60000, a % 60000, o / 60000, o % 60000, std::lround(metres), std::lround(metres));
+        log += b;
+      }
+      if (circling) heading -= turn;
+      north += speed * std::cos(heading);
+      east += speed * std::sin(heading);
+    }
+    simhost::igc::LoggedFlight flight = simhost::igc::FlightOfLog(simhost::igc::ReadIgc(log));
+    ASSERT_EQ(flight.record.samples.size(), 301u) << step;
+    ASSERT_TRUE(flight.takeoff) << step;
+    EXPECT_EQ(flight.takeoff->simSeconds, 0.0) << step;
+    const simhost::analysis::FlightAnalysis a = simhost::igc::AnalyseLoggedFlight(flight);
+    ASSERT_EQ(a.climbs.size(), 1u) << "a fix every " << step << " s";
+    EXPECT_NEAR(a.climbs[0].startSeconds, 60.0, 2.0 + step) << step;
+    EXPECT_NEAR(a.climbs[0].endSeconds, 240.0, 2.0 + step) << step;
+    EXPECT_NEAR(a.climbs[0].gainFeet, 270.0 / 0.3048, 1.5 * (4.0 + 2.0 * step) / 0.3048) << step;
+    EXPECT_EQ(a.climbs[0].turn, simhost::analysis::Turn::kLeft) << step;
+  }
 }
 
 }  // namespace

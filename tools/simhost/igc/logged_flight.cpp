@@ -32,6 +32,7 @@ constexpr double kLiftOffFeet = 5.0 / kMetresPerFoot;
 constexpr double kFlyingKnots = 20.0;
 constexpr double kRestKnots = 5.0;
 constexpr double kGroundBandFeet = 4.0 / kMetresPerFoot;
+constexpr double kLongestFilledGapSeconds = 10.0;
 
 double FeetApart(const MapPoint& a, const MapPoint& b) {
   return std::hypot(a.x - b.x, a.y - b.y) * record::kFeetPerArcSecond;
@@ -126,6 +127,44 @@ void SetMotion(std::vector<FrameSample>& samples) {
   }
 }
 
+// Recorders that log every few seconds leave the analysis, which takes the
+// turn rate over a second either side, no turn to see: such gaps are filled
+// with a sample a second on the straight line between the fixes, the
+// heading turning evenly the short way round, as the page draws between
+// samples anyway. A longer gap is a lost signal, left as it is; and the
+// samples stay as many as a log may have fixes.
+std::vector<FrameSample> EverySecond(const std::vector<FrameSample>& fixes) {
+  std::vector<FrameSample> samples;
+  samples.reserve(fixes.size());
+  for (std::size_t i = 0; i < fixes.size(); ++i) {
+    if (i > 0) {
+      const FrameSample& a = fixes[i - 1];
+      const FrameSample& b = fixes[i];
+      const double gap = b.simSeconds - a.simSeconds;
+      const auto filled = static_cast<std::size_t>(gap) - 1;
+      if (gap <= kLongestFilledGapSeconds && samples.size() + filled + (fixes.size() - i) <= kMostFixes) {
+        const double turn = std::remainder(b.user.headingRadians - a.user.headingRadians, 2.0 * std::numbers::pi);
+        for (std::size_t k = 1; k <= filled; ++k) {
+          const double f = static_cast<double>(k) / gap;
+          const auto between = [f](double from, double to) { return from + (to - from) * f; };
+          FrameSample s = a;
+          s.simSeconds = a.simSeconds + static_cast<double>(k);
+          s.user.position = {between(a.user.position.x, b.user.position.x),
+                             between(a.user.position.y, b.user.position.y),
+                             between(a.user.position.altitude, b.user.position.altitude)};
+          s.user.headingRadians =
+              std::fmod(a.user.headingRadians + turn * f + 2.0 * std::numbers::pi, 2.0 * std::numbers::pi);
+          s.user.groundSpeedKnots = between(a.user.groundSpeedKnots, b.user.groundSpeedKnots);
+          s.user.verticalSpeedFpm = between(a.user.verticalSpeedFpm, b.user.verticalSpeedFpm);
+          samples.push_back(s);
+        }
+      }
+    }
+    samples.push_back(fixes[i]);
+  }
+  return samples;
+}
+
 record::Moment MomentOf(const FrameSample& s) { return {s.simSeconds, s.user.position}; }
 
 }  // namespace
@@ -144,34 +183,40 @@ LoggedFlight FlightOfLog(const IgcFlight& log) {
   const double offsetSeconds = std::round(r.anchor.UtcOffsetHours() * 3600.0);
   const long firstDay = log.date ? DaysOf(log.date->year, log.date->month, log.date->day) : DaysOf(2003, 6, 21);
 
-  r.samples.reserve(log.fixes.size());
-  for (std::size_t i = 0; i < log.fixes.size(); ++i) {
-    const IgcFix& f = log.fixes[i];
+  std::vector<FrameSample> fixes;
+  fixes.reserve(log.fixes.size());
+  for (const IgcFix& f : log.fixes) {
     FrameSample s;
-    s.frame = static_cast<long>(i) + 1;
     s.simSeconds = static_cast<double>(f.seconds - first.seconds);
-    s.frameSeconds = i == 0 ? 0.0 : static_cast<double>(f.seconds - log.fixes[i - 1].seconds);
     s.user.present = true;
     s.user.position = OnMap(r.anchor, f.latitude, f.longitude, f.Metres() / kMetresPerFoot);
+    fixes.push_back(s);
+  }
+  SetMotion(fixes);
+  r.samples = EverySecond(fixes);
+  for (std::size_t i = 0; i < r.samples.size(); ++i) {
+    FrameSample& s = r.samples[i];
+    s.frame = static_cast<long>(i) + 1;
+    s.frameSeconds = i == 0 ? 0.0 : s.simSeconds - r.samples[i - 1].simSeconds;
     // The host's clock is local time.
-    const double local = static_cast<double>(f.seconds) + offsetSeconds;
+    const double local = s.simSeconds + static_cast<double>(first.seconds) + offsetSeconds;
     const long days = static_cast<long>(std::floor(local / 86400.0));
     s.clock.secondsOfDay = local - static_cast<double>(days) * 86400.0;
     DateOf(firstDay + days, s.clock);
-    r.samples.push_back(s);
   }
-  SetMotion(r.samples);
   r.frames = static_cast<long>(r.samples.size());
   r.flownSeconds = r.samples.back().simSeconds;
   r.fieldElevationFeet = r.samples.front().user.position.altitude;
   r.fieldPoint = r.samples.front().user.position;
   if (log.declaration) r.task = TaskOf(*log.declaration, r.anchor);
 
-  // Off the ground from the fix before the first that is high and fast enough.
+  // Off the ground from the sample before the first that is high and fast enough.
   std::vector<FrameSample>& s = r.samples;
+  // A log begun in flight (moving as fast at its first fix) is airborne from there.
   std::size_t airborne = 0;
-  while (airborne < s.size() && !(s[airborne].user.position.altitude - r.fieldElevationFeet >= kLiftOffFeet &&
-                                  s[airborne].user.groundSpeedKnots >= kFlyingKnots)) {
+  while (airborne < s.size() && s[0].user.groundSpeedKnots < kFlyingKnots &&
+         !(s[airborne].user.position.altitude - r.fieldElevationFeet >= kLiftOffFeet &&
+           s[airborne].user.groundSpeedKnots >= kFlyingKnots)) {
     ++airborne;
   }
   if (airborne == s.size()) return flight;  // it never flew
