@@ -8,7 +8,9 @@
 // recorder does not log is worked out from the fixes: the heading and the
 // ground speed from the track, the vertical speed from the altitudes, the
 // field's elevation from the first fix, the takeoff and the touchdown from
-// the height and the speed.
+// the height and the speed. A recorder that logs every few seconds has its
+// gaps (up to 10 s) filled with a sample a second between its fixes, so the
+// analysis sees its turns as it sees a one-second log's.
 #pragma once
 
 #include <optional>
