@@ -180,7 +180,7 @@ TEST(LoggedFlightMotion, HeadingAndSpeedsComeFromTheTrackAcrossTheDateLine) {
   const double degreesPerSecond = metresPerSecond / (6378137.0 * 3.14159265358979323846 / 180.0) /
                                   std::cos(latitude * 3.14159265358979323846 / 180.0);
   for (int i = 0; i < 120; ++i) {
-    double longitude = 179.9 + degreesPerSecond * i;
+    double longitude = 179.98 + degreesPerSecond * i;
     if (longitude > 180.0) longitude -= 360.0;
     const long thousandths = std::lround(std::fabs(longitude) * 60000.0);
     char b[64];
@@ -203,6 +203,7 @@ TEST(LoggedFlightMotion, HeadingAndSpeedsComeFromTheTrackAcrossTheDateLine) {
     EXPECT_NEAR(u.groundSpeedKnots, metresPerSecond / 0.3048 * 3600.0 / 6076.0, thousandthFeet * 3600.0 / 6076.0) << i;
     EXPECT_NEAR(u.verticalSpeedFpm, 60.0 / 0.3048, 0.01) << i;
   }
+  EXPECT_LT(log.find("W"), std::string::npos) << "the track crosses the date line";
   EXPECT_FALSE(flight.record.task);
 }
 
