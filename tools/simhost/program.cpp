@@ -16,14 +16,15 @@
 
 #include "host/host.h"
 #include "host/platform/library.h"
+#include "tools/simhost/analysis/flight_analysis.h"
 #include "tools/simhost/command/command_line.h"
 #include "tools/simhost/flight/flight.h"
-#include "tools/simhost/analysis/flight_analysis.h"
 #include "tools/simhost/layout/shipped_files.h"
 #include "tools/simhost/output/output_file.h"
 #include "tools/simhost/output/output_folder.h"
 #include "tools/simhost/pictures/flight_chart.h"
 #include "tools/simhost/pictures/flight_map.h"
+#include "tools/simhost/replay/replay_page.h"
 #include "tools/simhost/report/console_text.h"
 #include "tools/simhost/report/summary.h"
 #include "tools/simhost/report/summary_json.h"
@@ -58,6 +59,7 @@ constexpr const char* kMap = "map.svg";
 constexpr const char* kChart = "chart.svg";
 constexpr const char* kSummary = "summary.txt";
 constexpr const char* kSummaryJson = "summary.json";
+constexpr const char* kReplay = "replay.html";
 
 // The first Ctrl-C (or a SIGTERM, a SIGHUP from a closed terminal, a SIGQUIT)
 // ends the flight after its current frame, so that what was flown is still
@@ -209,7 +211,8 @@ int Run(const RunOptions& options) {
   StopOnSignals();
   const simhost::output::OutputFolder out(
       options.output, scenario.hostFolder,
-      {simhost::flight::kHostFolderName, kTrace, kIgc, kMap, kChart, kSummary, kSummaryJson}, settings.pluginFolder);
+      {simhost::flight::kHostFolderName, kTrace, kIgc, kMap, kChart, kSummary, kSummaryJson, kReplay},
+      settings.pluginFolder);
   const FlightSpan span;
   std::optional<simhost::output::OutputFile> trace;
   if (!options.noTrace) settings.trace = &trace.emplace(out / kTrace);
@@ -233,6 +236,9 @@ int Run(const RunOptions& options) {
       out / kMap, [&](std::ostream& s) { simhost::pictures::WriteFlightMap(result.record, analysis, s); });
   simhost::output::WriteOutputFile(
       out / kChart, [&](std::ostream& s) { simhost::pictures::WriteFlightChart(result.record, analysis, s); });
+  simhost::output::WriteOutputFile(out / kReplay, [&](std::ostream& s) {
+    simhost::replay::WriteReplayPage(result.record, analysis, result.record.track, "simhost run", s);
+  });
   const std::string summary = SummaryText(result, analysis);
   simhost::output::WriteOutputFile(out / kSummary, [&](std::ostream& s) { s << summary; });
   simhost::output::WriteOutputFile(out / kSummaryJson,
@@ -243,8 +249,8 @@ int Run(const RunOptions& options) {
     if (!std::cout) throw simhost::output::OutputError("standard output: the summary could not be written");
   } else {
     std::printf("\n%s", summary.c_str());
-    std::printf("%s%s%s, %s, %s, %s and %s in %s\n", options.noTrace ? "" : kTrace, options.noTrace ? "" : ", ", kIgc,
-                kMap, kChart, kSummary, kSummaryJson, out.Path().string().c_str());
+    std::printf("%s%s%s, %s, %s, %s, %s and %s in %s\n", options.noTrace ? "" : kTrace, options.noTrace ? "" : ", ",
+                kIgc, kMap, kChart, kSummary, kSummaryJson, kReplay, out.Path().string().c_str());
   }
   if (options.meter) {
     std::printf("\n");

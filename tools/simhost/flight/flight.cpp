@@ -299,7 +299,7 @@ FlightResult FlightRun::Run() {
       record_.runways.push_back({PointOf(runway.first.position), PointOf(runway.second.position)});
     }
   }
-  record_.ReserveFor(scenario_.durationSeconds * scenario_.frameRate * 1.1 + 16.0);
+  record_.ReserveFor(scenario_.durationSeconds * scenario_.frameRate * 1.1 + 16.0, scenario_.durationSeconds);
   lastUserPosition_ = host_.world.objects.User().position;
 
   if (settings_.started) settings_.started();

@@ -75,8 +75,8 @@ class FlightRun {
   record::FrameSample Sample(double frameSeconds) const;
   record::Phase PhaseNow() const;
   void WatchTheLanding(double now);
-  void Log(double at, const char* format, ...) const __attribute__((format(printf, 3, 4)));
-  void Progress(double now) const;
+  void Log(double at, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  void Progress(double now);
   std::vector<std::string> Unmet() const;
 
   const scenario::Scenario& scenario_;

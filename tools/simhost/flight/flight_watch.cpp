@@ -45,14 +45,23 @@ record::WeatherSample WeatherOf(const frame::WeatherRecord& w) {
 
 }  // namespace
 
-void FlightRun::Log(double at, const char* format, ...) const {
-  if (settings_.log == nullptr) return;
-  std::fprintf(settings_.log, "%8.1f  ", at);
+// Kept in the record for the replay, quiet or not; printed whole, though
+// the record's copy may be cut short.
+void FlightRun::Log(double at, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  std::vfprintf(settings_.log, format, arguments);
+  if (record::ConsoleLine* line = record_.NewConsoleLine(at)) {
+    va_list copy;
+    va_copy(copy, arguments);
+    std::vsnprintf(line->text.data(), line->text.size(), format, copy);
+    va_end(copy);
+  }
+  if (settings_.log != nullptr) {
+    std::fprintf(settings_.log, "%8.1f  ", at);
+    std::vfprintf(settings_.log, format, arguments);
+    std::fputc('\n', settings_.log);
+  }
   va_end(arguments);
-  std::fputc('\n', settings_.log);
 }
 
 // What the plug-ins showed and sent this frame. The ledger is emptied as it
@@ -343,7 +352,7 @@ record::FrameSample FlightRun::Sample(double frameSeconds) const {
   return s;
 }
 
-void FlightRun::Progress(double now) const {
+void FlightRun::Progress(double now) {
   const host::world::WorldObject& user = host_.world.objects.User();
   Log(now, "progress: %s  %-13s  altitude %6.0f ft (%+6.0f above the field)  needle %+5.0f",
       report::ClockText(host_.world.clock.SecondsOfDay()).data(), record::PhaseName(PhaseNow()), user.position.altitude,

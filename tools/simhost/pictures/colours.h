@@ -8,5 +8,6 @@ inline constexpr const char* kGliderColour = "#0060b0";
 inline constexpr const char* kTugColour = "#d62728";
 inline constexpr const char* kClimbColour = "#2e8b2e";
 inline constexpr const char* kTaskColour = "#b8408a";
+inline constexpr const char* kThermalColour = "#e69f00";
 
 }  // namespace simhost::pictures

@@ -122,6 +122,28 @@ void DrawLines(SvgWriter& svg, const std::vector<std::vector<SvgPoint>>& lines, 
   }
 }
 
+// The field elevation across a panel, beneath the data.
+void DrawFieldElevation(SvgWriter& svg, const ChartPanel& panel, double field) {
+  svg.Empty("line", {{"class", "field-elevation"},
+                     {"x1", kLeft, 1},
+                     {"y1", panel.Y(field), 1},
+                     {"x2", kRight, 1},
+                     {"y2", panel.Y(field), 1},
+                     {"stroke", kFieldColour},
+                     {"stroke-width", 1.5},
+                     {"stroke-dasharray", "8 5"}});
+}
+
+// Time tick labels beneath a panel, and the axis title.
+void DrawTimeLabels(SvgWriter& svg, const TimeAxis& time, double bottom) {
+  svg.Open("g", {{"class", "time-ticks"}, {"font-size", 13.0}, {"text-anchor", "middle"}});
+  for (const double t : time.Ticks())
+    svg.Text(time.X(t * time.unitSeconds), bottom + 20, SvgNumber(t, time.Decimals()));
+  svg.Close();
+  svg.Text((kLeft + kRight) / 2, bottom + 48, std::string("simulated time (") + time.UnitName() + ")",
+           {{"class", "time-title"}, {"font-size", kFont}, {"text-anchor", "middle"}});
+}
+
 void DrawLegend(SvgWriter& svg, double y, bool tug, bool climbs) {
   struct Entry {
     const char* text;
@@ -233,25 +255,10 @@ void WriteFlightChart(const FlightRecord& record, const analysis::FlightAnalysis
   DrawValueAxis(svg, needlePanel, time, "needle", {"needle (ft/min)"});
   DrawValueAxis(svg, temperaturePanel, time, "temperature", {"surface", "temperature (\u00b0F)"});
 
-  // Time tick labels below the last panel, and the axis title.
-  svg.Open("g", {{"class", "time-ticks"}, {"font-size", 13.0}, {"text-anchor", "middle"}});
-  for (const double t : time.Ticks()) {
-    svg.Text(time.X(t * time.unitSeconds), temperaturePanel.Bottom() + 20, SvgNumber(t, time.Decimals()));
-  }
-  svg.Close();
-  svg.Text((kLeft + kRight) / 2, temperaturePanel.Bottom() + 48,
-           std::string("simulated time (") + time.UnitName() + ")",
-           {{"class", "time-title"}, {"font-size", kFont}, {"text-anchor", "middle"}});
+  DrawTimeLabels(svg, time, temperaturePanel.Bottom());
 
   // Reference lines beneath the data.
-  svg.Empty("line", {{"class", "field-elevation"},
-                     {"x1", kLeft, 1},
-                     {"y1", altitudePanel.Y(field), 1},
-                     {"x2", kRight, 1},
-                     {"y2", altitudePanel.Y(field), 1},
-                     {"stroke", kFieldColour},
-                     {"stroke-width", 1.5},
-                     {"stroke-dasharray", "8 5"}});
+  DrawFieldElevation(svg, altitudePanel, field);
   svg.Empty("line", {{"class", "needle-zero"},
                      {"x1", kLeft, 1},
                      {"y1", needlePanel.Y(0.0), 1},
@@ -293,6 +300,60 @@ void WriteFlightChart(const FlightRecord& record, const analysis::FlightAnalysis
     HaloText(svg, l.x, climbTop + l.row * kClimbRow, l.text, kClimbFont, kClimbColour, "middle");
   }
   svg.Close();
+  svg.Finish();
+}
+
+void WriteBarographLayer(const FlightRecord& record, const analysis::FlightAnalysis& analysis, std::ostream& out) {
+  const std::vector<FrameSample>& samples = record.samples;
+  const double field = Usable(record.fieldElevationFeet) ? record.fieldElevationFeet : 0.0;
+  // The chart's axes, so both show the flight alike.
+  Extent seconds, altitude;
+  seconds.Add(0.0);
+  seconds.Add(record.flownSeconds);
+  altitude.Add(field);
+  bool anyTug = false;
+  for (const FrameSample& s : samples) {
+    seconds.Add(s.simSeconds);
+    altitude.Add(s.user.position.altitude);
+    if (s.tug.present) {
+      altitude.Add(s.tug.position.altitude);
+      anyTug = true;
+    }
+  }
+  std::vector<ChartMark> marks = ChartMarks(record);
+  AddTaskMarks(analysis, marks);
+  for (const ChartMark& m : marks) seconds.Add(m.seconds);
+  const TimeAxis time = ChooseTimeAxis(seconds.Low(), seconds.High(), kLeft, kRight);
+  const ClimbLayout climbLabels = PlaceClimbLabels(analysis.climbs, time, kLeft, kRight, kClimbFont);
+  const bool anyClimb = std::any_of(analysis.climbs.begin(), analysis.climbs.end(), Drawable);
+
+  const double legendY = 24.0;
+  const double climbTop = legendY + 26.0;
+  const double top = climbLabels.rows > 0 ? climbTop + (climbLabels.rows - 1) * kClimbRow + 12.0 : legendY + 16.0;
+  const ChartPanel panel{top, 300.0, altitude.Round(6, 400.0, field)};
+  const double height = panel.Bottom() + 66.0;
+
+  SvgWriter svg(out, kWidth, height, "Barograph",
+                {{"id", "barograph"},
+                 {"data-t0", ExactNumber(time.startSeconds)},
+                 {"data-t1", ExactNumber(time.endSeconds)},
+                 {"data-x0", ExactNumber(time.left)},
+                 {"data-x1", ExactNumber(time.right)},
+                 {"data-top", ExactNumber(panel.top)},
+                 {"data-bottom", ExactNumber(panel.Bottom())}});
+  DrawLegend(svg, legendY, anyTug, anyClimb);
+  DrawClimbShading(svg, analysis.climbs, time, {&panel});
+  DrawValueAxis(svg, panel, time, "altitude", {"altitude (ft)"});
+  DrawTimeLabels(svg, time, panel.Bottom());
+  DrawFieldElevation(svg, panel, field);
+  DrawLines(svg, ChartLines(samples, TugAltitude, time, panel), "tug-altitude", kTugColour, 2.0);
+  DrawLines(svg, ChartLines(samples, GliderAltitude, time, panel), "glider-altitude", kGliderColour, 1.8);
+  svg.Open("g", {{"class", "climb-labels"}});
+  for (const ClimbLabel& l : climbLabels.labels) {
+    HaloText(svg, l.x, climbTop + l.row * kClimbRow, l.text, kClimbFont, kClimbColour, "middle");
+  }
+  svg.Close();
+  svg.Empty("g", {{"id", "cursor-layer"}});
   svg.Finish();
 }
 

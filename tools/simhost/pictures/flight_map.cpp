@@ -19,7 +19,6 @@ namespace {
 
 using record::FlightRecord;
 
-constexpr const char* kThermalColour = "#e69f00";
 constexpr const char* kRunwayColour = "#808080";
 
 constexpr double kTopBand = 60.0;  // the title and the line beneath it
@@ -98,7 +97,8 @@ double DrawLegend(SvgWriter* svg, double left, double right, double y, const Sce
     entries.push_back({"faint: replaced by another (" + std::to_string(scene.thermalsReplaced) + ")", kThermalColour,
                        2.0, Swatch::kFaint});
   }
-  if (!scene.climbs.empty()) entries.push_back({"circling in a climb: gain, average climb", kClimbColour, 2.0, Swatch::kRing});
+  if (!scene.climbs.empty())
+    entries.push_back({"circling in a climb: gain, average climb", kClimbColour, 2.0, Swatch::kRing});
   if (!scene.task.empty()) entries.push_back({"task: legs and observation zones", kTaskColour, 2.0, Swatch::kArea});
   double x = left;
   for (const Entry& e : entries) {
@@ -133,9 +133,23 @@ double DrawLegend(SvgWriter* svg, double left, double right, double y, const Sce
   return y;
 }
 
-}  // namespace
+// The map area's frame, the scale bar and the legend beneath it.
+void DrawFrame(SvgWriter& svg, const View& view, const Units& units, double legendLeft, double legendY,
+               const Scene& scene) {
+  const Box& a = view.area;
+  svg.Empty("rect", {{"x", a.left, 1},
+                     {"y", a.top, 1},
+                     {"width", a.right - a.left, 1},
+                     {"height", a.bottom - a.top, 1},
+                     {"fill", "none"},
+                     {"stroke", "#999999"}});
+  DrawScaleBar(svg, view, units, a.bottom + 28);
+  DrawLegend(&svg, legendLeft, a.right, legendY, scene);
+  svg.Finish();
+}
 
-void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& analysis, std::ostream& out) {
+// The whole map, or its layer for a replay (`layer`).
+MapView DrawMap(const FlightRecord& record, const analysis::FlightAnalysis& analysis, std::ostream& out, bool layer) {
   const Origin origin = ChooseOrigin(record);
   const Projection projection(origin.at);
   Scene scene = Collect(record, analysis, projection);
@@ -166,7 +180,23 @@ void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& 
   for (const ClimbMark& c : scene.climbs) avoid.push_back(view.ToPixel(c.centre));
   LabelPlacer placer(view.area, std::move(trackPoints), std::move(avoid));
 
-  SvgWriter svg(out, width, height, title);
+  const MapView published{origin.at.x, origin.at.y, view.west, view.north, view.scale, view.area.left, view.area.top};
+  std::optional<SvgWriter> document;
+  if (layer) {
+    document.emplace(out, width, height, title,
+                     SvgAttributes{{"id", "map"},
+                                   {"data-origin-x", ExactNumber(published.originX)},
+                                   {"data-origin-y", ExactNumber(published.originY)},
+                                   {"data-feet-per-arcsecond", ExactNumber(record::kFeetPerArcSecond)},
+                                   {"data-west", ExactNumber(published.west)},
+                                   {"data-north", ExactNumber(published.north)},
+                                   {"data-scale", ExactNumber(published.scale)},
+                                   {"data-left", ExactNumber(published.left)},
+                                   {"data-top", ExactNumber(published.top)}});
+  } else {
+    document.emplace(out, width, height, title);
+  }
+  SvgWriter& svg = *document;
   for (std::size_t i = 0; i < titleLines.size(); ++i) {
     svg.Text(kMapSide, 28 + kTitleLine * static_cast<double>(i), titleLines[i],
              {{"class", "title"}, {"font-size", kTitleFont}, {"font-weight", "bold"}});
@@ -193,7 +223,7 @@ void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& 
   }
   svg.Close();
 
-  if (!DrawThermalLives(svg, view, projection, record, scene.thermalRadius)) {
+  if (!layer && !DrawThermalLives(svg, view, projection, record, scene.thermalRadius)) {
     svg.Open("g", {{"class", "thermals"}, {"stroke", kThermalColour}});
     for (const Feet& t : scene.thermals) {
       const SvgPoint c = view.ToPixel(t);
@@ -214,6 +244,13 @@ void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& 
     svg.Close();
   }
   DrawTask(svg, view, scene.task);
+  if (layer) {
+    svg.Empty("g", {{"id", "live"}});
+    DrawNorthArrow(svg, a);
+    svg.Close();  // the map's own viewport
+    DrawFrame(svg, view, units, legendLeft, legendY, scene);
+    return published;
+  }
 
   // The tow aircraft's line is wider and beneath, so on tow both show.
   for (const auto& segment : tug) {
@@ -277,16 +314,24 @@ void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& 
   svg.Close();
   DrawNorthArrow(svg, a);
   svg.Close();  // the map's own viewport
+  DrawFrame(svg, view, units, legendLeft, legendY, scene);
+  return published;
+}
 
-  svg.Empty("rect", {{"x", a.left, 1},
-                     {"y", a.top, 1},
-                     {"width", a.right - a.left, 1},
-                     {"height", a.bottom - a.top, 1},
-                     {"fill", "none"},
-                     {"stroke", "#999999"}});
-  DrawScaleBar(svg, view, units, a.bottom + 28);
-  DrawLegend(&svg, legendLeft, a.right, legendY, scene);
-  svg.Finish();
+}  // namespace
+
+SvgPoint MapView::ToPixel(double x, double y) const {
+  const double east = (y - originY) * record::kFeetPerArcSecond;
+  const double northFeet = (x - originX) * record::kFeetPerArcSecond;
+  return {left + (east - west) * scale, top + (north - northFeet) * scale};
+}
+
+void WriteFlightMap(const FlightRecord& record, const analysis::FlightAnalysis& analysis, std::ostream& out) {
+  DrawMap(record, analysis, out, false);
+}
+
+MapView WriteMapLayer(const FlightRecord& record, const analysis::FlightAnalysis& analysis, std::ostream& out) {
+  return DrawMap(record, analysis, out, true);
 }
 
 }  // namespace simhost::pictures

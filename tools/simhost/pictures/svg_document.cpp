@@ -39,6 +39,12 @@ std::string SvgNumber(double value, int decimals) {
   return std::string(buffer, FormatNumber(buffer, value, decimals));
 }
 
+std::string ExactNumber(double value) {
+  if (!std::isfinite(value)) return "0";
+  char buffer[48];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
 std::string FixedText(double value, int decimals) {
   if (!std::isfinite(value)) return "0";
   decimals = decimals < 0 ? 0 : decimals > 6 ? 6 : decimals;
@@ -151,11 +157,23 @@ std::string XmlEscape(std::string_view text) {
 
 SvgWriter::SvgWriter(std::ostream& out, double width, double height, std::string_view title) : out_(out) {
   out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  Open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
-               {"width", width, 0},
-               {"height", height, 0},
-               {"viewBox", "0 0 " + SvgNumber(width, 0) + " " + SvgNumber(height, 0)},
-               {"font-family", "sans-serif"}});
+  OpenRoot(width, height, title, {});
+}
+
+SvgWriter::SvgWriter(std::ostream& out, double width, double height, std::string_view title, SvgAttributes attributes)
+    : out_(out) {
+  OpenRoot(width, height, title, attributes);
+}
+
+void SvgWriter::OpenRoot(double width, double height, std::string_view title, SvgAttributes attributes) {
+  StartTag("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                   {"width", width, 0},
+                   {"height", height, 0},
+                   {"viewBox", "0 0 " + SvgNumber(width, 0) + " " + SvgNumber(height, 0)},
+                   {"font-family", "sans-serif"}});
+  for (const SvgAttribute& a : attributes) out_ << ' ' << a.name << "=\"" << a.value << '"';
+  out_ << ">\n";
+  open_.emplace_back("svg");
   out_ << "<title>" << XmlEscape(title) << "</title>\n";
   Empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "white"}});
 }

@@ -26,6 +26,10 @@ std::string SvgNumber(double value, int decimals = 2);
 // whatever the locale; "0" for a value that is not finite.
 std::string FixedText(double value, int decimals);
 
+// The shortest text that reads back as exactly `value`, for the figures a
+// reader computes with; "0" for a value that is not finite.
+std::string ExactNumber(double value);
+
 // Escapes &, <, >, " and ' and drops control characters XML cannot hold.
 std::string XmlEscape(std::string_view text);
 
@@ -53,6 +57,9 @@ class SvgWriter {
  public:
   // Writes the prologue and opens the root element with a white background.
   SvgWriter(std::ostream& out, double width, double height, std::string_view title);
+  // The same root for an HTML page to hold inline: no prologue, and
+  // `attributes` on the root after its size.
+  SvgWriter(std::ostream& out, double width, double height, std::string_view title, SvgAttributes attributes);
   ~SvgWriter();
   SvgWriter(const SvgWriter&) = delete;
   SvgWriter& operator=(const SvgWriter&) = delete;
@@ -69,6 +76,7 @@ class SvgWriter {
 
  private:
   void StartTag(std::string_view element, SvgAttributes attributes);
+  void OpenRoot(double width, double height, std::string_view title, SvgAttributes attributes);
 
   std::ostream& out_;
   std::vector<std::string> open_;

@@ -1,6 +1,7 @@
 #include "tools/simhost/record/flight_record.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #ifdef __linux__
@@ -51,15 +52,29 @@ void AdviseLargePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t 
 
 }  // namespace
 
-void FlightRecord::ReserveFor(double expectedFrames) {
+void FlightRecord::ReserveFor(double expectedFrames, double expectedSeconds) {
   const double most = double{kSampleLimit + 1};  // the kept frames and the last one
   samples.reserve(static_cast<std::size_t>(std::clamp(expectedFrames, 0.0, most)));
   AdviseLargePages(samples.data(), samples.capacity() * sizeof(FrameSample));
+  // The first frame, one a second after it, and the last.
+  track.reserve(static_cast<std::size_t>(std::clamp(expectedSeconds + 2.0, 0.0, double{kTrackLimit + 1})));
+  console.reserve(kConsoleLinesKept);
+}
+
+ConsoleLine* FlightRecord::NewConsoleLine(double simSeconds) {
+  if (console.size() == kConsoleLinesKept) {
+    ++consoleDropped;
+    return nullptr;
+  }
+  ConsoleLine& line = console.emplace_back();
+  line.simSeconds = simSeconds;
+  return &line;
 }
 
 void FlightRecord::Keep(const FrameSample& sample) {
   const long index = frames++;
   flownSeconds = sample.simSeconds;
+  KeepOnTrack(sample);
   if (index % sampleStride != 0) return;
   if (samples.size() == kSampleLimit) {
     // Every other frame kept goes, and from now on every other one comes in.
@@ -72,8 +87,28 @@ void FlightRecord::Keep(const FrameSample& sample) {
   samples.push_back(sample);
 }
 
+// The first frame, then the first at or after each multiple of the track's
+// spacing; at the limit every other one goes and the spacing doubles.
+void FlightRecord::KeepOnTrack(const FrameSample& sample) {
+  if (!track.empty() && sample.simSeconds < NextTrackSeconds()) return;
+  if (track.size() == kTrackLimit) {
+    std::size_t kept = 1;  // the first frame stays
+    for (std::size_t i = 2; i < track.size(); i += 2) track[kept++] = track[i];
+    track.resize(kept);
+    trackSeconds *= 2;
+    if (sample.simSeconds < NextTrackSeconds()) return;
+  }
+  track.push_back(sample);
+}
+
+// The multiple of the spacing past the last frame kept.
+double FlightRecord::NextTrackSeconds() const {
+  return (std::floor(track.back().simSeconds / trackSeconds) + 1.0) * trackSeconds;
+}
+
 void FlightRecord::Finish(const FrameSample& last) {
   if (!samples.empty() && samples.back().frame != last.frame) samples.push_back(last);
+  if (!track.empty() && track.back().frame != last.frame) track.push_back(last);
 }
 
 }  // namespace simhost::record

@@ -134,6 +134,13 @@ struct Outlanding {
   double finishFeet = 0.0;     // from where the glider came to rest to the finish point
 };
 
+// A line the flight printed, as printed but for the time column, cut short
+// to the room it has.
+struct ConsoleLine {
+  double simSeconds = 0.0;
+  std::array<char, 512> text{};  // ends with a NUL
+};
+
 struct FlightRecord {
   std::string scenarioName;
   double fieldElevationFeet = 0.0;
@@ -181,15 +188,36 @@ struct FlightRecord {
 
   // 2^17 frames: over 36 minutes at 60 frames per second kept whole.
   static constexpr std::size_t kSampleLimit = std::size_t{1} << 17;
+
+  // The flight thinned for the replay: the first frame that ends at or after
+  // each whole second (every second, fourth, ... second past kTrackLimit
+  // seconds), and the last frame.
+  std::vector<FrameSample> track;
+  double trackSeconds = 1.0;                                        // between two kept frames
+  static constexpr std::size_t kTrackLimit = std::size_t{1} << 17;  // over 36 hours
+
+  // Every line the flight printed, kept whether or not it went to a
+  // terminal: the first kConsoleLinesKept, the rest counted.
+  std::vector<ConsoleLine> console;
+  long consoleDropped = 0;
+  static constexpr std::size_t kConsoleLinesKept = 4096;
+  // The next line's room, or null, the line counted, once the record is full.
+  ConsoleLine* NewConsoleLine(double simSeconds);
+
   // Room for the samples of a flight of about that many frames, up to the
   // most it keeps, in memory taken whole before the flight: a long flight's
   // record is tens of megabytes, and page by page the first touch of each
-  // page would cost more than what is written there.
-  void ReserveFor(double expectedFrames);
+  // page would cost more than what is written there. The track and the
+  // console take theirs too.
+  void ReserveFor(double expectedFrames, double expectedSeconds);
   // Counts the frame and keeps it when its turn has come.
   void Keep(const FrameSample& sample);
   // Keeps the last frame too, so the pictures end where the flight did.
   void Finish(const FrameSample& last);
+
+ private:
+  void KeepOnTrack(const FrameSample& sample);
+  double NextTrackSeconds() const;
 };
 
 }  // namespace simhost::record

@@ -1,0 +1,13 @@
+// The page's template, style and script, built into simhost from
+// page/replay.html, replay.css and replay.js.
+#pragma once
+
+#include <string_view>
+
+namespace simhost::replay {
+
+std::string_view PageTemplate();
+std::string_view PageStyle();
+std::string_view PageScript();
+
+}  // namespace simhost::replay
