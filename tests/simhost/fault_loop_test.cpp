@@ -157,8 +157,9 @@ std::regex Literal(const std::string& text) {
 
 TEST_F(SimhostFaults, EveryWriteAndCloseOfEveryOutputFileFailsTheRunCleanly) {
   // The copy's folder keeps the marker the earlier flight wrote in it.
-  ASSERT_EQ(reference_.files.size(), 15u) << "the marker, the host folder's seven files and the session's file, the "
-                                             "trace, the IGC log, the map, the chart, the summary and its JSON";
+  ASSERT_EQ(reference_.files.size(), 16u) << "the marker, the host folder's seven files and the session's file, the "
+                                             "trace, the IGC log, the map, the chart, the summary, its JSON and the "
+                                             "replay";
   long runs = 0;
   for (const injected::FileCounts& file : reference_.files) {
     const std::string final = FinalOf(file.partial).string();

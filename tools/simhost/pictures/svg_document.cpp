@@ -157,20 +157,24 @@ std::string XmlEscape(std::string_view text) {
 
 SvgWriter::SvgWriter(std::ostream& out, double width, double height, std::string_view title) : out_(out) {
   out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out_ << "<svg xmlns=\"http://www.w3.org/2000/svg\"";
   OpenRoot(width, height, title, {});
 }
 
 SvgWriter::SvgWriter(std::ostream& out, double width, double height, std::string_view title, SvgAttributes attributes)
     : out_(out) {
+  // Inside HTML an svg element is in its namespace without being told.
+  out_ << "<svg";
   OpenRoot(width, height, title, attributes);
 }
 
 void SvgWriter::OpenRoot(double width, double height, std::string_view title, SvgAttributes attributes) {
-  StartTag("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
-                   {"width", width, 0},
-                   {"height", height, 0},
-                   {"viewBox", "0 0 " + SvgNumber(width, 0) + " " + SvgNumber(height, 0)},
-                   {"font-family", "sans-serif"}});
+  for (const SvgAttribute& a : SvgAttributes{{"width", width, 0},
+                                             {"height", height, 0},
+                                             {"viewBox", "0 0 " + SvgNumber(width, 0) + " " + SvgNumber(height, 0)},
+                                             {"font-family", "sans-serif"}}) {
+    out_ << ' ' << a.name << "=\"" << a.value << '"';
+  }
   for (const SvgAttribute& a : attributes) out_ << ' ' << a.name << "=\"" << a.value << '"';
   out_ << ">\n";
   open_.emplace_back("svg");

@@ -90,20 +90,24 @@ void FlightRecord::Keep(const FrameSample& sample) {
 // The first frame, then the first at or after each multiple of the track's
 // spacing; at the limit every other one goes and the spacing doubles.
 void FlightRecord::KeepOnTrack(const FrameSample& sample) {
-  if (!track.empty() && sample.simSeconds < NextTrackSeconds()) return;
+  if (!track.empty() && sample.simSeconds < NextTrackSeconds(track.back())) return;
   if (track.size() == kTrackLimit) {
-    std::size_t kept = 1;  // the first frame stays
-    for (std::size_t i = 2; i < track.size(); i += 2) track[kept++] = track[i];
-    track.resize(kept);
+    // Each multiple of the doubled spacing is one of the spacing, so its
+    // first frame is among those kept.
     trackSeconds *= 2;
-    if (sample.simSeconds < NextTrackSeconds()) return;
+    std::size_t kept = 1;  // the first frame stays
+    for (std::size_t i = 1; i < track.size(); ++i) {
+      if (track[i].simSeconds >= NextTrackSeconds(track[kept - 1])) track[kept++] = track[i];
+    }
+    track.resize(kept);
+    if (sample.simSeconds < NextTrackSeconds(track.back())) return;
   }
   track.push_back(sample);
 }
 
-// The multiple of the spacing past the last frame kept.
-double FlightRecord::NextTrackSeconds() const {
-  return (std::floor(track.back().simSeconds / trackSeconds) + 1.0) * trackSeconds;
+// The multiple of the spacing past a frame.
+double FlightRecord::NextTrackSeconds(const FrameSample& after) const {
+  return (std::floor(after.simSeconds / trackSeconds) + 1.0) * trackSeconds;
 }
 
 void FlightRecord::Finish(const FrameSample& last) {

@@ -217,7 +217,7 @@ struct FlightRecord {
 
  private:
   void KeepOnTrack(const FrameSample& sample);
-  double NextTrackSeconds() const;
+  double NextTrackSeconds(const FrameSample& after) const;
 };
 
 }  // namespace simhost::record

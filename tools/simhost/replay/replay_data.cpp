@@ -1,12 +1,14 @@
 #include "tools/simhost/replay/replay_data.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <cstdio>
 #include <optional>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tools/simhost/pictures/colours.h"
@@ -14,7 +16,6 @@
 namespace simhost::replay {
 namespace {
 
-using Json = nlohmann::ordered_json;
 using record::FrameSample;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -33,44 +34,101 @@ double Rounded(double v, int decimals) {
   return std::round(std::clamp(v, -kLargest, kLargest) * scale) / scale;
 }
 
-// Whole numbers given as the first and then each one's difference from the
-// one before.
-class DeltaSeries {
+// The JSON written as it goes, into the stream: nothing of the flight's
+// length is held, and nothing is left to take apart if writing fails.
+class JsonOut {
  public:
-  explicit DeltaSeries(std::size_t n) { values_.reserve(n); }
-  void Add(std::int64_t v) {
-    values_.push_back(v - last_);
-    last_ = v;
+  explicit JsonOut(std::ostream& out) : out_(out) {}
+
+  void Number(double v) {
+    Separate();
+    char text[48];
+    // The shortest text that reads back as the value; JSON has no infinity.
+    out_.write(text, std::to_chars(text, text + sizeof text, std::isfinite(v) ? v : 0.0).ptr - text);
   }
-  // A heading in tenths of a degree, the short way round from the last one.
-  void AddHeading(std::int64_t tenths) {
-    std::int64_t step = ((tenths - last_) % 3600 + 3600) % 3600;
-    if (step > 1800) step -= 3600;
-    values_.push_back(step);
-    last_ += step;
+  void Integer(std::int64_t v) {
+    Separate();
+    char text[24];
+    out_.write(text, std::to_chars(text, text + sizeof text, v).ptr - text);
   }
-  Json ToJson() const { return Json(values_); }
+  void Null() {
+    Separate();
+    out_ << "null";
+  }
+  // UTF-8 kept, any other byte as U+FFFD; "</" as "<\/", so that the text
+  // never ends the script element that holds it.
+  void String(std::string_view text) {
+    Separate();
+    out_ << '"';
+    for (std::size_t i = 0; i < text.size();) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      const std::size_t length = Utf8Length(text.substr(i));
+      if (length == 0) {
+        out_ << "\\ufffd";
+        ++i;
+        continue;
+      }
+      if (length > 1) {
+        out_.write(text.data() + i, static_cast<std::streamsize>(length));
+      } else if (c == '"' || c == '\\') {
+        out_ << '\\' << static_cast<char>(c);
+      } else if (c == '\n') {
+        out_ << "\\n";
+      } else if (c < 0x20 || c == 0x7f) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+        out_ << escaped;
+      } else if (c == '/' && i > 0 && text[i - 1] == '<') {
+        out_ << "\\/";
+      } else {
+        out_ << static_cast<char>(c);
+      }
+      i += length;
+    }
+    out_ << '"';
+  }
+  void Key(std::string_view key) {
+    String(key);
+    out_ << ':';
+    separate_ = false;
+  }
+  void Open(char bracket) {
+    Separate();
+    out_ << bracket;
+    separate_ = false;
+  }
+  void Close(char bracket) {
+    out_ << bracket;
+    separate_ = true;
+  }
 
  private:
-  std::vector<std::int64_t> values_;
-  std::int64_t last_ = 0;
-};
-
-// [[index, value], ...]: from sample `index` on, the value is `value`.
-class Runs {
- public:
-  void Add(std::size_t index, int value) {
-    if (!runs_.empty() && runs_.back().second == value) return;
-    runs_.emplace_back(index, value);
-  }
-  Json ToJson() const {
-    Json out = Json::array();
-    for (const auto& [index, value] : runs_) out.push_back(Json::array({index, value}));
-    return out;
+  // A comma before a value or key that follows another in its array or object.
+  void Separate() {
+    if (separate_) out_ << ',';
+    separate_ = true;
   }
 
- private:
-  std::vector<std::pair<std::size_t, int>> runs_;
+  // The length of the well-formed UTF-8 sequence `text` starts with, or 0.
+  static std::size_t Utf8Length(std::string_view text) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = b(0);
+    if (c < 0x80) return 1;
+    std::size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    if (length == 0 || text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+      if ((b(i) & 0xc0) != 0x80) return 0;
+    }
+    // No overlong forms, no surrogates, nothing past U+10FFFF.
+    if ((c == 0xe0 && b(1) < 0xa0) || (c == 0xed && b(1) > 0x9f) || (c == 0xf0 && b(1) < 0x90) ||
+        (c == 0xf4 && b(1) > 0x8f)) {
+      return 0;
+    }
+    return length;
+  }
+
+  std::ostream& out_;
+  bool separate_ = false;  // a value came before in the array or object
 };
 
 std::int64_t HeadingTenths(double radians) {
@@ -79,68 +137,91 @@ std::int64_t HeadingTenths(double radians) {
   return Whole((degrees < 0 ? degrees + 360.0 : degrees) * 10.0) % 3600;
 }
 
-Json TrackJson(std::span<const FrameSample> track, const pictures::MapView& view) {
-  const std::size_t n = track.size();
-  DeltaSeries t(n), x(n), y(n), alt(n), hdg(n), ias(n), gs(n), vs(n), needle(n);
-  DeltaSeries tx(n), ty(n), talt(n), thdg(n);
-  Runs hasNeedle, phase, tug, rope;
-  // While there is no tow aircraft its series repeat where it was last.
-  std::int64_t tugX = 0, tugY = 0, tugAlt = 0, tugHdg = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const FrameSample& s = track[i];
-    t.Add(Whole(s.simSeconds * 100.0));
-    const pictures::SvgPoint p = view.ToPixel(s.user.position.x, s.user.position.y);
-    x.Add(Whole(p.x * 10.0));
-    y.Add(Whole(p.y * 10.0));
-    alt.Add(Whole(s.user.position.altitude));
-    hdg.AddHeading(HeadingTenths(s.user.headingRadians));
-    ias.Add(Whole(s.user.speedKnots * 10.0));
-    gs.Add(Whole(s.user.groundSpeedKnots * 10.0));
-    vs.Add(Whole(s.user.verticalSpeedFpm));
-    needle.Add(s.hasNeedle ? Whole(s.needle) : 0);
-    hasNeedle.Add(i, s.hasNeedle ? 1 : 0);
-    phase.Add(i, static_cast<int>(s.phase));
-    tug.Add(i, s.tug.present ? 1 : 0);
-    rope.Add(i, s.tug.present && s.phase == record::Phase::kTow ? 1 : 0);
-    if (s.tug.present) {
-      const pictures::SvgPoint q = view.ToPixel(s.tug.position.x, s.tug.position.y);
-      tugX = Whole(q.x * 10.0);
-      tugY = Whole(q.y * 10.0);
-      tugAlt = Whole(s.tug.position.altitude);
-      tugHdg = HeadingTenths(s.tug.headingRadians);
-    }
-    tx.Add(tugX);
-    ty.Add(tugY);
-    talt.Add(tugAlt);
-    thdg.AddHeading(tugHdg);
+// The differences of whole numbers, the first one first; `value` gives each
+// sample's.
+template <class Value>
+void DeltaSeries(JsonOut& json, const char* key, std::span<const FrameSample> track, Value value) {
+  json.Key(key);
+  json.Open('[');
+  std::int64_t last = 0;
+  for (const FrameSample& s : track) {
+    const std::int64_t v = value(s);
+    json.Integer(v - last);
+    last = v;
   }
-  Json out;
-  out["n"] = n;
-  out["t"] = t.ToJson();
-  out["x"] = x.ToJson();
-  out["y"] = y.ToJson();
-  out["alt"] = alt.ToJson();
-  out["hdg"] = hdg.ToJson();
-  out["ias"] = ias.ToJson();
-  out["gs"] = gs.ToJson();
-  out["vs"] = vs.ToJson();
-  out["needle"] = needle.ToJson();
-  out["hasNeedle"] = hasNeedle.ToJson();
-  out["phase"] = phase.ToJson();
-  out["tug"] = tug.ToJson();
-  out["tx"] = tx.ToJson();
-  out["ty"] = ty.ToJson();
-  out["talt"] = talt.ToJson();
-  out["thdg"] = thdg.ToJson();
-  out["rope"] = rope.ToJson();
-  return out;
+  json.Close(']');
+}
+
+// Headings in tenths of a degree, each step the short way round.
+template <class Value>
+void HeadingSeries(JsonOut& json, const char* key, std::span<const FrameSample> track, Value value) {
+  std::int64_t last = 0;
+  DeltaSeries(json, key, track, [&](const FrameSample& s) {
+    std::int64_t step = ((value(s) - last) % 3600 + 3600) % 3600;
+    if (step > 1800) step -= 3600;
+    return last += step;
+  });
+}
+
+// [[index, value], ...]: from sample `index` on, the value is `value`.
+template <class Value>
+void Runs(JsonOut& json, const char* key, std::span<const FrameSample> track, Value value) {
+  json.Key(key);
+  json.Open('[');
+  std::optional<int> last;
+  for (std::size_t i = 0; i < track.size(); ++i) {
+    const int v = value(track[i]);
+    if (last == v) continue;
+    last = v;
+    json.Open('[');
+    json.Integer(static_cast<std::int64_t>(i));
+    json.Integer(v);
+    json.Close(']');
+  }
+  json.Close(']');
+}
+
+void Track(JsonOut& json, std::span<const FrameSample> track, const pictures::MapView& view) {
+  using S = const FrameSample&;
+  json.Key("track");
+  json.Open('{');
+  json.Key("n");
+  json.Integer(static_cast<std::int64_t>(track.size()));
+  DeltaSeries(json, "t", track, [](S s) { return Whole(s.simSeconds * 100.0); });
+  const auto place = [&](const record::MapPoint& p) { return view.ToPixel(p.x, p.y); };
+  DeltaSeries(json, "x", track, [&](S s) { return Whole(place(s.user.position).x * 10.0); });
+  DeltaSeries(json, "y", track, [&](S s) { return Whole(place(s.user.position).y * 10.0); });
+  DeltaSeries(json, "alt", track, [](S s) { return Whole(s.user.position.altitude); });
+  HeadingSeries(json, "hdg", track, [](S s) { return HeadingTenths(s.user.headingRadians); });
+  DeltaSeries(json, "ias", track, [](S s) { return Whole(s.user.speedKnots * 10.0); });
+  DeltaSeries(json, "gs", track, [](S s) { return Whole(s.user.groundSpeedKnots * 10.0); });
+  DeltaSeries(json, "vs", track, [](S s) { return Whole(s.user.verticalSpeedFpm); });
+  DeltaSeries(json, "needle", track, [](S s) { return s.hasNeedle ? Whole(s.needle) : 0; });
+  Runs(json, "hasNeedle", track, [](S s) { return s.hasNeedle ? 1 : 0; });
+  Runs(json, "phase", track, [](S s) { return static_cast<int>(s.phase); });
+  Runs(json, "tug", track, [](S s) { return s.tug.present ? 1 : 0; });
+  // While there is no tow aircraft its series repeat where it was last.
+  const auto tug = [](auto value) {
+    return [value, last = std::int64_t{0}](S s) mutable { return last = s.tug.present ? value(s) : last; };
+  };
+  DeltaSeries(json, "tx", track, tug([&](S s) { return Whole(place(s.tug.position).x * 10.0); }));
+  DeltaSeries(json, "ty", track, tug([&](S s) { return Whole(place(s.tug.position).y * 10.0); }));
+  DeltaSeries(json, "talt", track, tug([](S s) { return Whole(s.tug.position.altitude); }));
+  HeadingSeries(json, "thdg", track, tug([](S s) { return HeadingTenths(s.tug.headingRadians); }));
+  Runs(json, "rope", track, [](S s) { return s.tug.present && s.phase == record::Phase::kTow ? 1 : 0; });
+  json.Close('}');
 }
 
 // Each slot's centre as it changes: formed, moved by half a unit or more,
 // replaced (a jump), or fallen empty.
-Json ThermalsJson(const record::FlightRecord& record, std::span<const FrameSample> track,
-                  const pictures::MapView& view) {
-  Json changes = Json::array();
+void Thermals(JsonOut& json, const record::FlightRecord& record, std::span<const FrameSample> track,
+              const pictures::MapView& view) {
+  json.Key("thermals");
+  json.Open('{');
+  json.Key("radius");
+  json.Number(Rounded(std::max(record.thermalRadiusFeet, 0.0) * view.scale, 2));
+  json.Key("changes");
+  json.Open('[');
   std::array<std::optional<pictures::SvgPoint>, 3> shown{};
   for (const FrameSample& s : track) {
     for (std::size_t slot = 0; slot < s.thermals.size(); ++slot) {
@@ -152,22 +233,26 @@ Json ThermalsJson(const record::FlightRecord& record, std::span<const FrameSampl
           now.has_value() != was.has_value() || (now && std::hypot(now->x - was->x, now->y - was->y) >= 0.5);
       if (!changed) continue;
       shown[slot] = now;
-      const double t = Rounded(s.simSeconds, 2);
+      json.Open('[');
+      json.Number(Rounded(s.simSeconds, 2));
+      json.Integer(static_cast<std::int64_t>(slot) + 1);
       if (now) {
-        changes.push_back(Json::array({t, slot + 1, Rounded(now->x, 1), Rounded(now->y, 1)}));
+        json.Number(Rounded(now->x, 1));
+        json.Number(Rounded(now->y, 1));
       } else {
-        changes.push_back(Json::array({t, slot + 1, nullptr, nullptr}));
+        json.Null();
+        json.Null();
       }
+      json.Close(']');
     }
   }
-  Json out;
-  out["radius"] = Rounded(std::max(record.thermalRadiusFeet, 0.0) * view.scale, 2);
-  out["changes"] = std::move(changes);
-  return out;
+  json.Close(']');
+  json.Close('}');
 }
 
-Json WindJson(std::span<const FrameSample> track) {
-  Json out = Json::array();
+void Wind(JsonOut& json, std::span<const FrameSample> track) {
+  json.Key("wind");
+  json.Open('[');
   std::optional<std::pair<double, double>> last;
   for (const FrameSample& s : track) {
     if (!std::isfinite(s.windFromDegrees) || !std::isfinite(s.windKnots)) continue;
@@ -177,9 +262,13 @@ Json WindJson(std::span<const FrameSample> track) {
     }
     last.emplace(s.windFromDegrees, s.windKnots);
     const double from = std::fmod(std::fmod(s.windFromDegrees, 360.0) + 360.0, 360.0);
-    out.push_back(Json::array({Rounded(s.simSeconds, 2), Rounded(from, 1), Rounded(s.windKnots, 1)}));
+    json.Open('[');
+    json.Number(Rounded(s.simSeconds, 2));
+    json.Number(Rounded(from, 1));
+    json.Number(Rounded(s.windKnots, 1));
+    json.Close(']');
   }
-  return out;
+  json.Close(']');
 }
 
 std::string ClimbText(const analysis::Climb& c) {
@@ -192,7 +281,16 @@ std::string ClimbText(const analysis::Climb& c) {
 
 bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
-Json EventsJson(const record::FlightRecord& record, const analysis::FlightAnalysis& analysis) {
+// [t, kind, text]
+void Line(JsonOut& json, double t, std::string_view kind, std::string_view text) {
+  json.Open('[');
+  json.Number(t);
+  json.String(kind);
+  json.String(text);
+  json.Close(']');
+}
+
+void Events(JsonOut& json, const record::FlightRecord& record, const analysis::FlightAnalysis& analysis) {
   struct Event {
     double t;
     const char* kind;
@@ -222,7 +320,7 @@ Json EventsJson(const record::FlightRecord& record, const analysis::FlightAnalys
     }
     if (task.finishSeconds) events.push_back({*task.finishSeconds, "finish", "finished"});
   }
-  // The thermals replaced, as the console said so at the time.
+  // The thermals replaced, when the console told it.
   for (const record::ConsoleLine& line : record.console) {
     const std::string_view text(line.text.data());
     if (StartsWith(text, "thermal ") &&
@@ -231,37 +329,35 @@ Json EventsJson(const record::FlightRecord& record, const analysis::FlightAnalys
     }
   }
   std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
-  Json out = Json::array();
-  for (const Event& e : events) out.push_back(Json::array({e.t, e.kind, e.text}));
-  return out;
+  json.Key("events");
+  json.Open('[');
+  for (const Event& e : events) Line(json, e.t, e.kind, e.text);
+  json.Close(']');
 }
 
-Json ConsoleJson(const record::FlightRecord& record) {
-  Json out = Json::array();
+void Console(JsonOut& json, const record::FlightRecord& record) {
+  json.Key("console");
+  json.Open('[');
   for (const record::ConsoleLine& line : record.console) {
     const std::string_view text(line.text.data());
-    out.push_back(Json::array({line.simSeconds, ConsoleKind(text), text}));
+    Line(json, line.simSeconds, ConsoleKind(text), text);
   }
-  return out;
+  json.Close(']');
+  json.Key("consoleDropped");
+  json.Integer(record.consoleDropped);
 }
 
-Json ClimbsJson(const analysis::FlightAnalysis& analysis) {
-  Json out = Json::array();
+void Climbs(JsonOut& json, const analysis::FlightAnalysis& analysis) {
+  json.Key("climbs");
+  json.Open('[');
   for (const analysis::Climb& c : analysis.climbs) {
-    out.push_back(Json::array({c.startSeconds, c.endSeconds, Rounded(c.gainFeet, 0), Rounded(c.averageClimbKnots, 2)}));
+    json.Open('[');
+    for (const double v : {c.startSeconds, c.endSeconds, Rounded(c.gainFeet, 0), Rounded(c.averageClimbKnots, 2)}) {
+      json.Number(v);
+    }
+    json.Close(']');
   }
-  return out;
-}
-
-// "</" inside a string would end the script element that holds the data;
-// "<\/" reads as the same string. Outside strings JSON has no "<" at all.
-void WriteScriptSafe(std::ostream& out, const std::string& text) {
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find("</", from)) != std::string::npos; from = at + 2) {
-    out.write(text.data() + from, static_cast<std::streamsize>(at - from));
-    out << "<\\/";
-  }
-  out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+  json.Close(']');
 }
 
 }  // namespace
@@ -277,34 +373,52 @@ const char* ConsoleKind(std::string_view line) {
 void WriteReplayData(const record::FlightRecord& record, const analysis::FlightAnalysis& analysis,
                      std::span<const FrameSample> track, const pictures::MapView& view, std::string_view title,
                      std::string_view source, std::ostream& out) {
-  Json data;
-  data["version"] = 1;
-  data["title"] = title;
-  data["source"] = source;
-  data["scenario"] = record.scenarioName.empty() ? Json(nullptr) : Json(record.scenarioName);
-  data["start"] = track.empty() ? 0.0 : track.front().simSeconds;
-  data["end"] = track.empty() ? 0.0 : track.back().simSeconds;
-  data["fieldElevationFeet"] = Rounded(record.fieldElevationFeet, 2);
-  data["colours"] = {{"glider", pictures::kGliderColour},
-                     {"tug", pictures::kTugColour},
-                     {"climb", pictures::kClimbColour},
-                     {"task", pictures::kTaskColour},
-                     {"thermal", pictures::kThermalColour},
-                     {"rope", "#555555"},
-                     {"wind", "#555555"}};
-  Json phases = Json::array();
-  for (int p = 0; p <= static_cast<int>(record::Phase::kAtRest); ++p)
-    phases.push_back(record::PhaseName(static_cast<record::Phase>(p)));
-  data["phases"] = std::move(phases);
-  data["track"] = TrackJson(track, view);
-  data["thermals"] = ThermalsJson(record, track, view);
-  data["wind"] = WindJson(track);
-  data["events"] = EventsJson(record, analysis);
-  data["console"] = ConsoleJson(record);
-  data["consoleDropped"] = record.consoleDropped;
-  data["climbs"] = ClimbsJson(analysis);
-  // Text from the plug-ins may hold anything; what is not UTF-8 is replaced.
-  WriteScriptSafe(out, data.dump(-1, ' ', false, Json::error_handler_t::replace));
+  JsonOut json(out);
+  json.Open('{');
+  json.Key("version");
+  json.Integer(1);
+  json.Key("title");
+  json.String(title);
+  json.Key("source");
+  json.String(source);
+  json.Key("scenario");
+  if (record.scenarioName.empty()) {
+    json.Null();
+  } else {
+    json.String(record.scenarioName);
+  }
+  json.Key("start");
+  json.Number(track.empty() ? 0.0 : track.front().simSeconds);
+  json.Key("end");
+  json.Number(track.empty() ? 0.0 : track.back().simSeconds);
+  json.Key("fieldElevationFeet");
+  json.Number(Rounded(record.fieldElevationFeet, 2));
+  json.Key("colours");
+  json.Open('{');
+  for (const auto& [name, colour] : {std::pair{"glider", pictures::kGliderColour},
+                                     {"tug", pictures::kTugColour},
+                                     {"climb", pictures::kClimbColour},
+                                     {"task", pictures::kTaskColour},
+                                     {"thermal", pictures::kThermalColour},
+                                     {"rope", "#555555"},
+                                     {"wind", "#555555"}}) {
+    json.Key(name);
+    json.String(colour);
+  }
+  json.Close('}');
+  json.Key("phases");
+  json.Open('[');
+  for (int p = 0; p <= static_cast<int>(record::Phase::kAtRest); ++p) {
+    json.String(record::PhaseName(static_cast<record::Phase>(p)));
+  }
+  json.Close(']');
+  Track(json, track, view);
+  Thermals(json, record, track, view);
+  Wind(json, track);
+  Events(json, record, analysis);
+  Console(json, record);
+  Climbs(json, analysis);
+  json.Close('}');
 }
 
 }  // namespace simhost::replay

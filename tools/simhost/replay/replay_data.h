@@ -14,7 +14,8 @@
 namespace simhost::replay {
 
 // Positions are placed with `view`, the map layer's. "</" never appears in
-// the text, so it can stand inside a <script> element as it is.
+// the text, so it can stand inside a <script> element as it is. Written as
+// it goes, with no document held in memory.
 void WriteReplayData(const record::FlightRecord& record, const analysis::FlightAnalysis& analysis,
                      std::span<const record::FrameSample> track, const pictures::MapView& view, std::string_view title,
                      std::string_view source, std::ostream& out);

@@ -1,5 +1,6 @@
 #include "tools/simhost/replay/replay_page.h"
 
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -17,6 +18,8 @@ void WriteReplayPage(const record::FlightRecord& record, const analysis::FlightA
   // The map first: the data places the flight with its view.
   std::ostringstream map;
   const pictures::MapView view = pictures::WriteMapLayer(record, analysis, map);
+  // A string stream takes a failed allocation for a failed write.
+  if (!map) throw std::bad_alloc();
   // Each placeholder stands alone on its line of the template.
   std::string_view rest = PageTemplate();
   while (!rest.empty()) {

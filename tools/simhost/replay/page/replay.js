@@ -332,6 +332,20 @@
     elements.varioCaption.textContent = "Climb rate from the track, knots (no needle)";
   }
 
+  // A climb's text is its figures, so it is named; the other texts say what happened.
+  function eventText(kind, text) {
+    if (kind === "climb") return "Climb " + text;
+    var words = text || kind.replace(/-/g, " ");
+    return words.charAt(0).toUpperCase() + words.slice(1);
+  }
+  function eventColour(kind) {
+    if (kind === "climb") return colours.climb || "#2e8b2e";
+    if (kind === "thermal-replaced") return colours.thermal || "#e69f00";
+    if (kind.indexOf("tug") === 0 || kind === "tow" || kind === "rope-broke") return colours.tug || "#d62728";
+    if (kind.indexOf("task") === 0 || kind === "turnpoint" || kind === "finish") return colours.task || "#b8408a";
+    return colours.glider || "#0060b0";
+  }
+
   var eventRows = data.events || [];
   var eventTimes = timesOf(eventRows);
   var eventItems = [];
@@ -345,8 +359,13 @@
     time.className = "event-time";
     time.textContent = formatClock(eventRows[e][0] - start);
     button.appendChild(time);
-    button.appendChild(document.createTextNode(" " + eventRows[e][1].replace(/-/g, " ") +
-      (eventRows[e][2] ? ": " + eventRows[e][2] : "")));
+    var mark = document.createElement("span");
+    mark.className = "event-mark";
+    mark.setAttribute("aria-hidden", "true");
+    mark.style.color = eventColour(eventRows[e][1]);
+    mark.textContent = "\u25cf";
+    button.appendChild(mark);
+    button.appendChild(document.createTextNode(eventText(eventRows[e][1], eventRows[e][2])));
     li.appendChild(button);
     elements.events.appendChild(li);
     eventItems.push(li);
@@ -374,7 +393,7 @@
     if (m !== shown.messages) {
       shown.messages = m;
       var lines = [];
-      for (var i = Math.max(0, m - MESSAGES_SHOWN); i < m; i++) lines.push(messageRows[i][2].replace(/^message:\s*/, ""));
+      for (var i = Math.max(0, m - MESSAGES_SHOWN); i < m; i++) lines.push(messageRows[i][2].replace(/^message:\s*/, "").replace(/\n\s+/g, "\n"));
       elements.messages.textContent = lines.join("\n");
     }
     var cn = countUpTo(consoleTimes, t);
@@ -400,6 +419,11 @@
       shown.event = ev;
       for (var q = 0; q < eventItems.length; q++) {
         eventItems[q].className = q < ev ? "past" : q === ev ? "current" : "";
+      }
+      // The list scrolls itself, not the page, to keep the current event in view.
+      var list = elements.events, now = eventItems[Math.max(0, ev)];
+      if (now && (now.offsetTop < list.scrollTop || now.offsetTop + now.offsetHeight > list.scrollTop + list.clientHeight)) {
+        list.scrollTop = Math.max(0, now.offsetTop - list.clientHeight / 3);
       }
     }
     var w = countUpTo(windTimes, t) - 1;
