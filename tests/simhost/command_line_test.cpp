@@ -22,7 +22,7 @@ TEST_F(CommandLine, TheDefaultSessionLeavesItsTraceAndPictures) {
   ASSERT_EQ(o.status, 0) << o.out << o.err;
   EXPECT_NE(o.out.find("session complete"), std::string::npos) << o.out;
   EXPECT_EQ(o.out.find("progress:"), std::string::npos) << "quiet prints only the summary";
-  for (const char* name : {"trace.csv", "map.svg", "chart.svg", "summary.txt", "summary.json"}) {
+  for (const char* name : {"trace.csv", "map.svg", "chart.svg", "summary.txt", "summary.json", "replay.html"}) {
     EXPECT_GT(fs::file_size(Path() / "out" / name), 0u) << name;
   }
   // The plug-ins worked in the copy; the shipped folder is untouched.

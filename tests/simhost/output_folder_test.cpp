@@ -63,6 +63,7 @@ TEST_F(OutputFolder, EntriesSimhostDidNotMakeStopTheRun) {
   const Case cases[] = {
       {"a summary of the user's", "summary.txt", false, false},
       {"a trace of the user's", "trace.csv", false, false},
+      {"a replay page of the user's", "replay.html", false, false},
       {"a folder named like the copy", "host-folder", true, false},
       {"the copy replaced by a folder of the user's", "host-folder", true, true},
       {"a folder where the summary goes", "summary.txt", true, true},
@@ -92,7 +93,7 @@ TEST_F(OutputFolder, ARunReplacesWhatTheLastOneMadeAndNothingElse) {
   ASSERT_LE(Simhost("run --quiet --duration 1 --output out").status, 1);
   EXPECT_EQ(testing_support::Slurp(out / "notes.txt"), "the user's notes\n");
   EXPECT_FALSE(fs::exists(out / "host-folder" / "stray.txt")) << "the copy is made afresh";
-  for (const char* name : {"trace.csv", "map.svg", "chart.svg", "summary.txt", "summary.json"}) {
+  for (const char* name : {"trace.csv", "map.svg", "chart.svg", "summary.txt", "summary.json", "replay.html"}) {
     EXPECT_TRUE(fs::is_regular_file(out / name)) << name;
   }
   // A run without a trace takes away the last one's, which would not match.

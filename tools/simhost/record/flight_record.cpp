@@ -90,7 +90,7 @@ void FlightRecord::Keep(const FrameSample& sample) {
 // The first frame, then the first at or after each multiple of the track's
 // spacing; at the limit every other one goes and the spacing doubles.
 void FlightRecord::KeepOnTrack(const FrameSample& sample) {
-  if (!track.empty() && sample.simSeconds < NextTrackSeconds(track.back())) return;
+  if (!track.empty() && sample.simSeconds < nextTrackSeconds_) return;
   if (track.size() == kTrackLimit) {
     // Each multiple of the doubled spacing is one of the spacing, so its
     // first frame is among those kept.
@@ -100,9 +100,11 @@ void FlightRecord::KeepOnTrack(const FrameSample& sample) {
       if (track[i].simSeconds >= NextTrackSeconds(track[kept - 1])) track[kept++] = track[i];
     }
     track.resize(kept);
-    if (sample.simSeconds < NextTrackSeconds(track.back())) return;
+    nextTrackSeconds_ = NextTrackSeconds(track.back());
+    if (sample.simSeconds < nextTrackSeconds_) return;
   }
   track.push_back(sample);
+  nextTrackSeconds_ = NextTrackSeconds(sample);
 }
 
 // The multiple of the spacing past a frame.

@@ -218,6 +218,8 @@ struct FlightRecord {
  private:
   void KeepOnTrack(const FrameSample& sample);
   double NextTrackSeconds(const FrameSample& after) const;
+
+  double nextTrackSeconds_ = 0.0;  // when the track takes its next frame
 };
 
 }  // namespace simhost::record
