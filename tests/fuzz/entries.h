@@ -26,5 +26,8 @@ std::string SettingFiles(std::string_view input);
 // The input as simhost's arguments, one per line (or NUL-separated), parsed
 // as simhost parses its command line; nothing is run.
 std::string CommandLine(std::string_view input);
+// The input as an IGC log, read as `simhost replay` reads one, into a flight
+// record and its analysis.
+std::string IgcLog(std::string_view input);
 
 }  // namespace fuzz_entry

@@ -34,6 +34,7 @@ const Target kTargets[] = {
     {"scenario", fuzz_entry::Scenario},
     {"command_line", fuzz_entry::CommandLine},
     {"setting_files", fuzz_entry::SettingFiles},
+    {"igc_log", fuzz_entry::IgcLog},
 };
 
 struct ShippedSeed {

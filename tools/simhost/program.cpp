@@ -14,11 +14,14 @@
 #include <system_error>
 #include <vector>
 
+#include "host/files/input_file.h"
 #include "host/host.h"
 #include "host/platform/library.h"
 #include "tools/simhost/analysis/flight_analysis.h"
 #include "tools/simhost/command/command_line.h"
 #include "tools/simhost/flight/flight.h"
+#include "tools/simhost/igc/igc_file.h"
+#include "tools/simhost/igc/logged_flight.h"
 #include "tools/simhost/layout/shipped_files.h"
 #include "tools/simhost/output/output_file.h"
 #include "tools/simhost/output/output_folder.h"
@@ -60,6 +63,8 @@ constexpr const char* kChart = "chart.svg";
 constexpr const char* kSummary = "summary.txt";
 constexpr const char* kSummaryJson = "summary.json";
 constexpr const char* kReplay = "replay.html";
+// What every replay page holds, and so tells one simhost wrote.
+constexpr const char* kReplayDataElement = "<script id=\"flight-data\" type=\"application/json\">";
 
 // The first Ctrl-C (or a SIGTERM, a SIGHUP from a closed terminal, a SIGQUIT)
 // ends the flight after its current frame, so that what was flown is still
@@ -261,6 +266,49 @@ int Run(const RunOptions& options) {
   return result.Complete() ? 0 : kIncomplete;
 }
 
+// What the replay page may be written over: nothing, or a page simhost
+// wrote (its flight data element is there). A link, a folder, a FIFO, a
+// device, the log itself or anyone else's file is refused before the log is
+// read.
+void CheckReplayTarget(const std::filesystem::path& page, const std::filesystem::path& log) {
+  namespace fs = std::filesystem;
+  const std::string named = "-o " + page.string() + ": ";
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(page, error);
+  if (status.type() == fs::file_type::not_found) return;
+  if (error) throw UsageError{named + error.message()};
+  if (fs::equivalent(page, log, error)) throw UsageError{named + "is the log the page is made from"};
+  const char* what = status.type() == fs::file_type::symlink     ? "is a link"
+                     : status.type() == fs::file_type::directory ? "is a folder"
+                     : status.type() == fs::file_type::fifo      ? "is a FIFO"
+                     : status.type() == fs::file_type::socket    ? "is a socket"
+                     : status.type() == fs::file_type::regular   ? nullptr
+                                                                 : "is a device";
+  if (what != nullptr) throw UsageError{named + what + "; simhost writes a replay page only over one it wrote"};
+  const host::files::InputFile read = host::files::ReadInputFile(page);
+  if (!read.text || read.text->find(kReplayDataElement) == std::string::npos) {
+    throw UsageError{named + "is not a replay page simhost wrote; move it away or choose another name"};
+  }
+}
+
+// `simhost replay`: the page of any recorder's log, as a run writes its own.
+int Replay(const simhost::command::ReplayOptions& options) {
+  const std::filesystem::path log(options.log);
+  const std::filesystem::path page(options.output);
+  CheckReplayTarget(page, log);
+  simhost::igc::LoggedFlight flight = simhost::igc::FlightOfLog(simhost::igc::ReadIgcFile(log));
+  const simhost::analysis::FlightAnalysis analysis = simhost::igc::AnalyseLoggedFlight(flight);
+  const simhost::record::FlightRecord& record = flight.record;
+  simhost::output::WriteOutputFile(page, [&](std::ostream& s) {
+    simhost::replay::WriteReplayPage(record, analysis, record.samples, log.filename().string(), s);
+  });
+  std::printf("%s: %zu fixes over %.0f s, %zu climbs%s; the replay is %s\n",
+              simhost::report::ConsoleText(log.string()).c_str(), record.samples.size(), record.flownSeconds,
+              analysis.climbs.size(), record.task ? ", a task" : "",
+              simhost::report::ConsoleText(page.string()).c_str());
+  return 0;
+}
+
 int Program(int argc, char** argv) {
   simhost::command::CommandLine line;
   CLI::App& app = line.app;
@@ -288,6 +336,7 @@ int Program(int argc, char** argv) {
       return validate::Validate(checks, stdout);
     }
     if (line.sweepCommand->parsed()) return simhost::sweep::Sweep(line.sweep, argv[0]);
+    if (line.replayCommand->parsed()) return Replay(line.replay);
     return Run(options);
   } catch (const simhost::scenario::ScenarioError& e) {
     std::fprintf(stderr, "simhost: bad scenario: %s\n", simhost::report::ConsoleText(e.what()).c_str());
@@ -295,6 +344,8 @@ int Program(int argc, char** argv) {
     std::fprintf(stderr, "simhost: %s\n", e.what());
   } catch (const simhost::flight::PluginError& e) {
     std::fprintf(stderr, "simhost: %s\n", e.what());
+  } catch (const simhost::igc::IgcError& e) {
+    std::fprintf(stderr, "simhost: %s\n", simhost::report::ConsoleText(e.what()).c_str());
   } catch (const simhost::sweep::SweepError& e) {
     std::fprintf(stderr, "simhost: %s\n", e.what());
   } catch (const UsageError& e) {

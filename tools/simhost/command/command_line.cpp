@@ -174,6 +174,19 @@ CommandLine::CommandLine() {
       ->excludes(jobsFile);
   w->add_flag("-q,--quiet", sw.quiet, "Print no progress and no totals, only failed runs");
 
+  // `replay`: a log of any recorder as the page a run writes.
+  replayCommand = app.add_subcommand(
+      "replay", "Make the replay page of an IGC log from any flight recorder: map, barograph and climbs on one clock");
+  CLI::App* p = replayCommand;
+  p->footer(kReplayFooter);
+  p->add_option("log", replay.log, "The IGC file (a run's flight.igc, or any recorder's)")
+      ->required()
+      ->type_name("FLIGHT.igc");
+  p->add_option("-o,--output", replay.output,
+                "The page to write; an existing file is replaced only when it is a replay page simhost wrote")
+      ->capture_default_str()
+      ->type_name("FILE");
+
   // --help-all is simhost's alone: a command's help is all of that command.
   for (CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
     command->set_help_all_flag();

@@ -40,6 +40,12 @@ struct ValidateArguments {
   bool verbose = false;
 };
 
+// `replay`'s: an IGC log and the page made from it.
+struct ReplayOptions {
+  std::string log;
+  std::string output = "replay.html";
+};
+
 // The parser and what it parses into; it holds pointers to its own members,
 // so it is neither copied nor moved.
 class CommandLine {
@@ -57,15 +63,19 @@ class CommandLine {
   static constexpr std::size_t kMaxArgumentLength = 4096;  // a path's length on Linux
   static constexpr std::size_t kMaxBundle = 16;            // flags after one '-'
 
-  CLI::App app{"simhost, the gliding add-on's reference host: flies scenarios with the add-on's plug-ins loaded, "
-               "sweeps them over settings and seeds, or puts plug-in libraries through the host's contract.",
-               "simhost"};
+  CLI::App app{
+      "simhost, the gliding add-on's reference host: flies scenarios with the add-on's plug-ins loaded, "
+      "sweeps them over settings and seeds, replays any IGC log in a browser, or puts plug-in libraries through the "
+      "host's contract.",
+      "simhost"};
   RunOptions run;
   ValidateArguments validate;
   sweep::SweepOptions sweep;
+  ReplayOptions replay;
   CLI::App* runCommand = nullptr;
   CLI::App* validateCommand = nullptr;
   CLI::App* sweepCommand = nullptr;
+  CLI::App* replayCommand = nullptr;
 };
 
 }  // namespace simhost::command

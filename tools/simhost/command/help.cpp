@@ -134,6 +134,19 @@ const char kSweepFooter[] =
     "\n"
     "The manual: docs/sweeps.md and docs/simhost.md; man simhost where installed.";
 
+const char kReplayFooter[] =
+    "The page opens from the disk in a browser, with no network: the track on the\n"
+    "map, the barograph, the climb rate from the track and the climbs the flight\n"
+    "analysis finds, with the task of the log's C records.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the page was written\n"
+    "  2  the log cannot be read or is no flight's (the line that is wrong is\n"
+    "     named), the page would replace a file simhost did not write, it cannot\n"
+    "     be written, or the command line is bad\n"
+    "\n"
+    "The manual: docs/simhost.md, and man simhost where installed.";
+
 std::string FailureMessage(const CLI::App* app, const CLI::Error& error) {
   std::string help = app->get_name() + " --help";
   const std::vector<CLI::App*> given = app->get_subcommands();

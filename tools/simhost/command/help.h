@@ -30,6 +30,7 @@ extern const char kMainFooter[];
 extern const char kRunFooter[];
 extern const char kValidateFooter[];
 extern const char kSweepFooter[];
+extern const char kReplayFooter[];
 
 // A mistake on the command line as simhost says every other one, on one
 // line: "simhost: ...; see simhost run --help".
