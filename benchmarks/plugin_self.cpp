@@ -28,6 +28,14 @@
 // against code. The host's meter reads the clock around each callback, so
 // host_ns takes those pairs off the time through the host as well. A pass in
 // which plug-in code allocates on the heap fails the run.
+//
+// The plug-in's own time holds the bare table's answers to its calls, which
+// no plug-in code can make cheaper, since the same calls must go out in the
+// same order. So each state also times those answers alone (answers_ns: the
+// recorded calls of each frame made at the bare table with no plug-in code
+// around them, less the same passes that only go where each call is made),
+// and least_x_floor, (floor + answers) / floor: the least self_x_floor a
+// plug-in making those calls, and doing nothing else, could show.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -59,6 +67,8 @@ std::map<std::string, double> gSelfNanoseconds;  // net of the clock
 // each callback.
 std::map<std::string, double> gMeteredNanoseconds;
 std::map<std::string, double> gThroughHostNanoseconds;
+std::map<std::string, double> gAnswersNanoseconds;  // net of the clock
+std::map<std::string, double> gCallsPerFrame;
 
 // The frames of the stretch the bare run replays, through the host: each
 // build, the state's frames up to the stretch's length. A state that comes
@@ -165,6 +175,16 @@ std::int64_t BarePass(const Callee& c, std::size_t frames) {
   return now() - start;
 }
 
+// The recorded calls of the `frames` frames answered by the bare table alone
+// (or, not `answer`, only gone to), between one pair of clock readings, as
+// BarePass times the plug-in's.
+std::int64_t AnswersPass(std::size_t frames, bool answer) {
+  const auto now = host::TimeMeter::SteadyNanoseconds;
+  const std::int64_t start = now();
+  for (std::size_t i = 0; i < frames; ++i) replay::AnswerRecordedFrame(i, answer);
+  return now() - start;
+}
+
 // A stretch of frames through the host, recorded; the host's last status
 // text of each frame. Empty when the state would not hold for a frame.
 std::vector<std::string> RecordStretch(Scene& scene, std::string* error) {
@@ -250,6 +270,12 @@ void Self(benchmark::State& state, Busiest busiest, const std::string& name) {
     nanoseconds += pass;
     state.SetIterationTime(double(pass) * 1e-9);
   }
+  // As many passes of the answers alone; they touch nothing of the plug-in.
+  std::int64_t answered = 0;
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+    answered += AnswersPass(frames, true);
+    answered -= AnswersPass(frames, false);
+  }
   const bool faithful = replay::ReplayFaithful();
   image.Restore();  // as the host last knew it, for the host's unload
   replay::Use(plugin, replay::ForwardingTable());
@@ -263,6 +289,9 @@ void Self(benchmark::State& state, Busiest busiest, const std::string& name) {
   const double gross = double(nanoseconds) / timed;
   const double self = gross - clock / double(frames);
   gSelfNanoseconds[name] = self;
+  const double answers = double(answered) / timed;  // the clock pairs cancel
+  gAnswersNanoseconds[name] = answers;
+  gCallsPerFrame[name] = replay::RecordedCallsPerFrame();
   const double metered = self + double(MeteredCalls(callee)) * clock;
   gMeteredNanoseconds[name] = metered;
   state.counters["clock_ns"] = clock;
@@ -270,6 +299,8 @@ void Self(benchmark::State& state, Busiest busiest, const std::string& name) {
   state.counters["allocs_per_frame"] = double(allocations) / timed;
   state.counters["stretch_frames"] = double(frames);
   state.counters["self_ns"] = self;
+  state.counters["calls_per_frame"] = gCallsPerFrame[name];
+  state.counters["answers_ns"] = answers;
   const auto floor = gSelfNanoseconds.find(kFloorName);
   const auto through = gThroughHostNanoseconds.find(name);
   if (through != gThroughHostNanoseconds.end()) {
@@ -279,6 +310,7 @@ void Self(benchmark::State& state, Busiest busiest, const std::string& name) {
   if (floor != gSelfNanoseconds.end()) {
     state.counters["floor_ns"] = floor->second;
     state.counters["self_x_floor"] = self / floor->second;
+    state.counters["least_x_floor"] = (floor->second + answers) / floor->second;
     if (through != gThroughHostNanoseconds.end()) {
       state.counters["host_x_floor"] = (through->second - metered) / floor->second;
     }
@@ -304,15 +336,17 @@ void Register() {
 void PrintSummary() {
   const auto floor = gSelfNanoseconds.find(kFloorName);
   if (floor == gSelfNanoseconds.end() || gSelfNanoseconds.size() < 2) return;
-  std::printf("\n%-36s %9s %9s %13s %9s %12s %12s\n", "state (ns per frame)", "self", "host", "through host", "floor",
-              "self/floor", "host/floor");
+  std::printf("\n%-36s %9s %9s %13s %9s %12s %12s %9s %9s %14s\n", "state (ns per frame)", "self", "host",
+              "through host", "floor", "self/floor", "host/floor", "calls", "answers", "least/floor");
   for (const benchmarks::NamedState& s : benchmarks::kBusiestStates) {
     const auto self = gSelfNanoseconds.find(s.name);
     const auto through = gThroughHostNanoseconds.find(s.name);
     if (self == gSelfNanoseconds.end() || through == gThroughHostNanoseconds.end()) continue;
     const double host = through->second - gMeteredNanoseconds[s.name];
-    std::printf("%-36s %9.1f %9.1f %13.1f %9.1f %12.2f %12.2f\n", s.name, self->second, host, through->second,
-                floor->second, self->second / floor->second, host / floor->second);
+    const double answers = gAnswersNanoseconds[s.name];
+    std::printf("%-36s %9.1f %9.1f %13.1f %9.1f %12.2f %12.2f %9.1f %9.1f %14.2f\n", s.name, self->second, host,
+                through->second, floor->second, self->second / floor->second, host / floor->second,
+                gCallsPerFrame[s.name], answers, (floor->second + answers) / floor->second);
   }
 }
 

@@ -124,6 +124,21 @@ First FirstOf(First first, Rest...) {
   return first;
 }
 
+// Where the answers-only calls point every pointer: large enough for any
+// answer the record holds (a text is at most 4096 bytes).
+alignas(16) unsigned char gScratch[8192];
+
+template <class T>
+T ScratchArgument() {
+  if constexpr (std::is_pointer_v<T>) {
+    return reinterpret_cast<T>(gScratch);
+  } else {
+    return T{};
+  }
+}
+
+const frame::ServiceEntry* BareEntries();
+
 template <int Slot, class Signature>
 struct Service;
 
@@ -196,6 +211,15 @@ struct Service<Slot, R(FRAME_CALL*)(A...)> {
     std::memcpy(&result, call.result, sizeof result);
     return result;
   }
+
+  // The bare table's answer to the next recorded call, through its entry, as
+  // a plug-in would reach it: no plug-in code around it.
+  static void Answer() {
+    const Fn bare = reinterpret_cast<Fn>(BareEntries()[Slot]);
+    bare(ScratchArgument<A>()...);
+  }
+  // The same call left unanswered: what the way there costs.
+  static void Skip() { ++gCall; }
 };
 
 using Table = std::array<frame::ServiceEntry, frame::kServiceCount>;
@@ -229,6 +253,25 @@ Table Replaying() {
 }
 const Table kBare = Replaying<false>();
 const Table kChecking = Replaying<true>();
+
+const frame::ServiceEntry* BareEntries() { return kBare.data(); }
+
+using AnswerFn = void (*)();
+using AnswerTable = std::array<AnswerFn, frame::kServiceCount>;
+const AnswerTable kAnswers = [] {
+  AnswerTable t{};
+#define ANSWER(number, name, result, params) t[number] = &SERVICE_TYPE(number, name)::Answer;
+  FRAME_SERVICES(ANSWER)
+#undef ANSWER
+  return t;
+}();
+const AnswerTable kSkips = [] {
+  AnswerTable t{};
+#define SKIP(number, name, result, params) t[number] = &SERVICE_TYPE(number, name)::Skip;
+  FRAME_SERVICES(SKIP)
+#undef SKIP
+  return t;
+}();
 
 // The library whose loaded segments hold `address`.
 struct Library {
@@ -309,6 +352,17 @@ void BeginReplayedFrame(std::size_t index) {
 bool EndReplayedFrame() {
   if (gCall != gEnd) gFaithful = false;
   return gFaithful;
+}
+
+void AnswerRecordedFrame(std::size_t index, bool answer) {
+  const AnswerTable& table = answer ? kAnswers : kSkips;
+  BeginReplayedFrame(index);
+  while (gCall != gEnd) table[std::size_t(gCall->slot)]();
+  EndReplayedFrame();
+}
+
+double RecordedCallsPerFrame() {
+  return gRecord.callEnds.empty() ? 0.0 : double(gRecord.calls.size()) / double(gRecord.callEnds.size());
 }
 
 bool ReplayFaithful() { return gFaithful; }

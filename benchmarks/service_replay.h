@@ -43,6 +43,12 @@ void BeginReplayedFrame(std::size_t index);
 // False once a replayed call differed from the record: another service, one
 // too many or too few, or (checking) other values passed in.
 bool EndReplayedFrame();
+// The calls of recorded frame `index` answered by the bare table with no
+// plug-in around them, each from a function of its own that makes the call
+// (`answer`), or only goes to that function and back (not `answer`): the
+// difference is what the answers alone cost a frame.
+void AnswerRecordedFrame(std::size_t index, bool answer);
+double RecordedCallsPerFrame();
 bool ReplayFaithful();
 void ResetFaithful();
 // The last status text of the frame the checking table replayed, or empty.

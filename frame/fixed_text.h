@@ -25,6 +25,15 @@ class FixedText {
 
  private:
   void Append(const char* text, std::size_t count);
+  // Puts the two digits of `pair` (below 100) before `at`, moving it back.
+  static void PutPair(char*& at, unsigned pair) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    at -= 2;
+    std::memcpy(at, kPairs + 2 * pair, 2);
+  }
   char* out_;
   std::size_t size_;
   std::size_t length_ = 0;
@@ -94,24 +103,36 @@ inline FixedText& FixedText::Hundredths(double value, int width) {
     Append(text, n < 0 ? 0 : static_cast<std::size_t>(n));
     return *this;
   }
-  char digits[24];  // backwards: the hundredths, the tenths, then the whole part
-  std::size_t count = 0;
-  digits[count++] = static_cast<char>('0' + hundredths % 10);
-  digits[count++] = static_cast<char>('0' + hundredths / 10 % 10);
-  std::uint64_t whole = hundredths / 100;
-  do {
-    digits[count++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  char text[fixed_text::kMaxWidth + sizeof digits + 2];
-  std::size_t n = 0;
-  if (negative) text[n++] = '-';
-  for (std::size_t length = n + count + 1; length < static_cast<std::size_t>(width); ++length) text[n++] = '0';
-  while (count > 2) text[n++] = digits[--count];
-  text[n++] = '.';
-  text[n++] = digits[1];
-  text[n++] = digits[0];
-  Append(text, n);
+  // Written from the end backwards, two digits at a time, the point after
+  // the first two, and in 32 bits once the rest fits: a 64-bit division for
+  // each digit is slow, and a library call on 32 bits.
+  char text[fixed_text::kMaxWidth + 24];
+  char* at = text + sizeof text;
+  int pairs = 0;
+  std::uint64_t large = hundredths;
+  while (large > 0xffffffffu) {
+    const std::uint64_t rest = large / 100;
+    PutPair(at, static_cast<unsigned>(large - rest * 100));
+    if (++pairs == 1) *--at = '.';
+    large = rest;
+  }
+  std::uint32_t small = static_cast<std::uint32_t>(large);
+  while (small >= 100 || pairs == 0) {
+    const std::uint32_t rest = small / 100;
+    PutPair(at, small - rest * 100);
+    if (++pairs == 1) *--at = '.';
+    small = rest;
+  }
+  if (small >= 10) {
+    PutPair(at, small);
+  } else {
+    *--at = static_cast<char>('0' + small);
+  }
+  for (std::size_t length = std::size_t(text + sizeof text - at) + (negative ? 1 : 0);
+       length < static_cast<std::size_t>(width); ++length)
+    *--at = '0';
+  if (negative) *--at = '-';
+  Append(at, std::size_t(text + sizeof text - at));
   return *this;
 }
 

@@ -1,5 +1,6 @@
 #include "vexilo/needle.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "frame/messages.h"
@@ -8,6 +9,28 @@
 
 namespace vexilo {
 namespace {
+
+// strncmp(title, name, 64) == 0, eight bytes at a time: the title is
+// compared on every frame the needle moves, and the library call for a short
+// text cost more than the rest of the frame.
+bool SameText64(const char* title, const char* name) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  for (std::size_t at = 0; at < 64; at += 8) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, title + at, sizeof a);
+    std::memcpy(&b, name + at, sizeof b);
+    if (a != b) {
+      for (std::size_t i = at; i < at + 8; ++i) {
+        if (title[i] != name[i]) return false;
+        if (title[i] == '\0') return true;
+      }
+    }
+    if (((a - kOnes) & ~a & kHighs) != 0) return true;  // both texts end in this word
+  }
+  return true;
+}
 
 void Send() {
   NeedleState& n = Needle();
@@ -27,7 +50,8 @@ bool CheckAircraft() {
   frame::HostGetUserObject(&n.userHandle);
   frame::HostGetObjectPosition(&n.userHandle, &n.userPosition);
   frame::HostGetObjectTitle(&n.userHandle, n.userTitle, sizeof n.userTitle);
-  return std::strncmp(n.userTitle, n.aircraftName, sizeof n.userTitle) == 0;
+  static_assert(sizeof n.userTitle == 64 && sizeof n.aircraftName == 64);
+  return SameText64(n.userTitle, n.aircraftName);
 }
 
 void Sample() {

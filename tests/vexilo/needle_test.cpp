@@ -156,7 +156,9 @@ TEST_F(Needle, SampleEqualToTheDisplayedValueSendsNothing) {
 TEST_F(Needle, OnlyTheNamedAircraftGetsValues) {
   host_->world.objects.User().title = "glider";
   SampleAt(10.0);  // target 600: every frame below steps
-  for (const char* title : {"glider", "Glide", "Glider2", ""}) {
+  // The last two leave bytes of theirs after the end of "Glider", which are
+  // not part of it.
+  for (const char* title : {"glider", "Glide", "", "Glider with a longer title", "Glider2"}) {
     host_->world.objects.User().title = title;
     for (int i = 0; i < 10; ++i) Frame(1.0 / 60);
     EXPECT_TRUE(host_->ledger.messages.empty()) << "title \"" << title << "\"";
