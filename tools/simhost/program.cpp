@@ -302,9 +302,9 @@ int Replay(const simhost::command::ReplayOptions& options) {
   simhost::output::WriteOutputFile(page, [&](std::ostream& s) {
     simhost::replay::WriteReplayPage(record, analysis, record.samples, log.filename().string(), s);
   });
-  std::printf("%s: %zu fixes over %.0f s, %zu climbs%s; the replay is %s\n",
-              simhost::report::ConsoleText(log.string()).c_str(), record.samples.size(), record.flownSeconds,
-              analysis.climbs.size(), record.task ? ", a task" : "",
+  std::printf("%s: %ld fixes over %.0f s, %ld climbs%s; the replay is %s\n",
+              simhost::report::ConsoleText(log.string()).c_str(), static_cast<long>(record.samples.size()),
+              record.flownSeconds, static_cast<long>(analysis.climbs.size()), record.task ? ", a task" : "",
               simhost::report::ConsoleText(page.string()).c_str());
   return 0;
 }
