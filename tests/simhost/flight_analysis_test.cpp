@@ -319,11 +319,13 @@ FlightRecord Shifted(FlightRecord r, double seconds) {
   }
   return r;
 }
-// One sample a second, as a logger keeps it.
-FlightRecord Thinned(FlightRecord r) {
+// One sample every `seconds`: a logger keeps one a second; a long flight's
+// record one every few frames, sparser than the turn rate's window.
+FlightRecord Thinned(FlightRecord r, double seconds = 1.0) {
   std::vector<FrameSample> kept;
   for (const FrameSample& s : r.samples) {
-    if (std::abs(s.simSeconds - std::round(s.simSeconds)) < 1e-9) kept.push_back(s);
+    const double steps = s.simSeconds / seconds;
+    if (std::abs(steps - std::round(steps)) < 1e-9) kept.push_back(s);
   }
   r.samples = std::move(kept);
   return r;
@@ -395,6 +397,12 @@ TEST(FlightAnalysisInvariants, ShiftedTurnedMirroredOrThinnedTheClimbsAreTheSame
     // second's climb or glide.
     SCOPED_TRACE("thinned to one sample a second");
     ExpectSame(a, AnalyseFlight(Thinned(flight)), Tolerance{1.0, 6.0, 10.0, 100.0});
+  }
+  {
+    // Sparser than the window: the turn is read from the neighbours, so each
+    // end moves by up to a sample and a half.
+    SCOPED_TRACE("thinned to one sample every 1.5 s");
+    ExpectSame(a, AnalyseFlight(Thinned(flight, 1.5)), Tolerance{2.25, 14.0, 15.0, 230.0});
   }
 }
 

@@ -61,8 +61,12 @@ std::vector<double> TurnRates(const Track& track) {
     while (track.samples[before]->simSeconds < t - kTurnRateHalfWindowSeconds) ++before;
     if (after < i) after = i;
     while (after + 1 < n && track.samples[after + 1]->simSeconds <= t + kTurnRateHalfWindowSeconds) ++after;
-    const double span = track.samples[after]->simSeconds - track.samples[before]->simSeconds;
-    if (span > 0.0) rates[i] = (track.wound[after] - track.wound[before]) / span * kDegreesPerRadian;
+    // Samples sparser than the window, as a long flight's record keeps them:
+    // the turn is read from the neighbours either side.
+    const std::size_t from = before < i || i == 0 ? before : i - 1;
+    const std::size_t to = after > i || i + 1 == n ? after : i + 1;
+    const double span = track.samples[to]->simSeconds - track.samples[from]->simSeconds;
+    if (span > 0.0) rates[i] = (track.wound[to] - track.wound[from]) / span * kDegreesPerRadian;
   }
   return rates;
 }

@@ -47,7 +47,8 @@ CommandLine::CommandLine() {
   app.set_version_flag("--version", VersionText(), "Print simhost's version and exit");
   app.footer(kMainFooter);
   runCommand = app.add_subcommand(
-      "run", "Fly a scenario; write trace.csv, flight.igc, map.svg, chart.svg, summary.txt and summary.json");
+      "run",
+      "Fly a scenario; write trace.csv, flight.igc, map.svg, chart.svg, summary.txt, summary.json and replay.html");
   CLI::App* r = runCommand;
   r->footer(kRunFooter);
   r->add_option("scenario", run.scenario, "Scenario file (default: the shipped gliding session)")->type_name("FILE");
