@@ -67,6 +67,20 @@
   document.getElementById("title").textContent = data.title || "Replay";
   document.getElementById("source").textContent = "Replay of " + (data.source || "a flight") +
     (data.scenario && data.scenario !== data.title ? ", " + data.scenario : "");
+  // A log keeps only fixes: it has no console, status or messages to show,
+  // which the panel says rather than standing empty.
+  var noStatus = data.fromLog ? "none in a log" : "\u2013";
+  var noMessages = data.fromLog ? "none in a log" : "";
+  if (data.fromLog) {
+    elements.status.className = "none";
+    elements.messages.className = "none";
+  }
+  if (!consoleRows.length) {
+    elements.console.hidden = true;
+    var noConsole = document.getElementById("console-none");
+    noConsole.hidden = false;
+    noConsole.textContent = data.fromLog ? "An IGC log keeps no console lines." : "The flight printed no console lines.";
+  }
   if (data.consoleDropped) {
     var dropped = document.getElementById("console-dropped");
     dropped.hidden = false;
@@ -123,7 +137,8 @@
 
   var windRows = data.wind || [];
   var windTimes = timesOf(windRows);
-  if (!windRows.length) document.getElementById("wind").style.display = "none";
+  // Without wind (a log has none) the row is left out.
+  if (!windRows.length) document.querySelector(".wind-readout").style.display = "none";
 
   var shown = { status: -1, messages: -1, console: -1, event: -2, wind: -1, phase: -1 };
 
@@ -133,14 +148,14 @@
     var s = countUpTo(statusTimes, t);
     if (s !== shown.status) {
       shown.status = s;
-      elements.status.textContent = s ? statusRows[s - 1][2].replace(/^status:\s*/, "") : "\u2013";
+      elements.status.textContent = s ? statusRows[s - 1][2].replace(/^status:\s*/, "") : noStatus;
     }
     var m = countUpTo(messageTimes, t);
     if (m !== shown.messages) {
       shown.messages = m;
       var lines = [];
       for (var i = Math.max(0, m - MESSAGES_SHOWN); i < m; i++) lines.push(messageRows[i][2].replace(/^message:\s*/, "").replace(/\n\s+/g, "\n"));
-      elements.messages.textContent = lines.join("\n");
+      elements.messages.textContent = lines.join("\n") || noMessages;
     }
     var cn = countUpTo(consoleTimes, t);
     if (cn !== shown.console) {
