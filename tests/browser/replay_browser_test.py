@@ -248,6 +248,11 @@ def check_page(browser, folder, shots, fail):
     seek(page, moment + 1)
     wide = page.evaluate("document.documentElement.scrollWidth")
     fail.check(wide <= 390, "%s: at a phone's width the page is %d px wide" % (name, wide))
+    # The barograph keeps its labels as large as on a wide screen (about 8 px
+    # there), scrolling sideways rather than shrinking to the phone's width.
+    label = page.evaluate("(() => { const t = document.querySelector('#barograph .time-ticks text');"
+                          " return t ? t.getBoundingClientRect().height : 0; })()")
+    fail.check(label >= 8, "%s: at a phone's width the barograph's time labels are %.1f px high" % (name, label))
     page.screenshot(str(shots / ("replay-%s-390x844.png" % name)))
     for error in page.errors():
         fail.lines.append("%s: %s" % (name, error))

@@ -3,7 +3,8 @@ log, opened from the disk in headless Chromium: no console error, the
 glider drawn where each chosen fix puts it (the log's fixes laid on the
 map as simhost lays a log: anchored at the first fix, x north and y east in
 arc-seconds), no tow aircraft, the needle at the climb rate from the track,
-and an event for each climb of the page's data.
+an event for each climb of the page's data, and nothing the log lacks
+(wind, console, status, a simulated clock) shown as if it were there.
 
     replay_log_browser_check.py SIMHOST WORK_DIR
 
@@ -45,6 +46,42 @@ def on_map(first, fix):
     east = math.remainder(fix[1] - first[1], 360.0)
     return ((fix[0] - first[0]) / DEGREES_PER_ARCSECOND,
             east * math.cos(math.radians(fix[0])) / DEGREES_PER_ARCSECOND)
+
+
+# What the page shows of the things a log does not hold: each entry's text
+# is shown only when it is on screen (an element left out, or hidden, has no
+# box).
+LOG_GAPS = """(() => {
+  const shown = (e) => e !== null && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
+  const text = (id) => { const e = document.getElementById(id); return shown(e) ? e.textContent.trim() : null; };
+  return {
+    windArrow: shown(document.getElementById("wind-arrow")), windText: text("wind-text"),
+    consoleItems: document.querySelectorAll("#console li").length,
+    consolePanel: document.querySelector(".console-panel").innerText.trim(),
+    axisTitle: document.querySelector("#barograph .time-title").textContent,
+    status: text("status"), messages: text("messages")
+  };
+})()"""
+
+
+def check_reads_as_a_log(page, data, fail):
+    """No wind, console, status or simulated clock is made up for a log, nor
+    shown as an empty box or a bare dash."""
+    fail.check(data.get("fromLog") is True and not data.get("wind"),
+               "the log's data says fromLog %r and holds wind %r" % (data.get("fromLog"), data.get("wind")))
+    bare = ("", "\u2013", "-")
+    for t in (data["start"], (data["start"] + data["end"]) / 2, data["end"]):
+        pages.seek(page, math.floor(t))
+        g = page.evaluate(LOG_GAPS)
+        fail.check(not g["windArrow"] and g["windText"] in (None, "\u2013"),
+                   "at %d s the log's page shows wind: arrow %s, text %r" % (t, g["windArrow"], g["windText"]))
+        fail.check(g["consoleItems"] == 0 and "no console lines" in g["consolePanel"],
+                   "at %d s the console panel of a log reads %r with %d lines"
+                   % (t, g["consolePanel"], g["consoleItems"]))
+        fail.check("simulated" not in g["axisTitle"], "the log's barograph is titled %r" % g["axisTitle"])
+        for name in ("status", "messages"):
+            fail.check(g[name] is None or g[name] not in bare,
+                       "at %d s the log's %s reads %r, not that a log has none" % (t, name, g[name]))
 
 
 def main(argv):
@@ -93,6 +130,7 @@ def main(argv):
         climbs = page.evaluate("document.querySelectorAll('#events li[data-kind=\"climb\"]').length")
         fail.check(climbs == len(data["climbs"]) and climbs > 0,
                    "%d climb events listed for the %d climbs of the page's data" % (climbs, len(data["climbs"])))
+        check_reads_as_a_log(page, data, fail)
         longest = max(data["climbs"], key=lambda c: c[1] - c[0])
         pages.seek(page, math.floor((longest[0] + longest[1]) / 2))
         page.screenshot(str(work / "log-replay-1280x800.png"))

@@ -172,6 +172,7 @@ record::Moment MomentOf(const FrameSample& s) { return {s.simSeconds, s.user.pos
 LoggedFlight FlightOfLog(const IgcFlight& log) {
   LoggedFlight flight;
   record::FlightRecord& r = flight.record;
+  r.fromLog = true;
   const IgcFix& first = log.fixes.front();
   if (std::fabs(first.latitude) > kMostLatitude) {
     throw IgcError("line " + std::to_string(first.line) +

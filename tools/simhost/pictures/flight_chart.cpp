@@ -134,13 +134,15 @@ void DrawFieldElevation(SvgWriter& svg, const ChartPanel& panel, double field) {
                      {"stroke-dasharray", "8 5"}});
 }
 
-// Time tick labels beneath a panel, and the axis title.
-void DrawTimeLabels(SvgWriter& svg, const TimeAxis& time, double bottom) {
+// Time tick labels beneath a panel, and the axis title: a log's clock is
+// the recorder's, counted from its first fix.
+void DrawTimeLabels(SvgWriter& svg, const TimeAxis& time, double bottom, bool logged = false) {
   svg.Open("g", {{"class", "time-ticks"}, {"font-size", 13.0}, {"text-anchor", "middle"}});
   for (const double t : time.Ticks())
     svg.Text(time.X(t * time.unitSeconds), bottom + 20, SvgNumber(t, time.Decimals()));
   svg.Close();
-  svg.Text((kLeft + kRight) / 2, bottom + 48, std::string("simulated time (") + time.UnitName() + ")",
+  svg.Text((kLeft + kRight) / 2, bottom + 48,
+           std::string(logged ? "time from the log's first fix (" : "simulated time (") + time.UnitName() + ")",
            {{"class", "time-title"}, {"font-size", kFont}, {"text-anchor", "middle"}});
 }
 
@@ -344,7 +346,7 @@ void WriteBarographLayer(const FlightRecord& record, const analysis::FlightAnaly
   DrawLegend(svg, legendY, anyTug, anyClimb);
   DrawClimbShading(svg, analysis.climbs, time, {&panel});
   DrawValueAxis(svg, panel, time, "altitude", {"altitude (ft)"});
-  DrawTimeLabels(svg, time, panel.Bottom());
+  DrawTimeLabels(svg, time, panel.Bottom(), record.fromLog);
   DrawFieldElevation(svg, panel, field);
   DrawLines(svg, ChartLines(samples, TugAltitude, time, panel), "tug-altitude", kTugColour, 2.0);
   DrawLines(svg, ChartLines(samples, GliderAltitude, time, panel), "glider-altitude", kGliderColour, 1.8);

@@ -17,7 +17,8 @@ void WriteFlightChart(const record::FlightRecord& record, const analysis::Flight
 // The chart's altitude panel alone, as an HTML page holds it inline for a
 // replay: an <svg id="barograph"> with the glider's and the tow aircraft's
 // altitudes, the field elevation, the climbs shaded with their averages above
-// and the time axis; its time axis and plot area in data- attributes
+// and the time axis (titled as a log's clock when the record is one's); its
+// time axis and plot area in data- attributes
 // (data-t0, data-t1 the seconds at the axis's ends, data-x0, data-x1 where
 // they fall, data-top, data-bottom the plot's height), and an empty
 // <g id="cursor-layer"/> on top.

@@ -142,6 +142,9 @@ struct ConsoleLine {
 };
 
 struct FlightRecord {
+  // Read from a recorder's log rather than flown: its clock is the log's,
+  // and it holds no wind, console lines or status.
+  bool fromLog = false;
   std::string scenarioName;
   double fieldElevationFeet = 0.0;
   // What places are told from: the field's reference point (the middle of

@@ -1,5 +1,5 @@
 // The page's template, style and script, built into simhost from
-// page/replay.html, replay.css and replay.js.
+// page/replay.html, replay.css and the script joined from page/script/.
 #pragma once
 
 #include <string_view>

@@ -55,6 +55,10 @@ class JsonOut {
     Separate();
     out_ << "null";
   }
+  void Bool(bool v) {
+    Separate();
+    out_ << (v ? "true" : "false");
+  }
   // UTF-8 kept, any other byte as U+FFFD; "</" as "<\/", so that the text
   // never ends the script element that holds it.
   void String(std::string_view text) {
@@ -250,11 +254,12 @@ void Thermals(JsonOut& json, const record::FlightRecord& record, std::span<const
   json.Close('}');
 }
 
-void Wind(JsonOut& json, std::span<const FrameSample> track) {
+// None for a log: its samples' wind is only the default.
+void Wind(JsonOut& json, const record::FlightRecord& record, std::span<const FrameSample> track) {
   json.Key("wind");
   json.Open('[');
   std::optional<std::pair<double, double>> last;
-  for (const FrameSample& s : track) {
+  for (const FrameSample& s : record.fromLog ? std::span<const FrameSample>{} : track) {
     if (!std::isfinite(s.windFromDegrees) || !std::isfinite(s.windKnots)) continue;
     if (last) {
       const double turn = std::abs(std::remainder(s.windFromDegrees - last->first, 360.0));
@@ -381,6 +386,8 @@ void WriteReplayData(const record::FlightRecord& record, const analysis::FlightA
   json.String(title);
   json.Key("source");
   json.String(source);
+  json.Key("fromLog");
+  json.Bool(record.fromLog);
   json.Key("scenario");
   if (record.scenarioName.empty()) {
     json.Null();
@@ -414,7 +421,7 @@ void WriteReplayData(const record::FlightRecord& record, const analysis::FlightA
   json.Close(']');
   Track(json, track, view);
   Thermals(json, record, track, view);
-  Wind(json, track);
+  Wind(json, record, track);
   Events(json, record, analysis);
   Console(json, record);
   Climbs(json, analysis);
