@@ -28,6 +28,15 @@ def find_chromium():
     return None
 
 
+def chromium_or_say_why_not():
+    """find_chromium(), having said why the check is skipped when there is none."""
+    found = find_chromium()
+    if not found:
+        print("skipped: no chromium found (install Debian's chromium with tools/need-packages, "
+              "or name one in GLIDING_CHROMIUM)")
+    return found
+
+
 class BrowserError(Exception):
     pass
 

@@ -88,10 +88,8 @@ def main(argv):
     if len(argv) != 3:
         print(__doc__)
         return 2
-    chromium = devtools.find_chromium()
+    chromium = devtools.chromium_or_say_why_not()
     if not chromium:
-        print("skipped: no chromium found (install Debian's chromium with tools/need-packages, "
-              "or name one in GLIDING_CHROMIUM)")
         return SKIPPED
     simhost, work = argv[1], pathlib.Path(argv[2]).resolve()
     work.mkdir(parents=True, exist_ok=True)

@@ -23,6 +23,7 @@
 #include "tools/simhost/igc/igc_file.h"
 #include "tools/simhost/igc/logged_flight.h"
 #include "tools/simhost/layout/shipped_files.h"
+#include "tools/simhost/output/file_kind.h"
 #include "tools/simhost/output/output_file.h"
 #include "tools/simhost/output/output_folder.h"
 #include "tools/simhost/pictures/flight_chart.h"
@@ -278,12 +279,7 @@ void CheckReplayTarget(const std::filesystem::path& page, const std::filesystem:
   if (status.type() == fs::file_type::not_found) return;
   if (error) throw UsageError{named + error.message()};
   if (fs::equivalent(page, log, error)) throw UsageError{named + "is the log the page is made from"};
-  const char* what = status.type() == fs::file_type::symlink     ? "is a link"
-                     : status.type() == fs::file_type::directory ? "is a folder"
-                     : status.type() == fs::file_type::fifo      ? "is a FIFO"
-                     : status.type() == fs::file_type::socket    ? "is a socket"
-                     : status.type() == fs::file_type::regular   ? nullptr
-                                                                 : "is a device";
+  const char* what = simhost::output::NotAPlainFile(status);
   if (what != nullptr) throw UsageError{named + what + "; simhost writes a replay page only over one it wrote"};
   const host::files::InputFile read = host::files::ReadInputFile(page);
   if (!read.text || read.text->find(kReplayDataElement) == std::string::npos) {

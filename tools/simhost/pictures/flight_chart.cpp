@@ -199,31 +199,46 @@ void DrawClimbShading(SvgWriter& svg, const std::vector<analysis::Climb>& climbs
   svg.Close();
 }
 
+// The time and the altitudes the chart and the barograph show, and the
+// moments marked across them, which the time axis spans too.
+struct TimeAndAltitudes {
+  Extent seconds, altitude;
+  bool anyTug = false;
+  std::vector<ChartMark> marks;
+};
+
+TimeAndAltitudes TimeAndAltitude(const FlightRecord& record, const analysis::FlightAnalysis& analysis, double field) {
+  TimeAndAltitudes e;
+  e.seconds.Add(0.0);
+  e.seconds.Add(record.flownSeconds);
+  e.altitude.Add(field);
+  for (const FrameSample& s : record.samples) {
+    e.seconds.Add(s.simSeconds);
+    e.altitude.Add(s.user.position.altitude);
+    if (s.tug.present) {
+      e.altitude.Add(s.tug.position.altitude);
+      e.anyTug = true;
+    }
+  }
+  e.marks = ChartMarks(record);
+  AddTaskMarks(analysis, e.marks);
+  for (const ChartMark& m : e.marks) e.seconds.Add(m.seconds);
+  return e;
+}
+
 }  // namespace
 
 void WriteFlightChart(const FlightRecord& record, const analysis::FlightAnalysis& analysis, std::ostream& out) {
   const std::vector<FrameSample>& samples = record.samples;
   const double field = Usable(record.fieldElevationFeet) ? record.fieldElevationFeet : 0.0;
 
-  Extent seconds, altitude, needle, temperature;
-  seconds.Add(0.0);
-  seconds.Add(record.flownSeconds);
-  altitude.Add(field);
+  auto [seconds, altitude, anyTug, marks] = TimeAndAltitude(record, analysis, field);
+  Extent needle, temperature;
   needle.Add(0.0);
-  bool anyTug = false;
   for (const FrameSample& s : samples) {
-    seconds.Add(s.simSeconds);
-    altitude.Add(s.user.position.altitude);
-    if (s.tug.present) {
-      altitude.Add(s.tug.position.altitude);
-      anyTug = true;
-    }
     if (s.hasNeedle) needle.Add(s.needle);
     temperature.Add(s.weather.surfaceTemperature);
   }
-  std::vector<ChartMark> marks = ChartMarks(record);
-  AddTaskMarks(analysis, marks);
-  for (const ChartMark& m : marks) seconds.Add(m.seconds);
 
   const TimeAxis time = ChooseTimeAxis(seconds.Low(), seconds.High(), kLeft, kRight);
   const MarkLayout placed = PlaceMarks(marks, time, kWidth - 4, kFont);
@@ -309,22 +324,7 @@ void WriteBarographLayer(const FlightRecord& record, const analysis::FlightAnaly
   const std::vector<FrameSample>& samples = record.samples;
   const double field = Usable(record.fieldElevationFeet) ? record.fieldElevationFeet : 0.0;
   // The chart's axes, so both show the flight alike.
-  Extent seconds, altitude;
-  seconds.Add(0.0);
-  seconds.Add(record.flownSeconds);
-  altitude.Add(field);
-  bool anyTug = false;
-  for (const FrameSample& s : samples) {
-    seconds.Add(s.simSeconds);
-    altitude.Add(s.user.position.altitude);
-    if (s.tug.present) {
-      altitude.Add(s.tug.position.altitude);
-      anyTug = true;
-    }
-  }
-  std::vector<ChartMark> marks = ChartMarks(record);
-  AddTaskMarks(analysis, marks);
-  for (const ChartMark& m : marks) seconds.Add(m.seconds);
+  const auto [seconds, altitude, anyTug, marks] = TimeAndAltitude(record, analysis, field);
   const TimeAxis time = ChooseTimeAxis(seconds.Low(), seconds.High(), kLeft, kRight);
   const ClimbLayout climbLabels = PlaceClimbLabels(analysis.climbs, time, kLeft, kRight, kClimbFont);
   const bool anyClimb = std::any_of(analysis.climbs.begin(), analysis.climbs.end(), Drawable);

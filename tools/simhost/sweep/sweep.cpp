@@ -11,6 +11,7 @@
 
 #include "host/files/input_file.h"
 #include "tools/simhost/layout/shipped_files.h"
+#include "tools/simhost/output/file_kind.h"
 #include "tools/simhost/output/output_file.h"
 #include "tools/simhost/output/output_folder.h"
 #include "tools/simhost/scenario/scenario_file.h"
@@ -127,12 +128,7 @@ void CheckJobsFileTarget(const fs::path& file, const fs::path& scenario) {
   if (status.type() == fs::file_type::not_found) return;
   if (error) throw SweepError(named + error.message());
   if (fs::equivalent(file, scenario, error)) throw SweepError(named + "is the scenario this sweep reads");
-  const char* what = status.type() == fs::file_type::symlink     ? "is a link"
-                     : status.type() == fs::file_type::directory ? "is a folder"
-                     : status.type() == fs::file_type::fifo      ? "is a FIFO"
-                     : status.type() == fs::file_type::socket    ? "is a socket"
-                     : status.type() == fs::file_type::regular   ? nullptr
-                                                                 : "is a device";
+  const char* what = output::NotAPlainFile(status);
   if (what != nullptr) {
     throw SweepError(named + what + "; simhost writes a jobs file only over one it wrote ('-' for standard output)");
   }
