@@ -156,13 +156,15 @@ void ExpectEventsAtTheFlightsMoments(const ReplayedFlight& flown) {
   }
   std::vector<double> climbStarts;
   for (const simhost::analysis::Climb& c : flown.analysis.climbs) climbStarts.push_back(c.startSeconds);
-  std::vector<double> consoleTimes;
-  for (const simhost::record::ConsoleLine& line : r.console) consoleTimes.push_back(line.simSeconds);
+  std::vector<double> replacements;
+  for (const simhost::record::ThermalLife& life : r.thermalLives) {
+    if (life.replacedSeconds) replacements.push_back(*life.replacedSeconds);
+  }
   const auto among = [](const std::vector<double>& times, double t) {
     return std::find(times.begin(), times.end(), t) != times.end();
   };
   double last = -1.0;
-  std::size_t climbs = 0, atMoments = 0;
+  std::size_t climbs = 0, atMoments = 0, replaced = 0;
   for (const json& e : data.at("events")) {
     const double t = e.at(0).get<double>();
     const std::string kind = e.at(1).get<std::string>();
@@ -172,7 +174,8 @@ void ExpectEventsAtTheFlightsMoments(const ReplayedFlight& flown) {
       EXPECT_TRUE(among(climbStarts, t)) << t;
       ++climbs;
     } else if (kind == "thermal-replaced") {
-      EXPECT_TRUE(among(consoleTimes, t)) << "a replacement the console did not tell at " << t;
+      EXPECT_TRUE(among(replacements, t)) << "no thermal's life ended at " << t;
+      ++replaced;
     } else {
       EXPECT_TRUE(among(moments, t)) << kind << " at " << t;
       ++atMoments;
@@ -180,6 +183,7 @@ void ExpectEventsAtTheFlightsMoments(const ReplayedFlight& flown) {
   }
   EXPECT_EQ(climbs, climbStarts.size());
   EXPECT_EQ(atMoments, moments.size());
+  EXPECT_EQ(replaced, replacements.size());
   // The console kept whole, quiet as the flight was.
   ASSERT_FALSE(r.console.empty());
   EXPECT_EQ(data.at("console").size(), r.console.size());
@@ -218,6 +222,41 @@ TEST(ReplayPage, TheDefaultAndCrossCountryFlightsReadBackAsTheyFlew) {
     if (std::string(scenario) == "default.toml") {
       EXPECT_LE(flown.page.size(), 1500u * 1000u);
     }
+  }
+}
+
+// A plug-in's text is the plug-ins' to choose: none of it may end the
+// data's script element or make it other than JSON.
+TEST(ReplayPage, APluginsTextStaysInsideTheData) {
+  simhost::record::FlightRecord record;
+  record.scenarioName = "a </script><b>name";
+  simhost::record::FrameSample sample;
+  sample.user.present = true;
+  record.track = {sample};
+  const std::pair<const char*, const char*> texts[] = {
+      {"message: </script><script>alert(1)</script>", "message: </script><script>alert(1)</script>"},
+      {"message: a\xff b\xc3", "message: a\ufffd b\ufffd"},
+      {"message: \xc3\xa9t\xc3\xa9, \t\x01 \"quoted\" \\", "message: \xc3\xa9t\xc3\xa9, \t\x01 \"quoted\" \\"},
+  };
+  for (const auto& [text, shown] : texts) {
+    simhost::record::ConsoleLine& line = *record.NewConsoleLine(1.0);
+    std::snprintf(line.text.data(), line.text.size(), "%s", text);
+  }
+  std::ostringstream out;
+  simhost::replay::WriteReplayPage(record, {}, record.track, "simhost run", out);
+  const std::string page = out.str();
+  // Nothing in the data can end its element or open a comment in it.
+  const std::string open = "<script id=\"flight-data\" type=\"application/json\">";
+  const std::size_t data = page.find(open);
+  ASSERT_NE(data, std::string::npos);
+  const std::size_t end = page.find("</script>", data);
+  EXPECT_EQ(page.substr(data + open.size(), end - data - open.size()).find('<'), std::string::npos);
+  const json parsed = PageData(page);
+  ASSERT_TRUE(parsed.is_object());
+  EXPECT_EQ(parsed.at("scenario").get<std::string>(), record.scenarioName);
+  ASSERT_EQ(parsed.at("console").size(), std::size(texts));
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    EXPECT_EQ(parsed.at("console").at(i).at(2).get<std::string>(), texts[i].second) << i;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/simhost/pictures/colours.h"
+#include "tools/simhost/scenario/utf8.h"
 
 namespace simhost::replay {
 namespace {
@@ -59,35 +60,17 @@ class JsonOut {
     Separate();
     out_ << (v ? "true" : "false");
   }
-  // UTF-8 kept, any other byte as U+FFFD; "</" as "<\/", so that the text
-  // never ends the script element that holds it.
+  // UTF-8 kept, any other byte as U+FFFD; '<' as "\u003c", so that no text
+  // ends the script element that holds it or opens a comment in it.
   void String(std::string_view text) {
     Separate();
     out_ << '"';
-    for (std::size_t i = 0; i < text.size();) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      const std::size_t length = Utf8Length(text.substr(i));
-      if (length == 0) {
-        out_ << "\\ufffd";
-        ++i;
-        continue;
-      }
-      if (length > 1) {
-        out_.write(text.data() + i, static_cast<std::streamsize>(length));
-      } else if (c == '"' || c == '\\') {
-        out_ << '\\' << static_cast<char>(c);
-      } else if (c == '\n') {
-        out_ << "\\n";
-      } else if (c < 0x20 || c == 0x7f) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-        out_ << escaped;
-      } else if (c == '/' && i > 0 && text[i - 1] == '<') {
-        out_ << "\\/";
-      } else {
-        out_ << static_cast<char>(c);
-      }
-      i += length;
+    while (!text.empty()) {
+      const std::optional<std::size_t> bad = scenario::FirstNonUtf8Byte(text);
+      Escaped(text.substr(0, bad.value_or(text.size())));
+      if (!bad) break;
+      out_ << "\\ufffd";
+      text.remove_prefix(*bad + 1);
     }
     out_ << '"';
   }
@@ -113,22 +96,24 @@ class JsonOut {
     separate_ = true;
   }
 
-  // The length of the well-formed UTF-8 sequence `text` starts with, or 0.
-  static std::size_t Utf8Length(std::string_view text) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char c = b(0);
-    if (c < 0x80) return 1;
-    std::size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
-    if (length == 0 || text.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-      if ((b(i) & 0xc0) != 0x80) return 0;
+  // UTF-8 text, escaped as JSON and for the script element.
+  void Escaped(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c == '"' || c == '\\') {
+        out_ << '\\' << static_cast<char>(c);
+      } else if (c == '\n') {
+        out_ << "\\n";
+      } else if (c < 0x20 || c == 0x7f) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+        out_ << escaped;
+      } else if (c == '<') {
+        out_ << "\\u003c";
+      } else {
+        out_ << static_cast<char>(c);
+      }
     }
-    // No overlong forms, no surrogates, nothing past U+10FFFF.
-    if ((c == 0xe0 && b(1) < 0xa0) || (c == 0xed && b(1) > 0x9f) || (c == 0xf0 && b(1) < 0x90) ||
-        (c == 0xf4 && b(1) > 0x8f)) {
-      return 0;
-    }
-    return length;
   }
 
   std::ostream& out_;
@@ -284,8 +269,6 @@ std::string ClimbText(const analysis::Climb& c) {
   return text;
 }
 
-bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
-
 // [t, kind, text]
 void Line(JsonOut& json, double t, std::string_view kind, std::string_view text) {
   json.Open('[');
@@ -325,13 +308,15 @@ void Events(JsonOut& json, const record::FlightRecord& record, const analysis::F
     }
     if (task.finishSeconds) events.push_back({*task.finishSeconds, "finish", "finished"});
   }
-  // The thermals replaced, when the console told it.
-  for (const record::ConsoleLine& line : record.console) {
-    const std::string_view text(line.text.data());
-    if (StartsWith(text, "thermal ") &&
-        (text.find(" replaced: ") != std::string_view::npos || text.find(" gone: ") != std::string_view::npos)) {
-      events.push_back({line.simSeconds, "thermal-replaced", std::string(text.substr(0, text.find(':')))});
-    }
+  // Each thermal's end: another formed in its slot then, or the slot fell empty.
+  for (const record::ThermalLife& life : record.thermalLives) {
+    if (!life.replacedSeconds) continue;
+    const bool replaced =
+        std::any_of(record.thermalLives.begin(), record.thermalLives.end(), [&](const record::ThermalLife& next) {
+          return next.slot == life.slot && next.formedSeconds == *life.replacedSeconds;
+        });
+    events.push_back({*life.replacedSeconds, "thermal-replaced",
+                      "thermal " + std::to_string(life.slot) + (replaced ? " replaced" : " gone")});
   }
   std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
   json.Key("events");
@@ -370,7 +355,7 @@ void Climbs(JsonOut& json, const analysis::FlightAnalysis& analysis) {
 const char* ConsoleKind(std::string_view line) {
   for (const char* kind : {"status", "message", "thermals", "weather", "host"}) {
     const std::string_view k(kind);
-    if (line.size() > k.size() && StartsWith(line, k) && line[k.size()] == ':') return kind;
+    if (line.size() > k.size() && line.starts_with(k) && line[k.size()] == ':') return kind;
   }
   return "note";
 }
