@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "tools/simhost/record/igc_log.h"
 #include "tools/simhost/record/map_units.h"
 
 namespace simhost::igc {
@@ -14,10 +15,6 @@ using record::FrameSample;
 using record::MapPoint;
 
 constexpr double kMetresPerFoot = 0.3048;
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
-// The IGC writer's: arc-seconds of the flat world to degrees on the sphere.
-constexpr double kDegreesPerArcSecond =
-    record::kFeetPerArcSecond * kMetresPerFoot / (record::kGlobeRadiusMetres * kRadiansPerDegree);
 constexpr double kMostLatitude = 80.0;
 
 // A fix's position is rounded to a thousandth of a minute, under 2 m: the
@@ -38,33 +35,6 @@ double FeetApart(const MapPoint& a, const MapPoint& b) {
   return std::hypot(a.x - b.x, a.y - b.y) * record::kFeetPerArcSecond;
 }
 
-// Days since 1970 of a civil date, and back.
-long DaysOf(int year, int month, int day) {
-  const int y = year - (month <= 2 ? 1 : 0);
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-}
-
-void DateOf(long days, record::ClockSample& clock) {
-  const long z = days + 719468;
-  const long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long doe = z - era * 146097;
-  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long mp = (5 * doy + 2) / 153;
-  clock.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  clock.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  clock.year = static_cast<int>(yoe + era * 400 + (clock.month <= 2 ? 1 : 0));
-}
-
-MapPoint OnMap(const record::GlobeAnchor& anchor, double latitude, double longitude, double feet) {
-  const double east = std::remainder(longitude - anchor.longitude, 360.0);
-  return {(latitude - anchor.latitude) / kDegreesPerArcSecond,
-          east * std::cos(latitude * kRadiansPerDegree) / kDegreesPerArcSecond, feet};
-}
-
 // The declaration's points as a task: the takeoff and the landing left off
 // when the recorder wrote them, a point on the one before it dropped (a leg
 // needs a length). None when fewer than a start, a turnpoint and a finish.
@@ -77,7 +47,7 @@ std::optional<task::Task> TaskOf(const IgcDeclaration& d, const record::GlobeAnc
   std::vector<task::TaskPoint> placed;
   for (const IgcPoint& p : points) {
     if (p.latitude == 0.0 && p.longitude == 0.0) continue;  // a recorder's empty place
-    const MapPoint at = OnMap(anchor, p.latitude, p.longitude, 0.0);
+    const MapPoint at = record::OnFlatWorld(anchor, p.latitude, p.longitude, 0.0);
     task::TaskPoint point{p.name, at.x, at.y, task::ZoneKind::kCylinder, kTurnpointMetres / kMetresPerFoot};
     if (!placed.empty() &&
         std::hypot(point.x - placed.back().x, point.y - placed.back().y) * record::kFeetPerArcSecond < 1.0) {
@@ -182,7 +152,8 @@ LoggedFlight FlightOfLog(const IgcFlight& log) {
   r.anchor.longitude = first.longitude;
   r.anchor.utcOffsetHours = log.utcOffsetHours;
   const double offsetSeconds = std::round(r.anchor.UtcOffsetHours() * 3600.0);
-  const long firstDay = log.date ? DaysOf(log.date->year, log.date->month, log.date->day) : DaysOf(2003, 6, 21);
+  const record::CivilDate firstDay =
+      log.date ? record::CivilDate{log.date->year, log.date->month, log.date->day} : record::CivilDate{2003, 6, 21};
 
   std::vector<FrameSample> fixes;
   fixes.reserve(log.fixes.size());
@@ -190,7 +161,7 @@ LoggedFlight FlightOfLog(const IgcFlight& log) {
     FrameSample s;
     s.simSeconds = static_cast<double>(f.seconds - first.seconds);
     s.user.present = true;
-    s.user.position = OnMap(r.anchor, f.latitude, f.longitude, f.Metres() / kMetresPerFoot);
+    s.user.position = record::OnFlatWorld(r.anchor, f.latitude, f.longitude, f.Metres() / kMetresPerFoot);
     fixes.push_back(s);
   }
   SetMotion(fixes);
@@ -203,7 +174,10 @@ LoggedFlight FlightOfLog(const IgcFlight& log) {
     const double local = s.simSeconds + static_cast<double>(first.seconds) + offsetSeconds;
     const long days = static_cast<long>(std::floor(local / 86400.0));
     s.clock.secondsOfDay = local - static_cast<double>(days) * 86400.0;
-    DateOf(firstDay + days, s.clock);
+    const record::CivilDate date = record::DaysAfter(firstDay, days);
+    s.clock.year = date.year;
+    s.clock.month = date.month;
+    s.clock.day = date.day;
   }
   r.frames = static_cast<long>(r.samples.size());
   r.flownSeconds = r.samples.back().simSeconds;

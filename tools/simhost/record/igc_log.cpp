@@ -12,29 +12,6 @@ constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 constexpr double kMetresPerDegree = kGlobeRadiusMetres * kRadiansPerDegree;
 constexpr long kSecondsPerDay = 86400;
 
-struct Date {
-  int year, month, day;
-};
-
-// The civil date `days` after `date` (negative: before), by the days since
-// 1970 and back.
-Date DaysAfter(Date date, long days) {
-  const int y0 = date.year - (date.month <= 2 ? 1 : 0);
-  const long era = (y0 >= 0 ? y0 : y0 - 399) / 400;
-  const long yoe = y0 - era * 400;
-  const long doy = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const long z = era * 146097 + doe + days;
-  const long era2 = (z >= 0 ? z : z - 146096) / 146097;
-  const long doe2 = z - era2 * 146097;
-  const long yoe2 = (doe2 - doe2 / 1460 + doe2 / 36524 - doe2 / 146096) / 365;
-  const long doy2 = doe2 - (365 * yoe2 + yoe2 / 4 - yoe2 / 100);
-  const long mp = (5 * doy2 + 2) / 153;
-  const int day = static_cast<int>(doy2 - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {static_cast<int>(yoe2 + era2 * 400 + (month <= 2 ? 1 : 0)), month, day};
-}
-
 // `digits` decimal digits of `value`, zeros in front.
 void Digits(long value, int digits, char* out) {
   for (int i = digits - 1; i >= 0; --i) {
@@ -99,6 +76,32 @@ GlobePoint OnGlobe(const GlobeAnchor& anchor, double x, double y) {
   return {latitude, std::remainder(meridian + east, 360.0)};  // -180 to 180
 }
 
+MapPoint OnFlatWorld(const GlobeAnchor& anchor, double latitude, double longitude, double altitude) {
+  constexpr double kDegreesPerArcSecond = kFeetPerArcSecond * kMetresPerFoot / kMetresPerDegree;
+  const double meridian =
+      anchor.longitude + anchor.meridianY * kDegreesPerArcSecond / std::cos(anchor.latitude * kRadiansPerDegree);
+  const double east = std::remainder(longitude - meridian, 360.0);
+  return {(latitude - anchor.latitude) / kDegreesPerArcSecond,
+          anchor.meridianY + east * std::cos(latitude * kRadiansPerDegree) / kDegreesPerArcSecond, altitude};
+}
+
+CivilDate DaysAfter(CivilDate date, long days) {
+  const int y0 = date.year - (date.month <= 2 ? 1 : 0);
+  const long era = (y0 >= 0 ? y0 : y0 - 399) / 400;
+  const long yoe = y0 - era * 400;
+  const long doy = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long z = era * 146097 + doe + days;
+  const long era2 = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe2 = z - era2 * 146097;
+  const long yoe2 = (doe2 - doe2 / 1460 + doe2 / 36524 - doe2 / 146096) / 365;
+  const long doy2 = doe2 - (365 * yoe2 + yoe2 / 4 - yoe2 / 100);
+  const long mp = (5 * doy2 + 2) / 153;
+  const int day = static_cast<int>(doy2 - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {static_cast<int>(yoe2 + era2 * 400 + (month <= 2 ? 1 : 0)), month, day};
+}
+
 IgcWriter::IgcWriter(std::ostream& out, IgcHeader header, GlobeAnchor anchor)
     : out_(out), header_(std::move(header)), anchor_(anchor) {}
 
@@ -109,7 +112,7 @@ void IgcWriter::WriteHeader(const FrameSample& first) {
   const long utc = std::lround(first.clock.secondsOfDay - first.simSeconds - offset * 3600.0);
   const long days = utc >= 0 ? utc / kSecondsPerDay : -((kSecondsPerDay - 1 - utc) / kSecondsPerDay);
   timeOfDayAtStart_ = utc - days * kSecondsPerDay;
-  const Date day = DaysAfter({first.clock.year, first.clock.month, first.clock.day}, days);
+  const CivilDate day = DaysAfter({first.clock.year, first.clock.month, first.clock.day}, days);
   char date[32];
   std::snprintf(date, sizeof date, "HFDTEDATE:%02d%02d%02d,01", day.day % 100, day.month % 100, day.year % 100);
   char zone[40];

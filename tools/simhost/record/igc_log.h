@@ -52,6 +52,14 @@ struct GlobePoint {
   double latitude, longitude;
 };
 GlobePoint OnGlobe(const GlobeAnchor& anchor, double x, double y);
+// And back: where a latitude and longitude lie on the flat world.
+MapPoint OnFlatWorld(const GlobeAnchor& anchor, double latitude, double longitude, double altitude);
+
+// The civil date `days` after `date` (negative: before), by the days since 1970.
+struct CivilDate {
+  int year, month, day;
+};
+CivilDate DaysAfter(CivilDate date, long days);
 
 // Writes the log as the flight goes. The header waits for the first frame,
 // which brings the host's date.
